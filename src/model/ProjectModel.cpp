@@ -1,0 +1,361 @@
+#include "model/ProjectModel.h"
+
+namespace kelvara {
+
+namespace {
+
+// A sum of fields that is empty as soon as one operand is empty.
+QVariant sumOrNull(const Table &t, const QVector<QVariant> &row, const QStringList &names)
+{
+    long double total = 0;
+    for (const QString &n : names) {
+        const QVariant v = row.value(t.fieldIndex(n));
+        if (v.isNull())
+            return QVariant();
+        total += static_cast<long double>(v.toDouble());
+    }
+    return QVariant(static_cast<double>(total));
+}
+
+FieldDef areaField(const QString &name, const QString &width, const QString &height)
+{
+    FieldDef f = FieldDef::floating(name);
+    f.calc = [width, height](const Table &t, const QVector<QVariant> &row) -> QVariant {
+        const QVariant w = row.value(t.fieldIndex(width));
+        const QVariant h = row.value(t.fieldIndex(height));
+        if (w.isNull() || h.isNull())
+            return QVariant();
+        return QVariant(static_cast<double>(static_cast<long double>(w.toDouble())
+                                            * static_cast<long double>(h.toDouble())));
+    };
+    return f;
+}
+
+void addWallGroup(std::vector<FieldDef> &f, int n)
+{
+    const QString p = QStringLiteral("R_STENA%1_").arg(n);
+    f.push_back(FieldDef::integer(p + "ORIND", 0));
+    f.push_back(FieldDef::floating(p + "SHIRINA", 0.0));
+    f.push_back(FieldDef::floating(p + "VYSOTA", 0.0));
+    f.push_back(FieldDef::text(p + "TIP", 100));
+    f.push_back(FieldDef::floating(p + "K", 0.0));
+    f.push_back(FieldDef::floating(p + "KOMEGA", 1.0));
+    f.push_back(FieldDef::text(p + "NAME", 200));
+    f.push_back(FieldDef::integer(p + "VES", 0));
+    f.push_back(FieldDef::text(p + "ORIENT", 5));
+}
+
+void addWindowGroup(std::vector<FieldDef> &f, int n)
+{
+    const QString p = QStringLiteral("R_OKNO%1_").arg(n);
+    f.push_back(FieldDef::integer(p + "ORIND", 0));
+    f.push_back(FieldDef::floating(p + "SHIRINA", 0.0));
+    f.push_back(FieldDef::floating(p + "VYSOTA", 0.0));
+    f.push_back(FieldDef::text(p + "TIP", 100));
+    f.push_back(FieldDef::floating(p + "K", 0.0));
+    f.push_back(FieldDef::floating(p + "KALPHA", 0.0));
+    f.push_back(FieldDef::text(p + "NAME", 200));
+    f.push_back(FieldDef::text(p + "ORIENT", 5));
+    f.push_back(FieldDef::integer(p + "UGOL", 0).range(0, 90));
+    f.push_back(FieldDef::integer(p + "NUM", 0));
+    f.push_back(FieldDef::floating(p + "KT"));
+    f.push_back(FieldDef::floating(p + "KS"));
+    f.push_back(FieldDef::text(p + "ZASHITATIP", 200));
+}
+
+} // namespace
+
+void defineRoomQuery(Table &t)
+{
+    std::vector<FieldDef> f;
+    f.push_back(FieldDef::autoInc(QStringLiteral("R_INC")));
+    f.push_back(FieldDef::integer(QStringLiteral("R_PARENT")));
+    f.push_back(FieldDef::text(QStringLiteral("R_NUMNAME"), 54));
+    f.push_back(FieldDef::integer(QStringLiteral("R_NUM")).range(1, 999));
+    f.push_back(FieldDef::text(QStringLiteral("R_NAME"), 50));
+    f.push_back(FieldDef::integer(QStringLiteral("R_TEMP")));
+    f.push_back(FieldDef::floating(QStringLiteral("R_AREA"), 0.0));
+    f.push_back(FieldDef::integer(QStringLiteral("R_MAN"), 0));
+    f.push_back(FieldDef::integer(QStringLiteral("R_WOMAN"), 0));
+    f.push_back(FieldDef::integer(QStringLiteral("R_CHILD"), 0));
+    f.push_back(FieldDef::integer(QStringLiteral("R_FLOW"), 0));
+    f.push_back(FieldDef::floating(QStringLiteral("R_FLOWTEMP")));
+    f.push_back(FieldDef::text(QStringLiteral("R_ACTIV"), 50));
+    f.push_back(FieldDef::text(QStringLiteral("R_EFFECT"), 50));
+    f.push_back(FieldDef::text(QStringLiteral("R_TIPLAMP"), 50));
+    f.push_back(FieldDef::text(QStringLiteral("R_LAMPPLACE"), 80));
+    f.push_back(FieldDef::text(QStringLiteral("R_LAMPNAGRUZKA"), 50));
+    f.push_back(FieldDef::integer(QStringLiteral("R_LAMPINT"), 10));
+    f.push_back(FieldDef::floating(QStringLiteral("RES_DRUGOE"), 0.0));
+    f.push_back(FieldDef::floating(QStringLiteral("RES_LAMP"), 0.0));
+    f.push_back(FieldDef::floating(QStringLiteral("RES_PEOPLE"), 0.0));
+    f.push_back(FieldDef::floating(QStringLiteral("RES_VOZDUX"), 0.0));
+    f.push_back(FieldDef::floating(QStringLiteral("RES_KROVLJA"), 0.0));
+    f.push_back(FieldDef::floating(QStringLiteral("RES_STENA"), 0.0));
+    f.push_back(FieldDef::floating(QStringLiteral("RES_OKNO"), 0.0));
+    f.push_back(FieldDef::floating(QStringLiteral("R_KROV_AREA"), 0.0));
+    f.push_back(FieldDef::text(QStringLiteral("R_KROV_NAME"), 100));
+    f.push_back(FieldDef::floating(QStringLiteral("R_KROV_K"), 0.0));
+    f.push_back(FieldDef::integer(QStringLiteral("R_KROV_VES"), 0));
+    f.push_back(FieldDef::floating(QStringLiteral("R_KROV_INDX"), 1.0));
+    f.push_back(FieldDef::floating(QStringLiteral("R_KROV_INDY"), 1.0));
+    f.push_back(FieldDef::text(QStringLiteral("R_KROV_TIP"), 70));
+    f.push_back(FieldDef::text(QStringLiteral("R_KROV_POKR"), 70));
+    for (int n = 1; n <= 3; ++n)
+        addWallGroup(f, n);
+    for (int n = 1; n <= 3; ++n)
+        addWindowGroup(f, n);
+    f.push_back(FieldDef::text(QStringLiteral("R_ETAZH"), 120));
+
+    // Calculated fields follow the stored ones.
+    FieldDef itog = FieldDef::floating(QStringLiteral("RES_ITOG"));
+    itog.calc = [](const Table &tb, const QVector<QVariant> &row) {
+        static const QStringList parts{
+            QStringLiteral("RES_OKNO"), QStringLiteral("RES_STENA"), QStringLiteral("RES_KROVLJA"),
+            QStringLiteral("RES_LAMP"), QStringLiteral("RES_DRUGOE"), QStringLiteral("RES_VOZDUX"),
+            QStringLiteral("RES_PEOPLE")};
+        return sumOrNull(tb, row, parts);
+    };
+    f.push_back(itog);
+    for (int n = 1; n <= 3; ++n) {
+        const QString p = QStringLiteral("R_STENA%1_").arg(n);
+        f.push_back(areaField(p + "AREA", p + "SHIRINA", p + "VYSOTA"));
+    }
+    for (int n = 1; n <= 3; ++n) {
+        const QString p = QStringLiteral("R_OKNO%1_").arg(n);
+        f.push_back(areaField(p + "AREA", p + "SHIRINA", p + "VYSOTA"));
+    }
+
+    t.setFields(f);
+    t.setAggregates({
+        {QStringLiteral("Теплопритоки через окна: "), QStringLiteral("SUM(RES_OKNO)"), true},
+        {QStringLiteral("Теплопритоки через стены: "), QStringLiteral("SUM(RES_STENA)"), true},
+        {QStringLiteral("Теплопритоки через кровлю: "), QStringLiteral("SUM(RES_KROVLJA)"), true},
+        {QStringLiteral("Теплопритоки с необработанным воздухом: "), QStringLiteral("SUM(RES_VOZDUX)"), true},
+        {QStringLiteral("Теплопритоки от людей: "), QStringLiteral("SUM(RES_PEOPLE)"), true},
+        {QStringLiteral("Теплопритоки от освещения: "), QStringLiteral("SUM(RES_LAMP)"), true},
+        {QStringLiteral("Прочие теплопритоки:"), QStringLiteral("SUM(RES_DRUGOE)"), true},
+    });
+    t.setSortField(QStringLiteral("R_NUM"));
+    t.setFilterText(QString::fromLatin1(kRoomFilter));
+    t.setFiltered(false);
+}
+
+void defineEtazhDataSet(Table &t, Table *roomQuery)
+{
+    t.setFields({
+        FieldDef::integer(QStringLiteral("E_IND")),
+        FieldDef::text(QStringLiteral("E_NAME"), 150),
+        FieldDef::text(QStringLiteral("E_ADD"), 20),
+    });
+    t.setSortField(QStringLiteral("E_IND"));
+    if (roomQuery)
+        t.setMasterLink(roomQuery, QStringLiteral("R_PARENT"), QStringLiteral("E_IND"));
+}
+
+void defineQueryProjectData(Table &t)
+{
+    t.setFields({
+        FieldDef::date(QStringLiteral("Дата")),
+        FieldDef::text(QStringLiteral("Город"), 50),
+        FieldDef::text(QStringLiteral("Адрес"), 100),
+        FieldDef::text(QStringLiteral("Компания"), 20),
+        FieldDef::text(QStringLiteral("Исполнитель"), 50),
+        FieldDef::floating(QStringLiteral("Тр")),
+    });
+}
+
+void definePeopleSet(Table &t)
+{
+    t.setFields({
+        FieldDef::integer(QStringLiteral("Temp")),
+        FieldDef::integer(QStringLiteral("Qsence")),
+        FieldDef::integer(QStringLiteral("Qfull")),
+        FieldDef::integer(QStringLiteral("Wlaga")),
+    });
+}
+
+bool sameStoredLayout(const Table &a, const Table &b, QString *difference)
+{
+    auto stored = [](const Table &t) {
+        std::vector<const FieldDef *> out;
+        for (const FieldDef &f : t.fields())
+            if (!f.isCalculated())
+                out.push_back(&f);
+        return out;
+    };
+    const auto fa = stored(a), fb = stored(b);
+    if (fa.size() != fb.size()) {
+        if (difference)
+            *difference = QStringLiteral("число полей %1 вместо %2").arg(fa.size()).arg(fb.size());
+        return false;
+    }
+    for (size_t i = 0; i < fa.size(); ++i) {
+        if (fa[i]->name != fb[i]->name || fa[i]->type != fb[i]->type || fa[i]->size != fb[i]->size) {
+            if (difference)
+                *difference = QStringLiteral("поле %1: '%2' вместо '%3'")
+                                  .arg(i + 1)
+                                  .arg(fa[i]->name, fb[i]->name);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TProjectData::reset()
+{
+    cCity.clear();
+    IsClear = true;
+    CShirota = 0;
+    Vlazhnost = 0;
+    Vnar = T_nar = T_nar95 = T_nar98 = T_midMax = T_absMax = Ampl = 0;
+    ProjectName.clear();
+}
+
+namespace choices {
+
+const QStringList &activity()
+{
+    static const QStringList l{QStringLiteral("Состояние покоя"), QStringLiteral("Легкая работа"),
+                               QStringLiteral("Работа средней тяжести"), QStringLiteral("Тяжелая работа")};
+    return l;
+}
+
+const QStringList &effect()
+{
+    static const QStringList l{QStringLiteral("Температура по параметрам Б"),
+                               QStringLiteral("Температура по параметрам А")};
+    return l;
+}
+
+const QStringList &lampType()
+{
+    static const QStringList l{QStringLiteral("Лампы накаливания"), QStringLiteral("Люминисцентные лампы")};
+    return l;
+}
+
+const QStringList &lampPlace()
+{
+    static const QStringList l{QStringLiteral("В подвесном невентилируемом потолке"),
+                               QStringLiteral("В подвесном вентилируемом потолке"),
+                               QStringLiteral("В вентилируемом потолке с вытяжкой через плафон"),
+                               QStringLiteral("Лампы установленны вне пределов помещения ")};
+    return l;
+}
+
+const QStringList &lampLoad()
+{
+    static const QStringList l{QStringLiteral("Максимальная"), QStringLiteral("Хорошая"),
+                               QStringLiteral("Средняя"),      QStringLiteral("Слабая"),
+                               QStringLiteral("Минимальная"),  QStringLiteral("Иное")};
+    return l;
+}
+
+const QStringList &roofType()
+{
+    static const QStringList l{QStringLiteral("Бесчердачная кровля"),
+                               QStringLiteral("Чердачная хорошо проветриваемая кровля")};
+    return l;
+}
+
+const QStringList &roofColour()
+{
+    static const QStringList l{QStringLiteral("Темная кровля"),   QStringLiteral("Серая кровля"),
+                               QStringLiteral("Голубая кровля"),  QStringLiteral("Красная кровля"),
+                               QStringLiteral("Белая кровля"),    QStringLiteral("Алюминевая кровля"),
+                               QStringLiteral("Загрязненная")};
+    return l;
+}
+
+const QStringList &wallType()
+{
+    static const QStringList l{QStringLiteral("Темная стена"),
+                               QStringLiteral("Светлая стена"),
+                               QStringLiteral("Кремовая стена"),
+                               QStringLiteral("Светло-синяя стена"),
+                               QStringLiteral("Светло-красная стена"),
+                               QStringLiteral("Светло-коричневая стена"),
+                               QStringLiteral("Неокрашенная деревянная стена"),
+                               QStringLiteral("Стена из натурального бетона")};
+    return l;
+}
+
+const QStringList &wallOrientation()
+{
+    static const QStringList l{QStringLiteral("С"),  QStringLiteral("СВ"), QStringLiteral("В"),
+                               QStringLiteral("ЮВ"), QStringLiteral("Ю"),  QStringLiteral("ЮЗ"),
+                               QStringLiteral("З"),  QStringLiteral("СЗ")};
+    return l;
+}
+
+const QStringList &windowOrientation()
+{
+    static const QStringList l = wallOrientation() + QStringList{QStringLiteral("Г")};
+    return l;
+}
+
+std::optional<int> lampIntensity(const QString &item)
+{
+    static const int values[] = {70, 55, 40, 25, 10};
+    const int i = lampLoad().indexOf(item);
+    if (i < 0 || i >= 5)
+        return std::nullopt;
+    return values[i];
+}
+
+std::optional<double> roofGamma(const QString &item)
+{
+    const int i = roofType().indexOf(item);
+    if (i < 0)
+        return std::nullopt;
+    return i == 0 ? 1.0 : 0.75;
+}
+
+std::optional<double> roofChi(const QString &item)
+{
+    static const double values[] = {1.0, 0.8, 0.8, 0.8, 0.55, 0.55, 1.0};
+    const int i = roofColour().indexOf(item);
+    if (i < 0)
+        return std::nullopt;
+    return values[i];
+}
+
+std::optional<double> wallOmega(const QString &item)
+{
+    static const double values[] = {1.0, 0.63, 0.63, 0.8, 0.8, 0.8, 0.8, 0.8};
+    const int i = wallType().indexOf(item);
+    if (i < 0)
+        return std::nullopt;
+    return values[i];
+}
+
+} // namespace choices
+
+void setChoice(Table &rq, const QString &field, const QString &item)
+{
+    rq.setValue(field, item);
+    const QString f = field.toUpper();
+    if (f == QLatin1String("R_LAMPNAGRUZKA")) {
+        if (const auto v = choices::lampIntensity(item))
+            rq.setValue(QStringLiteral("R_LAMPINT"), *v);
+    } else if (f == QLatin1String("R_KROV_TIP")) {
+        if (const auto v = choices::roofGamma(item))
+            rq.setValue(QStringLiteral("R_KROV_INDY"), *v);
+    } else if (f == QLatin1String("R_KROV_POKR")) {
+        if (const auto v = choices::roofChi(item))
+            rq.setValue(QStringLiteral("R_KROV_INDX"), *v);
+    } else if (f.startsWith(QLatin1String("R_STENA")) && f.endsWith(QLatin1String("_TIP"))) {
+        if (const auto v = choices::wallOmega(item))
+            rq.setValue(f.left(9) + QStringLiteral("KOMEGA"), *v);
+    } else if (f.startsWith(QLatin1String("R_STENA")) && f.endsWith(QLatin1String("_ORIENT"))) {
+        const int i = choices::wallOrientation().indexOf(item);
+        if (i >= 0)
+            rq.setValue(f.left(9) + QStringLiteral("ORIND"), i);
+    } else if (f.startsWith(QLatin1String("R_OKNO")) && f.endsWith(QLatin1String("_ORIENT"))) {
+        const int i = choices::windowOrientation().indexOf(item);
+        if (i >= 0)
+            rq.setValue(f.left(8) + QStringLiteral("ORIND"), i);
+    }
+}
+
+} // namespace kelvara
