@@ -1,0 +1,51 @@
+#pragma once
+// UserPrompt: how the rules of the program ask and tell the user. The program answers through
+// message boxes and file dialogs (platform/widgets/MessageBoxPrompt); tests answer with a script
+// and check the exact text, caption, icon and buttons.
+
+#include <QString>
+#include <QStringList>
+
+namespace kelvara {
+
+enum class PromptIcon { None, Information, Warning, Error, Question };
+
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
+
+enum class PromptAnswer { Ok, Cancel, Yes, No };
+
+struct PromptMessage {
+    QString text;
+    QString caption;
+    PromptIcon icon = PromptIcon::None;
+    PromptButtons buttons = PromptButtons::Ok;
+    PromptAnswer defaultAnswer = PromptAnswer::Ok;
+};
+
+struct FileChoice {
+    QString title;
+    QString filter;          // "Описание|*.ext" as the commands give it
+    QString defaultSuffix;   // without the dot
+    QString initialName;     // proposed name or folder
+};
+
+class UserPrompt {
+public:
+    virtual ~UserPrompt() = default;
+
+    // A modal message; returns the button pressed (Ok for an OK-only notice).
+    virtual PromptAnswer ask(const PromptMessage &message) = 0;
+    // File dialogs; an empty result means the dialog was cancelled.
+    virtual QString chooseOpenFile(const FileChoice &choice) = 0;
+    virtual QString chooseSaveFile(const FileChoice &choice) = 0;
+    // The short system sound that precedes a refused input.
+    virtual void beep() {}
+
+    // Conveniences.
+    void notify(const QString &text, const QString &caption, PromptIcon icon)
+    {
+        ask({text, caption, icon, PromptButtons::Ok, PromptAnswer::Ok});
+    }
+};
+
+} // namespace kelvara
