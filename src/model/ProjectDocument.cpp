@@ -1,0 +1,727 @@
+#include "model/ProjectDocument.h"
+
+#include "model/DataFile.h"
+#include "platform/AppInfo.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <filesystem>
+
+namespace kelvara {
+
+namespace {
+
+const QString kDataSet = QStringLiteral("DataSet");
+const QString kData = QStringLiteral("Data");
+constexpr int kFileVersion = 3;
+
+const QString kSaveFilter = QStringLiteral("Файл программы расчета теплопритоков|*.qtx2");
+
+// Runs a step whose errors end it silently, as the tree commands do.
+template <typename F> void ignoringErrors(F &&f)
+{
+    try {
+        f();
+    } catch (const TableAbort &) {
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace
+
+ProjectDocument::ProjectDocument(UserPrompt *prompt, QObject *parent)
+    : QObject(parent), m_prompt(prompt)
+{
+    defineRoomQuery(RoomQuery);
+    defineEtazhDataSet(EtazhDataSet, &RoomQuery);
+    defineQueryProjectData(QueryProjectData);
+    definePeopleSet(PeopleSet);
+    m_calc = new HeatGainCalculator(CalcState, ProjectData, QueryProjectData);
+    m_calc->installPostingHook(RoomQuery);
+    m_caption = programTitle();
+
+    // The modified flag follows the two tables' notifications: set while a row is current.
+    auto roomReaction = [this] { SetModified(RoomQuery.hasCurrent()); };
+    connect(&RoomQuery, &Table::currentChanged, this, roomReaction);
+    connect(&RoomQuery, &Table::fieldChanged, this, roomReaction);
+    auto projectReaction = [this] { SetModified(QueryProjectData.hasCurrent()); };
+    connect(&QueryProjectData, &Table::currentChanged, this, projectReaction);
+    connect(&QueryProjectData, &Table::fieldChanged, this, projectReaction);
+}
+
+ProjectDocument::~ProjectDocument()
+{
+    RoomQuery.beforePost = nullptr;
+    delete m_calc;
+}
+
+void ProjectDocument::setCalcTables(const CalcTables &tables)
+{
+    CalcTables t = tables;
+    t.people = &PeopleSet;
+    m_calc->tables() = t;
+}
+
+void ProjectDocument::loadPeopleForCurrentRoom()
+{
+    if (!isRoomCurrent())
+        return;
+    const int activity = choices::activity().indexOf(RoomQuery.asString(QStringLiteral("R_ACTIV")));
+    bool ok = false;
+    if (loadPeople && activity >= 0)
+        ok = loadPeople(activity, PeopleSet);
+    m_calc->tables().people = &PeopleSet;
+    m_calc->tables().peopleLoaded = ok;
+}
+
+bool ProjectDocument::isRoomCurrent() const
+{
+    return RoomQuery.hasCurrent() && RoomQuery.value(QStringLiteral("R_PARENT")).toInt() != 0;
+}
+
+// ---- Name, caption, modified flag -----------------------------------------------------------------
+
+void ProjectDocument::SetFileName(const QString &FileName)
+{
+    FFileName = FileName;
+    m_caption = QStringLiteral("%1 - %2").arg(QFileInfo(FileName).fileName(), programTitle());
+    emit captionChanged(m_caption);
+}
+
+void ProjectDocument::SetModified(bool Value)
+{
+    if (m_modified == Value)
+        return;
+    m_modified = Value;
+    emit modifiedChanged(Value);
+}
+
+bool ProjectDocument::AskSaveChanges()
+{
+    if (!m_modified)
+        return true;
+    const PromptAnswer a = m_prompt->ask({QStringLiteral("Сохранить изменения в файле %1?").arg(FFileName),
+                                          QStringLiteral("Kelvara"), PromptIcon::Question,
+                                          PromptButtons::YesNoCancel, PromptAnswer::Yes});
+    if (a == PromptAnswer::Cancel)
+        return false;
+    if (a == PromptAnswer::Yes)
+        saveCommand(currentNameBox(), currentNumberBox());
+    return true;
+}
+
+void ProjectDocument::reportError(const QString &text)
+{
+    m_prompt->notify(text, programTitle(), PromptIcon::Error);
+}
+
+// ---- Project file ---------------------------------------------------------------------------------
+
+void ProjectDocument::SaveProject(const QString &FileName)
+{
+    ignoringErrors([this] { RoomQuery.checkBrowseOrPost(); });
+    ignoringErrors([this] { QueryProjectData.checkBrowseOrPost(); });
+
+    const QFileInfo target(FileName);
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                        + QStringLiteral(".XXXXXX"));
+    temp.setAutoRemove(true);
+    if (!temp.open())
+        throw DataFileError(QStringLiteral("Не удается создать файл в папке \"%1\": %2")
+                                .arg(QDir::toNativeSeparators(target.absolutePath()), temp.errorString()));
+    if (target.exists()) {
+        // keep the records of other names the file holds, in their order
+        QFile old(FileName);
+        if (!old.open(QIODevice::ReadOnly))
+            throw DataFileError(QStringLiteral("Не удается открыть файл \"%1\": %2")
+                                    .arg(QDir::toNativeSeparators(FileName), old.errorString()));
+        const QByteArray bytes = old.readAll();
+        if (temp.write(bytes) != bytes.size())
+            throw DataFileError(QStringLiteral("Не удается записать файл \"%1\": %2")
+                                    .arg(QDir::toNativeSeparators(temp.fileName()), temp.errorString()));
+    }
+    temp.close();
+
+    int record = 0;
+    auto step = [&] {
+        ++record;
+        if (saveFaultInjection)
+            saveFaultInjection(record);
+    };
+    {
+        TDataFile file(temp.fileName());
+        for (auto [table, name] : {std::pair{&RoomQuery, QStringLiteral("RoomDatabase")},
+                                   std::pair{&QueryProjectData, QStringLiteral("ProjectData")},
+                                   std::pair{&EtazhDataSet, QStringLiteral("EtazhData")}}) {
+            step();
+            table->checkBrowseOrPost();
+            file.WriteStream(kDataSet, name, table->saveToBytes());
+        }
+        const TProjectData &d = ProjectData;
+        step();
+        file.WriteInteger(kData, QStringLiteral("Shirota"), d.CShirota);
+        step();
+        file.WriteInteger(kData, QStringLiteral("Vlaga"), d.Vlazhnost);
+        const std::pair<const char *, double> extended[] = {
+            {"Vnar", d.Vnar},       {"T_nar", d.T_nar},       {"T_nar95", d.T_nar95},
+            {"T_nar98", d.T_nar98}, {"T_midMax", d.T_midMax}, {"T_absMax", d.T_absMax},
+            {"Ampl", d.Ampl}};
+        for (const auto &[name, value] : extended) {
+            step();
+            file.WriteExtended(kData, QString::fromLatin1(name), static_cast<long double>(value));
+        }
+        step();
+        file.WriteBoolean(kData, QStringLiteral("IsClear"), d.IsClear);
+        step();
+        file.WriteInteger(kData, QStringLiteral("FileVersion"), kFileVersion);
+    }
+
+    // Replace the target in one step; the temporary file is gone afterwards either way.
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(temp.fileName().toStdU16String()),
+                            std::filesystem::path(FileName.toStdU16String()), ec);
+    if (ec)
+        throw DataFileError(QStringLiteral("Не удается записать файл \"%1\": %2")
+                                .arg(QDir::toNativeSeparators(FileName), QString::fromStdString(ec.message())));
+    temp.setAutoRemove(false);
+}
+
+bool ProjectDocument::LoadProject(const QString &FileName)
+{
+    const QFileInfo info(FileName);
+    if (!info.exists() || !info.isFile()) {
+        m_prompt->notify(QStringLiteral("Файл \"%1\" не найден.").arg(QDir::toNativeSeparators(FileName)),
+                         QStringLiteral("Ошибка открытия файла"), PromptIcon::Error);
+        return false;
+    }
+    QFile probe(FileName);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        m_prompt->notify(QStringLiteral("Не удается открыть файл \"%1\": %2")
+                             .arg(QDir::toNativeSeparators(FileName), probe.errorString()),
+                         QStringLiteral("Ошибка открытия файла"), PromptIcon::Error);
+        return false;
+    }
+    const QByteArray bytes = probe.readAll();
+    probe.close();
+
+    // Read from a private copy: the project's own file is never opened for writing by a load.
+    QTemporaryFile copy;
+    if (!copy.open() || copy.write(bytes) != bytes.size()) {
+        reportError(QStringLiteral("Не удается прочитать файл \"%1\"").arg(QDir::toNativeSeparators(FileName)));
+        return false;
+    }
+    copy.close();
+
+    int version = 1;
+    try {
+        TDataFile file(copy.fileName());
+        version = file.ReadInteger(kData, QStringLiteral("FileVersion"), 1);
+        if (version != kFileVersion) {
+            ProjectData.FileVersion = version;
+            m_prompt->notify(QStringLiteral("К сожалению, данная версия файла не поддерживается"),
+                             QStringLiteral("Конфликт версий"), PromptIcon::Error);
+            return false;
+        }
+        ProjectData.FileVersion = version;
+
+        RoomQuery.disableControls();
+        try {
+            TProjectData &d = ProjectData;
+            d.CShirota = file.ReadInteger(kData, QStringLiteral("Shirota"), d.CShirota);
+            d.Vlazhnost = file.ReadInteger(kData, QStringLiteral("Vlaga"), d.Vlazhnost);
+            const std::pair<const char *, double *> extended[] = {
+                {"Vnar", &d.Vnar},       {"T_nar", &d.T_nar},       {"T_nar95", &d.T_nar95},
+                {"T_nar98", &d.T_nar98}, {"T_midMax", &d.T_midMax}, {"T_absMax", &d.T_absMax},
+                {"Ampl", &d.Ampl}};
+            for (const auto &[name, field] : extended)
+                *field = double(file.ReadExtended(kData, QString::fromLatin1(name), *field));
+            d.IsClear = file.ReadBoolean(kData, QStringLiteral("IsClear"), d.IsClear);
+
+            RoomQuery.cancel();
+            for (auto [table, name] : {std::pair{&RoomQuery, QStringLiteral("RoomDatabase")},
+                                       std::pair{&QueryProjectData, QStringLiteral("ProjectData")},
+                                       std::pair{&EtazhDataSet, QStringLiteral("EtazhData")}}) {
+                const std::optional<QByteArray> stream = file.ReadData(kDataSet, name);
+                if (!stream)
+                    throw TableError(QStringLiteral("В файле нет таблицы %1").arg(name));
+                // a stream whose fields differ from the project layout counts as damaged
+                Table probeTable;
+                probeTable.loadFromBytes(*stream);
+                QString why;
+                if (!sameStoredLayout(probeTable, *table, &why))
+                    throw TableError(why);
+                table->loadFromBytes(*stream);
+            }
+        } catch (const std::exception &) {
+            // a damaged record ends the reading; what was read stays
+        }
+        if (EtazhDataSet.masterField().isEmpty())
+            EtazhDataSet.setMasterField(QStringLiteral("R_PARENT"));
+        RoomQuery.first();
+        RoomQuery.enableControls();
+    } catch (const DataFileError &e) {
+        // not a container, or unreadable: the open project stays as it was
+        m_prompt->notify(QStringLiteral("Файл \"%1\" не является файлом проекта или поврежден.\r\n%2")
+                             .arg(QDir::toNativeSeparators(FileName), e.message()),
+                         QStringLiteral("Ошибка открытия файла"), PromptIcon::Error);
+        return false;
+    }
+
+    loadSolarTables();
+    SetFileName(FileName);
+    emit projectOpened();
+    emit atmosphereChanged(ProjectData.IsClear);
+    SetModified(false);
+    return true;
+}
+
+// ---- Commands -------------------------------------------------------------------------------------
+
+QString ProjectDocument::currentNameBox() const
+{
+    return RoomQuery.hasCurrent() ? RoomQuery.asString(QStringLiteral("R_NAME")) : QString();
+}
+
+QString ProjectDocument::currentNumberBox() const
+{
+    return RoomQuery.hasCurrent() ? RoomQuery.asString(QStringLiteral("R_NUM")) : QString();
+}
+
+bool ProjectDocument::checkNameAndNumber(const QString &nameBox, const QString &numberBox)
+{
+    if (!nameBox.trimmed().isEmpty() && !numberBox.trimmed().isEmpty())
+        return true;
+    m_prompt->beep();
+    m_prompt->notify(QStringLiteral("Поля \"Наименование\" и \"Номер помещения\" не могут быть пустыми\r\n"),
+                     QStringLiteral("Ошибка"), PromptIcon::Warning);
+    return false;
+}
+
+bool ProjectDocument::openProjectCommand()
+{
+    if (!AskSaveChanges())
+        return false;
+    const QString path = m_prompt->chooseOpenFile(
+        {QStringLiteral("Kelvara - Открыть файл"), kSaveFilter, QStringLiteral("qtx2"), QString()});
+    if (path.isEmpty())
+        return false;
+    return LoadProject(path);
+}
+
+bool ProjectDocument::saveCommand(const QString &nameBox, const QString &numberBox)
+{
+    if (!checkNameAndNumber(nameBox, numberBox))
+        return false;
+    if (FFileName == untitledName())
+        return saveAsCommand(nameBox, numberBox);
+    try {
+        SaveProject(FFileName);
+    } catch (const DataFileError &e) {
+        reportError(e.message());
+        return false;
+    } catch (const TableError &e) {
+        reportError(e.message());
+        return false;
+    }
+    SetModified(false);
+    return true;
+}
+
+bool ProjectDocument::saveAsCommand(const QString &nameBox, const QString &numberBox)
+{
+    if (!checkNameAndNumber(nameBox, numberBox))
+        return false;
+    const QString initial = m_lastSaveName.isEmpty() ? untitledName() + QStringLiteral(".qtx2") : m_lastSaveName;
+    QString path = m_prompt->chooseSaveFile(
+        {QStringLiteral("Сохранить проект - Kelvara"), kSaveFilter, QStringLiteral("qtx2"), initial});
+    if (path.isEmpty())
+        return false;
+    m_lastSaveName = path;
+    if (QFileInfo::exists(path)) {
+        const PromptAnswer a = m_prompt->ask({QStringLiteral("Перезаписать файл %1").arg(path),
+                                              QStringLiteral("Kelvara"), PromptIcon::Question,
+                                              PromptButtons::YesNoCancel, PromptAnswer::No});
+        if (a != PromptAnswer::Yes)
+            return false;
+    }
+    SetFileName(path);
+    try {
+        SaveProject(path);
+    } catch (const DataFileError &e) {
+        reportError(e.message());
+        return false;
+    } catch (const TableError &e) {
+        reportError(e.message());
+        return false;
+    }
+    SetModified(false);
+    return true;
+}
+
+void ProjectDocument::emptyProject()
+{
+    RoomQuery.disableControls();
+    ignoringErrors([this] { RoomQuery.cancel(); });
+    RoomQuery.emptyTable();
+    QueryProjectData.emptyTable();
+    EtazhDataSet.emptyTable();
+    RoomQuery.enableControls();
+    ProjectData.reset();
+}
+
+bool ProjectDocument::closeCommand(const QString &nameBox, const QString &numberBox)
+{
+    if (!checkNameAndNumber(nameBox, numberBox))
+        return false;
+    if (!AskSaveChanges())
+        return false;
+    m_caption = programTitle();
+    emit captionChanged(m_caption);
+    emptyProject();
+    emit projectClosed();
+    SetModified(false);
+    return true;
+}
+
+bool ProjectDocument::beginNewProject()
+{
+    if (!AskSaveChanges())
+        return false;
+    m_caption = programTitle();
+    emit captionChanged(m_caption);
+    emptyProject();
+    emit projectClosed();
+    SetModified(false);
+    return true;
+}
+
+void ProjectDocument::copyCityValues(const Table &cities)
+{
+    TProjectData &d = ProjectData;
+    d.CShirota = cities.value(1).toInt();
+    d.T_nar = cities.value(2).toDouble();
+    d.T_nar95 = cities.value(3).toDouble();
+    d.T_nar98 = cities.value(4).toDouble();
+    d.T_absMax = cities.value(5).toDouble();
+    d.Ampl = cities.value(6).toDouble();
+    d.T_midMax = cities.value(7).toDouble();
+    d.Vlazhnost = cities.value(8).toInt();
+    d.Vnar = cities.value(9).toDouble();
+}
+
+void ProjectDocument::loadSolarTables()
+{
+    m_calc->TP_DoLoadSumArray(ProjectData.CShirota);
+}
+
+void ProjectDocument::confirmNewProject(const Table &cities, bool isClear)
+{
+    SetFileName(untitledName());
+    SetModified(false);
+    ProjectData.ProjectName = untitledName();
+    emit projectOpened();
+    copyCityValues(cities);
+    ProjectData.IsClear = isClear;
+    emit atmosphereChanged(isClear);
+    QueryProjectData.append();
+    QueryProjectData.setValue(QStringLiteral("Город"), cities.value(0));
+    QueryProjectData.setValue(QStringLiteral("Тр"), cities.value(2));
+    QueryProjectData.post();
+    loadSolarTables();
+}
+
+void ProjectDocument::changeCity(const Table &cities, const std::function<void(int, int)> &progress)
+{
+    m_prompt->notify(QStringLiteral("Температура наружного воздуха будет изменена для всех наружных поверхностей"),
+                     QStringLiteral("Kelvara"), PromptIcon::Warning);
+    copyCityValues(cities);
+    if (QueryProjectData.rowCount() > 0) {
+        QueryProjectData.first();
+        QueryProjectData.edit();
+    } else {
+        QueryProjectData.append();
+    }
+    QueryProjectData.setValue(QStringLiteral("Город"), cities.value(0));
+    QueryProjectData.setValue(QStringLiteral("Тр"), cities.value(2));
+    QueryProjectData.post();
+    loadSolarTables();
+    // The outdoor temperature changes for every external surface: every room's stored results are
+    // brought to the new city, as if each row were stored again.
+    recalcAllRooms(progress);
+}
+
+void ProjectDocument::recalcCurrentRoom()
+{
+    if (!isRoomCurrent())
+        return;
+    loadPeopleForCurrentRoom();
+    if (!RoomQuery.isEditing())
+        RoomQuery.edit();
+    RoomQuery.post();
+}
+
+void ProjectDocument::recalcAllRooms(const std::function<void(int, int)> &progress)
+{
+    const Bookmark keep = RoomQuery.bookmark();
+    const int count = RoomQuery.rowCount();
+    RoomQuery.disableControls();
+    ignoringErrors([&] {
+        RoomQuery.checkBrowseOrPost();
+        // Posting may move a row; walk by bookmarks taken beforehand.
+        std::vector<Bookmark> rows;
+        for (int i = 0; i < count; ++i)
+            rows.push_back(RoomQuery.bookmarkAt(i));
+        for (int i = 0; i < count; ++i) {
+            if (progress)
+                progress(i, count);
+            if (!RoomQuery.gotoBookmark(rows[size_t(i)]))
+                continue;
+            ignoringErrors([this] { recalcCurrentRoom(); });
+        }
+    });
+    if (keep)
+        RoomQuery.gotoBookmark(keep);
+    RoomQuery.enableControls();
+    if (progress)
+        progress(0, count);
+}
+
+// ---- Building tree --------------------------------------------------------------------------------
+
+void ProjectDocument::addFloor(const QString &name)
+{
+    RoomQuery.append();
+    RoomQuery.setValue(QStringLiteral("R_PARENT"), 0);
+    RoomQuery.setValue(QStringLiteral("R_NUMNAME"), name);
+    const int key = RoomQuery.value(QStringLiteral("R_INC")).toInt();
+    RoomQuery.post();
+    EtazhDataSet.disableControls();
+    EtazhDataSet.setMasterField(QString());
+    EtazhDataSet.append();
+    EtazhDataSet.setValue(QStringLiteral("E_NAME"), name);
+    EtazhDataSet.setValue(QStringLiteral("E_IND"), key);
+    EtazhDataSet.post();
+    EtazhDataSet.setMasterField(QStringLiteral("R_PARENT"));
+    EtazhDataSet.enableControls();
+}
+
+void ProjectDocument::renameFloor(const QString &newName)
+{
+    ignoringErrors([&] {
+        RoomQuery.edit();
+        RoomQuery.setValue(QStringLiteral("R_NUMNAME"), newName);
+        RoomQuery.post();
+        const int key = RoomQuery.value(QStringLiteral("R_INC")).toInt();
+        EtazhDataSet.disableControls();
+        ignoringErrors([&] {
+            EtazhDataSet.setMasterField(QString());
+            if (EtazhDataSet.locate(QStringLiteral("E_IND"), key, false, false))
+                EtazhDataSet.remove();
+            EtazhDataSet.setMasterField(QStringLiteral("R_PARENT"));
+            EtazhDataSet.append();
+            EtazhDataSet.setValue(QStringLiteral("E_NAME"), newName);
+            EtazhDataSet.setValue(QStringLiteral("E_IND"), key);
+            EtazhDataSet.post();
+        });
+        if (EtazhDataSet.masterField().isEmpty())
+            EtazhDataSet.setMasterField(QStringLiteral("R_PARENT"));
+        EtazhDataSet.enableControls();
+    });
+}
+
+void ProjectDocument::deleteFloor()
+{
+    m_prompt->notify(QStringLiteral("Не горячитесь... (с)\r\n\r\n"), QStringLiteral("Удаление этажа"),
+                     PromptIcon::Warning);
+}
+
+std::optional<QString> ProjectDocument::beginAddRoom()
+{
+    if (!RoomQuery.hasCurrent()) {
+        m_prompt->notify(QStringLiteral("Необходимо добавить по крайней мере один этаж\r\n\r\n"),
+                         QStringLiteral("Добавить помещение"), PromptIcon::Warning);
+        return std::nullopt;
+    }
+    return RoomQuery.asString(QStringLiteral("R_NUMNAME"));
+}
+
+int ProjectDocument::proposeRoomNumber()
+{
+    const Bookmark keep = RoomQuery.bookmark();
+    RoomQuery.disableControls();
+    int proposal = 1;
+    if (RoomQuery.findLast()) {
+        const QVariant n = RoomQuery.value(QStringLiteral("R_NUM"));
+        proposal = n.isNull() ? 1 : n.toInt() + 1;
+    }
+    if (keep)
+        RoomQuery.gotoBookmark(keep);
+    RoomQuery.enableControls();
+    return proposal;
+}
+
+bool ProjectDocument::roomNumberExists(int number)
+{
+    for (int i = 0; i < RoomQuery.totalRowCount(); ++i) {
+        // the view holds every row while filtering is off, which is how the project works
+        const QVariant n = RoomQuery.valueAt(i, RoomQuery.fieldIndex(QStringLiteral("R_NUM")));
+        if (!n.isNull() && n.toInt() == number)
+            return true;
+    }
+    return false;
+}
+
+ProjectDocument::AddRoomResult ProjectDocument::addRoom(int number, const QString &name, int temperature,
+                                                        const QString &floorName)
+{
+    AddRoomResult result;
+    if (roomNumberExists(number)) {
+        m_prompt->notify(QStringLiteral("Помещение с данным номером уже существует!"),
+                         QStringLiteral("Ошибка ввода"), PromptIcon::Error);
+        result.proposedNumber = proposeRoomNumber();
+        return result;
+    }
+    // the floor: the current row itself, or the floor of the current room
+    int floorKey = RoomQuery.value(QStringLiteral("R_INC")).toInt();
+    if (RoomQuery.value(QStringLiteral("R_PARENT")).toInt() != 0)
+        floorKey = RoomQuery.value(QStringLiteral("R_PARENT")).toInt();
+    const QVariant tr = QueryProjectData.hasCurrent() ? QueryProjectData.value(QStringLiteral("Тр")) : QVariant();
+
+    RoomQuery.disableControls();
+    try {
+        RoomQuery.append();
+        Table &t = RoomQuery;
+        t.setValue(QStringLiteral("R_PARENT"), floorKey);
+        t.setValue(QStringLiteral("R_NUM"), number);
+        t.setValue(QStringLiteral("R_NAME"), name);
+        t.setValue(QStringLiteral("R_NUMNAME"), QStringLiteral("%1 %2").arg(number).arg(name));
+        t.setValue(QStringLiteral("R_TEMP"), temperature);
+        t.setValue(QStringLiteral("R_FLOWTEMP"), tr);
+        t.setValue(QStringLiteral("R_EFFECT"), QStringLiteral("Температура по параметрам Б"));
+        t.setValue(QStringLiteral("R_TIPLAMP"), QStringLiteral("Люминисцентные лампы"));
+        t.setValue(QStringLiteral("R_LAMPPLACE"), QStringLiteral("В подвесном невентилируемом потолке"));
+        t.setValue(QStringLiteral("R_ACTIV"), QStringLiteral("Легкая работа"));
+        t.setValue(QStringLiteral("R_KROV_POKR"), QStringLiteral("Загрязненная"));
+        t.setValue(QStringLiteral("R_KROV_TIP"), QStringLiteral("Бесчердачная кровля"));
+        t.setValue(QStringLiteral("R_KROV_NAME"), QString(""));
+        t.setValue(QStringLiteral("R_LAMPNAGRUZKA"), QStringLiteral("Минимальная"));
+        for (int n = 1; n <= 3; ++n) {
+            const QString w = QStringLiteral("R_STENA%1_").arg(n);
+            t.setValue(w + "TIP", QStringLiteral("Темная стена"));
+            t.setValue(w + "NAME", QString(""));
+            t.setValue(w + "ORIENT", QStringLiteral("С"));
+            const QString o = QStringLiteral("R_OKNO%1_").arg(n);
+            t.setValue(o + "NAME", QString(""));
+            t.setValue(o + "ORIENT", QStringLiteral("С"));
+            t.setValue(o + "ZASHITATIP", QStringLiteral("Без затеняющих устройств"));
+            t.setValue(o + "KT", 0.84);
+            t.setValue(o + "KS", 0.9);
+        }
+        t.setValue(QStringLiteral("R_ETAZH"), floorName);
+        {   // the people table of the new room's activity
+            const int activity = choices::activity().indexOf(QStringLiteral("Легкая работа"));
+            bool ok = false;
+            if (loadPeople)
+                ok = loadPeople(activity, PeopleSet);
+            m_calc->tables().people = &PeopleSet;
+            m_calc->tables().peopleLoaded = ok;
+        }
+        t.post();
+    } catch (...) {
+        // a row that cannot be stored is not left half-added
+        ignoringErrors([this] { RoomQuery.cancel(); });
+        RoomQuery.enableControls();
+        throw;
+    }
+    RoomQuery.enableControls();
+    result.added = true;
+    return result;
+}
+
+void ProjectDocument::renameRoom(const QString &newName)
+{
+    ignoringErrors([&] {
+        RoomQuery.edit();
+        RoomQuery.setValue(QStringLiteral("R_NAME"), newName);
+        RoomQuery.setValue(QStringLiteral("R_NUMNAME"),
+                           QStringLiteral("%1 %2").arg(RoomQuery.asString(QStringLiteral("R_NUM")), newName));
+        if (RoomQuery.isEditing())
+            RoomQuery.post();
+    });
+}
+
+bool ProjectDocument::renumberRoom(int number)
+{
+    if (roomNumberExists(number)) {
+        m_prompt->notify(QStringLiteral("Помещение с данным номером уже существует!"),
+                         QStringLiteral("Ошибка ввода"), PromptIcon::Error);
+        return false;
+    }
+    ignoringErrors([&] {
+        RoomQuery.edit();
+        try {
+            RoomQuery.setValue(QStringLiteral("R_NUM"), number);
+        } catch (...) {
+            // a number outside 1..999: the room keeps its number
+            RoomQuery.cancel();
+            throw;
+        }
+        RoomQuery.setValue(QStringLiteral("R_NUMNAME"),
+                           QStringLiteral("%1 %2").arg(number).arg(RoomQuery.asString(QStringLiteral("R_NAME"))));
+        if (RoomQuery.isEditing())
+            RoomQuery.post();
+    });
+    return true;
+}
+
+void ProjectDocument::copyRoom()
+{
+    RoomQuery.disableControls();
+    ignoringErrors([&] {
+        RoomQuery.checkBrowseOrPost();
+        const Bookmark keep = RoomQuery.bookmark();
+        const QVariant parent = RoomQuery.value(QStringLiteral("R_PARENT"));
+        RoomQuery.setFilterText(QStringLiteral("[R_PARENT] = %1").arg(parent.toInt()));
+        int newNumber = 1;
+        if (RoomQuery.findLast())
+            newNumber = RoomQuery.value(QStringLiteral("R_NUM")).toInt() + 1;
+        RoomQuery.gotoBookmark(keep);
+        const QVector<QVariant> values = RoomQuery.currentRowValues();
+        RoomQuery.append();
+        for (int i = 0; i < RoomQuery.fieldCount(); ++i) {
+            const FieldDef &f = RoomQuery.fieldDef(i);
+            if (f.isCalculated() || f.type == FieldType::AutoInc)
+                continue;
+            RoomQuery.setValue(i, values.value(i));
+        }
+        RoomQuery.enableControls();
+        try {
+            RoomQuery.setValue(QStringLiteral("R_NUM"), newNumber);
+            RoomQuery.setValue(QStringLiteral("R_NUMNAME"),
+                               QStringLiteral("%1 %2").arg(newNumber).arg(RoomQuery.asString(QStringLiteral("R_NAME"))));
+            RoomQuery.post();
+        } catch (...) {
+            // a copy whose number cannot be stored (above 999) is dropped, not left half-made
+            RoomQuery.cancel();
+            throw;
+        }
+        RoomQuery.disableControls();
+    });
+    RoomQuery.enableControls();
+}
+
+void ProjectDocument::deleteRoom()
+{
+    const PromptAnswer a = m_prompt->ask({QStringLiteral("Вы действительно хотите удалить помещение?\r\n"),
+                                          QStringLiteral("Удаление помещения"), PromptIcon::Question,
+                                          PromptButtons::OkCancel, PromptAnswer::Ok});
+    if (a != PromptAnswer::Ok)
+        return;
+    ignoringErrors([this] { RoomQuery.remove(); });
+}
+
+} // namespace kelvara

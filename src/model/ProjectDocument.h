@@ -1,0 +1,136 @@
+#pragma once
+// ProjectDocument: the one open project. It owns RoomQuery, QueryProjectData, EtazhDataSet,
+// PeopleSet, the climate record TProjectData, the file name and the modified flag, the calculation
+// state of the room calculated last and the calculator working on it.
+//
+// Every command of the project (open, save, save as, close, new project, change of city, the
+// floor and room commands of the building tree) is an operation here; it asks and tells the user
+// through UserPrompt with the program's exact texts, so the main window, kelvara-cli and the tests
+// run the same rules. Widgets only show the state announced by the signals and forward the acts.
+
+#include "calc/HeatGainCalculator.h"
+#include "calc/HeatGainState.h"
+#include "model/ProjectModel.h"
+#include "platform/Table.h"
+#include "platform/UserPrompt.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace kelvara {
+
+class ProjectDocument : public QObject {
+    Q_OBJECT
+public:
+    explicit ProjectDocument(UserPrompt *prompt, QObject *parent = nullptr);
+    ~ProjectDocument() override;
+
+    static QString untitledName() { return QStringLiteral("Безымянный"); }
+
+    // ---- The model ------------------------------------------------------------------------------
+    Table RoomQuery;
+    Table QueryProjectData;
+    Table EtazhDataSet;
+    Table PeopleSet;
+    TProjectData ProjectData;
+    HeatGainState CalcState;
+    HeatGainCalculator &calculator() { return *m_calc; }
+
+    // The reference tables the calculation reads (owned by the reference store).
+    void setCalcTables(const CalcTables &tables);
+    // Loads the people table of activity 0..3 into PeopleSet; false if it could not be loaded.
+    std::function<bool(int activity, Table &peopleSet)> loadPeople;
+    // Loads PeopleSet for the activity of the current RoomQuery row (as the activity choice does).
+    void loadPeopleForCurrentRoom();
+
+    bool hasProject() const { return QueryProjectData.rowCount() > 0; }
+    bool isRoomCurrent() const;
+
+    // ---- Name, caption, modified flag -----------------------------------------------------------
+    QString FFileName;
+    void SetFileName(const QString &FileName);
+    void SetModified(bool Value);
+    bool modified() const { return m_modified; }
+    QString caption() const { return m_caption; }
+    // False when the user answered Cancel: the calling command ends silently.
+    bool AskSaveChanges();
+
+    // ---- Project file ---------------------------------------------------------------------------
+    // Writes the fourteen records. The file is replaced atomically: the new content (the records
+    // of other names the file held, then the fourteen) goes to a temporary file beside it first.
+    // Throws DataFileError / TableError on failure; the old file then stays as it was.
+    void SaveProject(const QString &FileName);
+    // Reads the project. A missing file, a file that is not a project container or cannot be read,
+    // and a version other than 3 are refused with a message; the open project is then untouched.
+    bool LoadProject(const QString &FileName);
+
+    // ---- Commands -------------------------------------------------------------------------------
+    // The check of the room editor's name and number boxes before save, save as and close.
+    bool checkNameAndNumber(const QString &nameBox, const QString &numberBox);
+    bool openProjectCommand();
+    bool saveCommand(const QString &nameBox, const QString &numberBox);
+    bool saveAsCommand(const QString &nameBox, const QString &numberBox);
+    bool closeCommand(const QString &nameBox, const QString &numberBox);
+    // The name and number boxes of the editor show the current row's R_NAME and R_NUM.
+    QString currentNameBox() const;
+    QString currentNumberBox() const;
+
+    // "Новый проект" up to its dialog: false if the user cancelled the save question.
+    bool beginNewProject();
+    // "ОК" of the new-project dialog with the city table positioned on the chosen city.
+    void confirmNewProject(const Table &cities, bool isClear);
+    // "ОК" of the change-city dialog; every room is then recalculated as a post would.
+    void changeCity(const Table &cities, const std::function<void(int value, int maximum)> &progress = {});
+    // Copies the climate fields of the city table's current row into TProjectData.
+    void copyCityValues(const Table &cities);
+    void loadSolarTables();
+
+    // Building tree.
+    void addFloor(const QString &name);
+    void renameFloor(const QString &newName);
+    void deleteFloor();
+    // "Добавить помещение": the floor name for the new room, or nothing (message shown).
+    std::optional<QString> beginAddRoom();
+    // The number the new-room dialog proposes: find-last under the current filter expression.
+    int proposeRoomNumber();
+    struct AddRoomResult {
+        bool added = false;
+        int proposedNumber = 0;   // set when the number was refused as a duplicate
+    };
+    AddRoomResult addRoom(int number, const QString &name, int temperature, const QString &floorName);
+    void renameRoom(const QString &newName);
+    bool renumberRoom(int number);   // false: duplicate, the dialog stays open
+    void copyRoom();
+    void deleteRoom();
+
+    // Recalculates the current room row as a post would.
+    void recalcCurrentRoom();
+    // Recalculates every room row; progress(i, count) while it walks.
+    void recalcAllRooms(const std::function<void(int value, int maximum)> &progress = {});
+
+    // Test hook: called before each record a save writes (index 1..14); may throw to fail it.
+    std::function<void(int record)> saveFaultInjection;
+
+signals:
+    void captionChanged(const QString &caption);
+    void modifiedChanged(bool modified);
+    void projectOpened();     // new, loaded: show the project tabs
+    void projectClosed();     // closed or emptied for a new project: hide the tabs
+    void atmosphereChanged(bool isClear);
+
+private:
+    void emptyProject();
+    bool roomNumberExists(int number);
+    void reportError(const QString &text);
+
+    UserPrompt *m_prompt;
+    HeatGainCalculator *m_calc = nullptr;
+    bool m_modified = false;
+    QString m_caption;
+    QString m_lastSaveName;
+};
+
+} // namespace kelvara
