@@ -1,0 +1,385 @@
+// The project document: the fourteen records of a saved project (decoded here without the writer),
+// version refusal, damaged and missing files, the atomic save, the tree commands with their exact
+// messages, and a change of city that brings every room to the new outdoor temperature.
+
+#include "model/DataFile.h"
+#include "model/ProjectDocument.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace kelvara;
+using kelvara::test::ScriptedPrompt;
+
+namespace {
+
+struct RawRecord {
+    QString section, name;
+    QByteArray data;
+};
+
+// An independent reader of the container layout: 152-byte headers scrambled with the code key.
+std::vector<RawRecord> decodeContainer(const QByteArray &file)
+{
+    const QByteArray key("Qw7tLmRvB3nXcPzKj8FyEaUo2WsGk");
+    auto unscramble = [&](QByteArray b) {
+        for (int i = 1; i < b.size(); ++i)
+            b[i] = char(b[i] ^ key[(i - 1) % key.size()]);
+        return b;
+    };
+    auto name = [](const QByteArray &h, int off) {
+        QString s;
+        for (int i = 0; i < 36; ++i) {
+            const ushort u = ushort(uchar(h[off + 2 * i]) | (uchar(h[off + 2 * i + 1]) << 8));
+            if (!u)
+                break;
+            s += QChar(u);
+        }
+        return s;
+    };
+    std::vector<RawRecord> out;
+    int pos = 0;
+    while (pos + 152 <= file.size()) {
+        const QByteArray h = unscramble(file.mid(pos, 152));
+        const qint32 marker = qint32(uchar(h[0]) | uchar(h[1]) << 8 | uchar(h[2]) << 16 | uchar(h[3]) << 24);
+        EXPECT_EQ(marker, 274);
+        const qint32 len = qint32(uchar(h[148]) | uchar(h[149]) << 8 | uchar(h[150]) << 16 | uchar(h[151]) << 24);
+        out.push_back({name(h, 4), name(h, 76), unscramble(file.mid(pos + 152, len))});
+        pos += 152 + len;
+    }
+    EXPECT_EQ(pos, file.size());
+    return out;
+}
+
+void defineCities(Table &t)
+{
+    t.setFields({FieldDef::text("City", 25), FieldDef::integer("Shirota"), FieldDef::floating("RashetT"),
+                 FieldDef::floating("T95"), FieldDef::floating("T98"), FieldDef::floating("ABSMAX"),
+                 FieldDef::floating("AMP"), FieldDef::floating("MIDMAX"), FieldDef::integer("Vlaga"),
+                 FieldDef::floating("Skorost")});
+    t.setSortField("City");
+    const QVariantList rows[] = {
+        {"Москва", 56, 23.5, 23.0, 26.0, 38.2, 9.5, 24.1, 55, 1.0},
+        {"Сочи", 44, 28.1, 27.0, 30.3, 39.4, 7.1, 27.5, 74, 2.1},
+    };
+    for (const auto &r : rows) {
+        t.append();
+        for (int i = 0; i < r.size(); ++i)
+            t.setValue(i, r[i]);
+        t.post();
+    }
+    t.first();
+}
+
+struct Fixture {
+    ScriptedPrompt prompt;
+    ProjectDocument doc{&prompt};
+    Table cities;
+    Table tilt;   // vertical glazing only: K3 = 1, K4 = 0
+    QTemporaryDir dir;
+
+    Fixture()
+    {
+        defineCities(cities);
+        tilt.setFields({FieldDef::integer("Ugol"), FieldDef::floating("K3"), FieldDef::floating("K4")});
+        tilt.append();
+        tilt.setValue("Ugol", 0);
+        tilt.setValue("K3", 1.0);
+        tilt.setValue("K4", 0.0);
+        tilt.post();
+        CalcTables tables;
+        tables.tilt = &tilt;
+        doc.setCalcTables(tables);
+        doc.beginNewProject();
+        doc.confirmNewProject(cities, true);   // Москва
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+    int floor(const QString &name)
+    {
+        doc.addFloor(name);
+        return doc.RoomQuery.value("R_INC").toInt();
+    }
+    void room(int floorKey, int number, const QString &name = "Офис")
+    {
+        ASSERT_TRUE(doc.RoomQuery.locate("R_INC", floorKey, false, false));
+        const auto floorName = doc.beginAddRoom();
+        ASSERT_TRUE(floorName);
+        ASSERT_TRUE(doc.addRoom(number, name, 22, *floorName).added);
+    }
+};
+
+} // namespace
+
+TEST(ProjectDocument, SaveWritesTheFourteenRecordsInOrderAndLoadGivesThemBack)
+{
+    Fixture f;
+    const int f1 = f.floor("1 этаж");
+    f.room(f1, 101);
+    f.doc.RoomQuery.edit();
+    f.doc.RoomQuery.setValue("R_AREA", 12.3);
+    f.doc.RoomQuery.post();
+    f.doc.ProjectData.Vnar = 0.1;   // extended precision keeps a double exactly
+    const QString file = f.path("p.qtx2");
+    f.doc.SaveProject(file);
+    f.doc.SaveProject(file);   // twice: same order, no duplicates
+
+    const auto records = decodeContainer(test::readAll(file));
+    const QStringList expected{"DataSet/RoomDatabase", "DataSet/ProjectData", "DataSet/EtazhData",
+                               "Data/Shirota", "Data/Vlaga", "Data/Vnar", "Data/T_nar", "Data/T_nar95",
+                               "Data/T_nar98", "Data/T_midMax", "Data/T_absMax", "Data/Ampl",
+                               "Data/IsClear", "Data/FileVersion"};
+    QStringList got;
+    for (const auto &r : records)
+        got << r.section + "/" + r.name;
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(records[3].data, QByteArray::fromHex("38000000"));   // Shirota 56
+    // T_nar 23.5 as x87 extended: mantissa 0xBC00.., exponent 0x4003
+    EXPECT_EQ(records[6].data, QByteArray::fromHex("000000000000 00bc 0340").replace(' ', ""));
+    EXPECT_EQ(records[12].data, QByteArray::fromHex("01"));
+    EXPECT_EQ(records[13].data, QByteArray::fromHex("03000000"));
+
+    ScriptedPrompt prompt;
+    ProjectDocument other(&prompt);
+    ASSERT_TRUE(other.LoadProject(file));
+    EXPECT_EQ(other.ProjectData.CShirota, 56);
+    EXPECT_EQ(other.ProjectData.T_nar, 23.5);
+    EXPECT_EQ(other.ProjectData.Vnar, 0.1);
+    EXPECT_EQ(other.ProjectData.FileVersion, 3.0);
+    EXPECT_EQ(other.RoomQuery.rowCount(), 2);
+    EXPECT_EQ(other.RoomQuery.saveToBytes(), f.doc.RoomQuery.saveToBytes());
+    EXPECT_EQ(other.QueryProjectData.value("Город").toString(), "Москва");
+    EXPECT_EQ(other.caption(), "p.qtx2 - Kelvara версия 1.2");
+    EXPECT_FALSE(other.modified());
+    EXPECT_EQ(other.RoomQuery.recNo(), 1);
+}
+
+TEST(ProjectDocument, SaveKeepsForeignRecordsFirstAndFailureLeavesOldFileIntact)
+{
+    Fixture f;
+    const QString file = f.path("p.qtx2");
+    {
+        TDataFile df(file);
+        df.WriteString("Extra", "Note", "чужая запись");
+    }
+    f.doc.SaveProject(file);
+    const QByteArray good = test::readAll(file);
+    auto records = decodeContainer(good);
+    ASSERT_EQ(records.size(), 15u);
+    EXPECT_EQ(records[0].section, "Extra");
+
+    f.floor("Новый этаж");
+    for (int failAt : {1, 7, 14}) {
+        f.doc.saveFaultInjection = [failAt](int record) {
+            if (record == failAt)
+                throw DataFileError("диск заполнен");
+        };
+        EXPECT_THROW(f.doc.SaveProject(file), DataFileError);
+        EXPECT_EQ(test::readAll(file), good) << "failure at record " << failAt;
+    }
+    EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary left";
+}
+
+TEST(ProjectDocument, RefusedFilesLeaveTheOpenProjectAsItWas)
+{
+    Fixture f;
+    f.floor("Этаж");
+    const QString good = f.path("good.qtx2");
+    f.doc.SaveProject(good);
+    f.doc.SetFileName(good);
+    const QByteArray before = f.doc.RoomQuery.saveToBytes();
+
+    const QString v2 = f.path("v2.qtx2");
+    {
+        TDataFile df(v2);
+        df.WriteInteger("Data", "FileVersion", 2);
+    }
+    const QString text = f.path("notes.qtx2");
+    test::writeAll(text, "это не проект, а просто текст, достаточно длинный для заголовка записи........"
+                         "................................................................................");
+    const QString missing = f.path("missing.qtx2");
+
+    struct Case { QString path; QString text; QString caption; };
+    const Case cases[] = {
+        {v2, "К сожалению, данная версия файла не поддерживается", "Конфликт версий"},
+        {text, "", "Ошибка открытия файла"},
+        {missing, "", "Ошибка открытия файла"},
+    };
+    for (const Case &c : cases) {
+        f.prompt.messages.clear();
+        EXPECT_FALSE(f.doc.LoadProject(c.path)) << c.path.toStdString();
+        ASSERT_EQ(f.prompt.messages.size(), 1u);
+        if (!c.text.isEmpty())
+            EXPECT_EQ(f.prompt.lastText(), c.text);
+        EXPECT_EQ(f.prompt.lastCaption(), c.caption);
+        EXPECT_EQ(f.prompt.messages.back().icon, PromptIcon::Error);
+        EXPECT_EQ(f.doc.RoomQuery.saveToBytes(), before);
+        EXPECT_EQ(f.doc.FFileName, good);
+    }
+    EXPECT_FALSE(QFile::exists(missing)) << "opening a missing file creates nothing";
+}
+
+TEST(ProjectDocument, SaveCloseAndAskSaveChangesFollowTheirRules)
+{
+    Fixture f;
+    EXPECT_TRUE(f.doc.modified()) << "a confirmed new project counts as modified";
+    EXPECT_EQ(f.doc.caption(), "Безымянный - Kelvara версия 1.2");
+
+    // blank name or number boxes refuse save and close
+    EXPECT_FALSE(f.doc.saveCommand("", ""));
+    EXPECT_EQ(f.prompt.lastText(), "Поля \"Наименование\" и \"Номер помещения\" не могут быть пустыми\r\n");
+    EXPECT_EQ(f.prompt.messages.back().icon, PromptIcon::Warning);
+    EXPECT_EQ(f.prompt.beeps, 1);
+
+    // an untitled project goes through "save as"; an existing file asks before overwriting
+    const QString file = f.path("a.qtx2");
+    test::writeAll(file, "");
+    f.prompt.saveFiles.push_back(file);
+    f.prompt.answers.push_back(PromptAnswer::No);
+    EXPECT_FALSE(f.doc.saveCommand("Офис", "1"));
+    EXPECT_EQ(f.prompt.fileDialogs.back().initialName, "Безымянный.qtx2");
+    EXPECT_EQ(f.prompt.lastText(), "Перезаписать файл " + file);
+    EXPECT_EQ(f.prompt.messages.back().defaultAnswer, PromptAnswer::No);
+    EXPECT_EQ(f.doc.FFileName, "Безымянный");
+    EXPECT_EQ(test::readAll(file), QByteArray());
+
+    f.prompt.saveFiles.push_back(file);
+    f.prompt.answers.push_back(PromptAnswer::Yes);
+    EXPECT_TRUE(f.doc.saveCommand("Офис", "1"));
+    EXPECT_EQ(f.doc.FFileName, file);
+    EXPECT_FALSE(f.doc.modified());
+
+    // Cancel in the save question ends close silently; No closes
+    f.doc.SetModified(true);
+    f.prompt.answers.push_back(PromptAnswer::Cancel);
+    EXPECT_FALSE(f.doc.closeCommand("Офис", "1"));
+    EXPECT_EQ(f.prompt.lastText(), "Сохранить изменения в файле " + file + "?");
+    EXPECT_TRUE(f.doc.hasProject());
+    f.prompt.answers.push_back(PromptAnswer::No);
+    EXPECT_TRUE(f.doc.closeCommand("Офис", "1"));
+    EXPECT_FALSE(f.doc.hasProject());
+    EXPECT_EQ(f.doc.caption(), "Kelvara версия 1.2");
+    EXPECT_EQ(f.doc.ProjectData.CShirota, 0);
+    EXPECT_FALSE(f.doc.modified());
+}
+
+TEST(ProjectDocument, TreeCommandsKeepNumbersUniqueAndFloorsForever)
+{
+    Fixture f;
+    // no floor yet
+    EXPECT_FALSE(f.doc.beginAddRoom());
+    EXPECT_EQ(f.prompt.lastText(), "Необходимо добавить по крайней мере один этаж\r\n\r\n");
+    EXPECT_EQ(f.prompt.lastCaption(), "Добавить помещение");
+
+    const int f1 = f.floor("1 этаж");
+    const int f2 = f.floor("2 этаж");
+    EXPECT_EQ(f.doc.proposeRoomNumber(), 1) << "first room of an empty building";
+    f.room(f1, 1);
+    f.room(f1, 2);
+    f.room(f2, 7);
+    EXPECT_EQ(f.doc.proposeRoomNumber(), 8);
+
+    // the new room takes the values a new room gets
+    ASSERT_TRUE(f.doc.RoomQuery.locate("R_NUM", 7, false, false));
+    EXPECT_EQ(f.doc.RoomQuery.value("R_FLOWTEMP").toDouble(), 23.5);
+    EXPECT_EQ(f.doc.RoomQuery.value("R_ETAZH").toString(), "2 этаж");
+    EXPECT_EQ(f.doc.RoomQuery.value("R_NUMNAME").toString(), "7 Офис");
+    EXPECT_EQ(f.doc.RoomQuery.value("R_OKNO3_ZASHITATIP").toString(), "Без затеняющих устройств");
+    EXPECT_EQ(f.doc.RoomQuery.value("R_OKNO2_KT").toDouble(), 0.84);
+    EXPECT_EQ(f.doc.RoomQuery.value("R_LAMPINT").toInt(), 10);
+
+    // duplicate number: message and a new proposal
+    ASSERT_TRUE(f.doc.RoomQuery.locate("R_INC", f1, false, false));
+    const auto dup = f.doc.addRoom(2, "Склад", 18, "1 этаж");
+    EXPECT_FALSE(dup.added);
+    EXPECT_EQ(dup.proposedNumber, 8);
+    EXPECT_EQ(f.prompt.lastText(), "Помещение с данным номером уже существует!");
+    EXPECT_EQ(f.prompt.lastCaption(), "Ошибка ввода");
+
+    // renumbering to its own number is a duplicate too
+    ASSERT_TRUE(f.doc.RoomQuery.locate("R_NUM", 2, false, false));
+    EXPECT_FALSE(f.doc.renumberRoom(2));
+    EXPECT_TRUE(f.doc.renumberRoom(5));
+    EXPECT_EQ(f.doc.RoomQuery.value("R_NUMNAME").toString(), "5 Офис");
+    EXPECT_TRUE(f.doc.renumberRoom(1000)) << "the dialog closes";
+    EXPECT_EQ(f.doc.RoomQuery.value("R_NUM").toInt(), 5) << "a number above 999 is refused by the field";
+
+    // copy on floor 1 (highest 5) gives 6, even though nothing else is checked; expression stays
+    ASSERT_TRUE(f.doc.RoomQuery.locate("R_NUM", 1, false, false));
+    f.doc.RoomQuery.edit();
+    f.doc.RoomQuery.setValue("R_AREA", 40.0);
+    f.doc.RoomQuery.post();
+    f.doc.copyRoom();
+    EXPECT_EQ(f.doc.RoomQuery.value("R_NUM").toInt(), 6);
+    EXPECT_EQ(f.doc.RoomQuery.value("R_NUMNAME").toString(), "6 Офис");
+    EXPECT_EQ(f.doc.RoomQuery.value("R_AREA").toDouble(), 40.0);
+    EXPECT_EQ(f.doc.RoomQuery.value("R_PARENT").toInt(), f1);
+    EXPECT_EQ(f.doc.RoomQuery.filterText(), QString("[R_PARENT] = %1").arg(f1));
+    EXPECT_EQ(f.doc.proposeRoomNumber(), 7) << "next proposal follows the copied floor";
+
+    // renaming a floor changes its caption and floor name, not the rooms' R_ETAZH
+    ASSERT_TRUE(f.doc.RoomQuery.locate("R_INC", f2, false, false));
+    f.doc.renameFloor("Мансарда");
+    EXPECT_EQ(f.doc.RoomQuery.value("R_NUMNAME").toString(), "Мансарда");
+    ASSERT_TRUE(f.doc.RoomQuery.locate("R_NUM", 7, false, false));
+    EXPECT_EQ(f.doc.EtazhDataSet.value("E_NAME").toString(), "Мансарда");
+    EXPECT_EQ(f.doc.RoomQuery.value("R_ETAZH").toString(), "2 этаж");
+    f.doc.EtazhDataSet.setMasterField(QString());
+    EXPECT_EQ(f.doc.EtazhDataSet.rowCount(), 2);
+    f.doc.EtazhDataSet.setMasterField("R_PARENT");
+
+    // floors are never deleted; rooms only after OK
+    const int rows = f.doc.RoomQuery.rowCount();
+    f.doc.deleteFloor();
+    EXPECT_EQ(f.prompt.lastText(), "Не горячитесь... (с)\r\n\r\n");
+    EXPECT_EQ(f.doc.RoomQuery.rowCount(), rows);
+    f.prompt.answers.push_back(PromptAnswer::Cancel);
+    f.doc.deleteRoom();
+    EXPECT_EQ(f.doc.RoomQuery.rowCount(), rows);
+    EXPECT_EQ(f.prompt.lastCaption(), "Удаление помещения");
+    f.doc.deleteRoom();
+    EXPECT_EQ(f.doc.RoomQuery.rowCount(), rows - 1);
+}
+
+TEST(ProjectDocument, ChangeOfCityRecalculatesEveryRoomAndKeepsFlowTemperature)
+{
+    Fixture f;
+    const int f1 = f.floor("1 этаж");
+    f.room(f1, 1);
+    f.room(f1, 2);
+    for (int n : {1, 2}) {
+        ASSERT_TRUE(f.doc.RoomQuery.locate("R_NUM", n, false, false));
+        f.doc.RoomQuery.edit();
+        f.doc.RoomQuery.setValue("R_OKNO1_SHIRINA", 1.5);
+        f.doc.RoomQuery.setValue("R_OKNO1_VYSOTA", 2.0);
+        f.doc.RoomQuery.setValue("R_OKNO1_NUM", n);
+        f.doc.RoomQuery.setValue("R_OKNO1_K", 2.5);
+        f.doc.RoomQuery.post();
+    }
+    auto okno = [&](int n) {
+        EXPECT_TRUE(f.doc.RoomQuery.locate("R_NUM", n, false, false));
+        return f.doc.RoomQuery.value("RES_OKNO").toDouble();
+    };
+    const double before1 = okno(1), before2 = okno(2);
+
+    ASSERT_TRUE(f.cities.locate("City", "Сочи"));
+    std::vector<int> progress;
+    f.doc.changeCity(f.cities, [&](int v, int) { progress.push_back(v); });
+    EXPECT_EQ(f.prompt.lastText(), "Температура наружного воздуха будет изменена для всех наружных поверхностей");
+    EXPECT_EQ(f.doc.QueryProjectData.value("Город").toString(), "Сочи");
+    EXPECT_EQ(f.doc.QueryProjectData.value("Тр").toDouble(), 28.1);
+    EXPECT_EQ(f.doc.ProjectData.CShirota, 44);
+    EXPECT_TRUE(f.doc.ProjectData.IsClear);
+    EXPECT_EQ(progress.size(), 4u);
+
+    // conduction rises by K * A * n * Δt with Δt = 28.1 - 23.5
+    EXPECT_NEAR(okno(1) - before1, 2.5 * 3.0 * 1 * (28.1 - 23.5), 0.011);
+    EXPECT_NEAR(okno(2) - before2, 2.5 * 3.0 * 2 * (28.1 - 23.5), 0.011);
+    EXPECT_EQ(f.doc.RoomQuery.value("R_FLOWTEMP").toDouble(), 23.5) << "existing rooms keep it";
+    f.room(f1, 3);
+    EXPECT_EQ(f.doc.RoomQuery.value("R_FLOWTEMP").toDouble(), 28.1) << "new rooms take the new one";
+}
