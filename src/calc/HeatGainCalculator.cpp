@@ -591,11 +591,13 @@ bool HeatGainCalculator::recalcPeople(Table &room)
 
 bool HeatGainCalculator::recalcLamp(Table &room)
 {
+    // RES_LAMP first, then the box: a refused write leaves both as they were.
     try {
-        m_boxes.lamp = lampOf(room);
+        const double q = lampOf(room);
         if (!room.isEditing())
             return false;
-        room.setValue(QStringLiteral("RES_LAMP"), m_boxes.lamp);
+        room.setValue(QStringLiteral("RES_LAMP"), q);
+        m_boxes.lamp = q;
     } catch (const std::exception &) {
         return false;
     }
@@ -605,15 +607,20 @@ bool HeatGainCalculator::recalcLamp(Table &room)
 
 bool HeatGainCalculator::recalcAir(Table &room)
 {
+    // The box shows the new value first; RES_VOZDUX follows when the row is being edited.
     try {
         m_boxes.air = airOf(room);
+    } catch (const std::exception &) {
+        return false;
+    }
+    notifyBoxes();
+    try {
         if (!room.isEditing())
             return false;
         room.setValue(QStringLiteral("RES_VOZDUX"), m_boxes.air);
     } catch (const std::exception &) {
         return false;
     }
-    notifyBoxes();
     return true;
 }
 

@@ -643,6 +643,18 @@ TEST(Hooks, EditorTriggersWriteTheirOwnResult)
     // Outside edit state a type choice is refused.
     EXPECT_FALSE(env.p.calc.chooseWallType(env.p.rooms, 1, 0));
     EXPECT_EQ(env.p.get("R_STENA1_KOMEGA"), 0.63);
+    // Lighting and people triggers write only while the row is being edited.
+    env.p.rooms.edit();
+    env.p.set("R_AREA", 20.0);
+    env.p.rooms.post();
+    EXPECT_FALSE(env.p.calc.recalcLamp(env.p.rooms));
+    EXPECT_NEAR(env.p.get("RES_LAMP"), 0, 1e-12);   // set by nobody yet
+    env.p.rooms.edit();
+    ASSERT_TRUE(env.p.calc.recalcLamp(env.p.rooms));
+    EXPECT_NEAR(env.p.get("RES_LAMP"), 470, 1e-12);   // 25 · 0.94 · 20 · 1
+    env.p.set("R_WOMAN", 10);
+    ASSERT_TRUE(env.p.calc.recalcPeople(env.p.rooms));
+    EXPECT_DOUBLE_EQ(env.p.get("RES_PEOPLE"), 1522.5);   // (2 + 8.5) · 145
 }
 
 // ---- Totals ----------------------------------------------------------------------------------------
