@@ -312,14 +312,10 @@ bool ProjectDocument::openProjectCommand()
     return LoadProject(path);
 }
 
-bool ProjectDocument::saveCommand(const QString &nameBox, const QString &numberBox)
+bool ProjectDocument::saveTo(const QString &path)
 {
-    if (!checkNameAndNumber(nameBox, numberBox))
-        return false;
-    if (FFileName == untitledName())
-        return saveAsCommand(nameBox, numberBox);
     try {
-        SaveProject(FFileName);
+        SaveProject(path);
     } catch (const DataFileError &e) {
         reportError(e.message());
         return false;
@@ -329,6 +325,15 @@ bool ProjectDocument::saveCommand(const QString &nameBox, const QString &numberB
     }
     SetModified(false);
     return true;
+}
+
+bool ProjectDocument::saveCommand(const QString &nameBox, const QString &numberBox)
+{
+    if (!checkNameAndNumber(nameBox, numberBox))
+        return false;
+    if (FFileName == untitledName())
+        return saveAsCommand(nameBox, numberBox);
+    return saveTo(FFileName);
 }
 
 bool ProjectDocument::saveAsCommand(const QString &nameBox, const QString &numberBox)
@@ -349,17 +354,7 @@ bool ProjectDocument::saveAsCommand(const QString &nameBox, const QString &numbe
             return false;
     }
     SetFileName(path);
-    try {
-        SaveProject(path);
-    } catch (const DataFileError &e) {
-        reportError(e.message());
-        return false;
-    } catch (const TableError &e) {
-        reportError(e.message());
-        return false;
-    }
-    SetModified(false);
-    return true;
+    return saveTo(path);
 }
 
 void ProjectDocument::emptyProject()
@@ -377,16 +372,11 @@ bool ProjectDocument::closeCommand(const QString &nameBox, const QString &number
 {
     if (!checkNameAndNumber(nameBox, numberBox))
         return false;
-    if (!AskSaveChanges())
-        return false;
-    m_caption = programTitle();
-    emit captionChanged(m_caption);
-    emptyProject();
-    emit projectClosed();
-    SetModified(false);
-    return true;
+    return beginNewProject();
 }
 
+// Close and the start of a new project share their steps: ask to save, caption without a file,
+// empty tables and climate record, tabs hidden, not modified.
 bool ProjectDocument::beginNewProject()
 {
     if (!AskSaveChanges())

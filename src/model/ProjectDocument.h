@@ -125,6 +125,7 @@ private:
     void emptyProject();
     bool roomNumberExists(int number);
     void reportError(const QString &text);
+    bool saveTo(const QString &path);   // the save step of the commands; errors reported
 
     UserPrompt *m_prompt;
     HeatGainCalculator *m_calc = nullptr;
