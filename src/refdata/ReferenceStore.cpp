@@ -1,0 +1,340 @@
+#include "refdata/ReferenceStore.h"
+
+#include "platform/AppInfo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace kelvara {
+
+namespace {
+
+const QString kLoadError = QStringLiteral("Ошибка загрузки базы данных");
+
+} // namespace
+
+ReferenceStore::ReferenceStore(UserPrompt *prompt, QObject *parent)
+    : QObject(parent), m_prompt(prompt), m_folder(defaultDataFolder()),
+      m_fallback(defaultFallbackFolder())
+{
+    const QString cities = QStringLiteral("db_klimat_rus.xml");
+    m_cities = make(cities);
+    m_newProjCities = make(cities);
+    m_chgCityCities = make(cities);
+    for (int i = 0; i < kSolarBandCount; ++i)
+        m_sumRad[size_t(i)] = make(ReferenceLayouts::solarFile(ReferenceLayouts::kSolarBands[i]));
+    m_ratios = make(QStringLiteral("sol_nap_rus.xml"));
+    m_tilt = make(QStringLiteral("db_ugol_korect.xml"));
+    m_roofSun = make(QStringLiteral("db_equalt.xml"));
+    m_roofShade = make(QStringLiteral("db_equalt_ten.xml"));
+    m_wall[0] = make(QStringLiteral("db_equalT_stena_lite.xml"));
+    m_wall[1] = make(QStringLiteral("db_equalT_stena_mid.xml"));
+    m_wall[2] = make(QStringLiteral("db_equalT_stena_hard.xml"));
+    m_walls = make(QStringLiteral("db_tip_stenycomposit.xml"));
+    m_roofs = make(QStringLiteral("db_tip_krovcomposit.xml"));
+    m_glazing = make(QStringLiteral("db_tip_svetoproz.xml"));
+    m_sunProtection = make(QStringLiteral("db_tip_zashity.xml"));
+    m_standard = make(QStringLiteral("db_standart_ograda.xml"));
+    for (int g = 1; g <= 5; ++g)
+        m_materials[size_t(g - 1)] = make(ReferenceLayouts::materialsFile(g));
+    m_roomNames = make(QStringLiteral("db_roomname.xml"));
+    m_newRoomNames = make(QStringLiteral("db_roomname.xml"));
+    m_templates = make(QStringLiteral("db_floor_template.xml"));
+    m_addressBook = make(QStringLiteral("db_addressbook.xml"));
+    m_heatSources = make(QStringLiteral("db_dopistochnik.xml"));
+    m_people = make(ReferenceLayouts::peopleFile(0));
+}
+
+ReferenceStore::~ReferenceStore()
+{
+    // The program closes the store explicitly to learn what could not be saved; a store that is
+    // destroyed open still writes its tables back.
+    if (m_open)
+        close();
+}
+
+std::unique_ptr<ReferenceTable> ReferenceStore::make(const QString &fileName)
+{
+    LayoutContext context;
+    context.windSpeed = [this] { return m_windSpeed; };
+    return std::make_unique<ReferenceTable>(ReferenceLayouts::forFile(fileName, context));
+}
+
+QString ReferenceStore::defaultDataFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Xml_db");
+}
+
+QString ReferenceStore::defaultFallbackFolder()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return base.isEmpty() ? QString() : base + QStringLiteral("/Xml_db");
+}
+
+void ReferenceStore::setDataFolder(const QString &folder)
+{
+    m_folder = folder;
+}
+
+QString ReferenceStore::filePath(const QString &fileName) const
+{
+    return QDir(m_folder).filePath(fileName);
+}
+
+void ReferenceStore::setWindSpeed(double v)
+{
+    if (v == m_windSpeed)
+        return;
+    m_windSpeed = v;
+    emit windSpeedChanged();
+}
+
+std::vector<ReferenceTable *> ReferenceStore::tables() const
+{
+    std::vector<ReferenceTable *> out{m_cities.get(), m_newProjCities.get(), m_chgCityCities.get()};
+    for (const auto &t : m_sumRad)
+        out.push_back(t.get());
+    for (ReferenceTable *t : {m_ratios.get(), m_tilt.get(), m_roofSun.get(), m_roofShade.get()})
+        out.push_back(t);
+    for (const auto &t : m_wall)
+        out.push_back(t.get());
+    for (ReferenceTable *t : {m_walls.get(), m_roofs.get(), m_glazing.get(), m_sunProtection.get(),
+                              m_standard.get()})
+        out.push_back(t);
+    for (const auto &t : m_materials)
+        out.push_back(t.get());
+    for (ReferenceTable *t : {m_roomNames.get(), m_newRoomNames.get(), m_templates.get(),
+                              m_addressBook.get(), m_heatSources.get(), m_people.get()})
+        out.push_back(t);
+    return out;
+}
+
+// ---- Loading ------------------------------------------------------------------------------------
+
+void ReferenceStore::record(ReferenceTable &t, ReferenceOwner owner)
+{
+    TableLoadReport r;
+    r.owner = owner;
+    r.fileName = t.fileName();
+    r.path = t.sourcePath();
+    r.loaded = t.loadState() == ReferenceTable::LoadState::Loaded;
+    r.missing = !QFileInfo::exists(r.path);
+    r.error = t.loadError();
+    // the latest report of a table replaces an earlier one (re-opens)
+    for (TableLoadReport &old : m_reports)
+        if (old.owner == owner && old.fileName == r.fileName) {
+            old = r;
+            return;
+        }
+    m_reports.push_back(r);
+}
+
+void ReferenceStore::reportByMessage(ReferenceOwner owner, const QString &error)
+{
+    if (!m_prompt)
+        return;
+    switch (owner) {
+    case ReferenceOwner::Walls:
+    case ReferenceOwner::Roofs:
+        m_prompt->ask({kLoadError + QStringLiteral("\r\n"), QStringLiteral("Ошибка"),
+                       PromptIcon::Error, PromptButtons::Ok, PromptAnswer::Ok});
+        break;
+    case ReferenceOwner::SolarTables:
+    case ReferenceOwner::RoofProfiles:
+        // the file error itself, naming the file
+        m_prompt->ask({error, programName(), PromptIcon::Error, PromptButtons::Ok, PromptAnswer::Ok});
+        break;
+    default:
+        break;   // silent, or shown by the dialog as its status
+    }
+}
+
+bool ReferenceStore::openKeptReported(ReferenceTable &t, ReferenceOwner owner)
+{
+    closeInto(t);
+    bool ok = true;
+    try {
+        t.openKept(filePath(t.fileName()));
+    } catch (const TableError &e) {
+        ok = false;
+        record(t, owner);
+        reportByMessage(owner, e.message());
+        return false;
+    }
+    record(t, owner);
+    return ok;
+}
+
+bool ReferenceStore::loadOnceReported(ReferenceTable &t, ReferenceOwner owner)
+{
+    closeInto(t);
+    try {
+        t.loadOnce(filePath(t.fileName()));
+    } catch (const TableError &e) {
+        record(t, owner);
+        reportByMessage(owner, e.message());
+        return false;
+    }
+    record(t, owner);
+    return true;
+}
+
+void ReferenceStore::closeInto(ReferenceTable &t)
+{
+    if (t.loadState() == ReferenceTable::LoadState::Unbound)
+        return;
+    const WriteBackResult r = t.close(m_fallback);
+    if (r.isProblem())
+        m_problems.push_back(r);
+}
+
+void ReferenceStore::open()
+{
+    m_reports.clear();
+    m_open = true;
+    // main window: PeopleSet of the first activity
+    loadPeople(0);
+    // new project: its own copy of the cities
+    openKeptReported(*m_newProjCities, ReferenceOwner::NewProject);
+    openKeptReported(*m_ratios, ReferenceOwner::SolarRatios);
+    for (auto &t : m_sumRad)
+        if (!loadOnceReported(*t, ReferenceOwner::SolarTables))
+            break;
+    openKeptReported(*m_templates, ReferenceOwner::FloorTemplates);
+    openKeptReported(*m_newRoomNames, ReferenceOwner::NewRoom);
+    openKeptReported(*m_roofs, ReferenceOwner::Roofs);
+    for (auto &t : m_wall)
+        if (!openKeptReported(*t, ReferenceOwner::WallProfiles))
+            break;
+    if (loadOnceReported(*m_roofSun, ReferenceOwner::RoofProfiles))
+        loadOnceReported(*m_roofShade, ReferenceOwner::RoofProfiles);
+    openKeptReported(*m_walls, ReferenceOwner::Walls);
+    openKeptReported(*m_addressBook, ReferenceOwner::AddressBook);
+    openKeptReported(*m_heatSources, ReferenceOwner::HeatSources);
+    openKeptReported(*m_sunProtection, ReferenceOwner::SunProtection);
+    openKeptReported(*m_tilt, ReferenceOwner::Tilt);
+    openKeptReported(*m_glazing, ReferenceOwner::Glazing);
+    openKeptReported(*m_cities, ReferenceOwner::Cities);
+    openKeptReported(*m_roomNames, ReferenceOwner::RoomNames);
+    openKeptReported(*m_standard, ReferenceOwner::StandardSurfaces);
+    reopenMaterials();
+    openKeptReported(*m_chgCityCities, ReferenceOwner::ChangeCity);
+}
+
+bool ReferenceStore::reopenKept(ReferenceTable &t, ReferenceOwner owner)
+{
+    return openKeptReported(t, owner) && t.loadState() == ReferenceTable::LoadState::Loaded;
+}
+
+bool ReferenceStore::reopenMaterials()
+{
+    // each table is closed (written back) and opened again; a failure stops the routine and the
+    // tables after it keep what they held
+    for (auto &t : m_materials)
+        if (!openKeptReported(*t, ReferenceOwner::Materials))
+            return false;
+    return true;
+}
+
+bool ReferenceStore::reopenNewProjectCities()
+{
+    return reopenKept(*m_newProjCities, ReferenceOwner::NewProject);
+}
+
+bool ReferenceStore::reopenChangeCityCities()
+{
+    return reopenKept(*m_chgCityCities, ReferenceOwner::ChangeCity);
+}
+
+bool ReferenceStore::reopenNewRoomNames()
+{
+    return reopenKept(*m_newRoomNames, ReferenceOwner::NewRoom);
+}
+
+bool ReferenceStore::loadPeople(int activity)
+{
+    if (activity < 0 || activity > 3)
+        return false;
+    closeInto(*m_people);
+    // the table takes the layout (and name) of the chosen file
+    if (m_people->fileName() != ReferenceLayouts::peopleFile(activity))
+        m_people->setLayout(ReferenceLayouts::forFile(ReferenceLayouts::peopleFile(activity)));
+    m_peopleActivity = activity;
+    return reopenKept(*m_people, ReferenceOwner::MainWindow);
+}
+
+const TableLoadReport *ReferenceStore::loadReport(const QString &fileName) const
+{
+    for (const TableLoadReport &r : m_reports)
+        if (r.fileName == fileName)
+            return &r;
+    return nullptr;
+}
+
+// ---- Statuses -----------------------------------------------------------------------------------
+
+QString ReferenceStore::glazingStatus() const
+{
+    if (m_glazing->loadState() == ReferenceTable::LoadState::Loaded)
+        return QStringLiteral("Загружен: ") + QDir::toNativeSeparators(m_glazing->sourcePath());
+    if (m_glazing->loadState() == ReferenceTable::LoadState::Failed)
+        return kLoadError;
+    return QString();   // missing file: an empty catalog, nothing loaded
+}
+
+QString ReferenceStore::cityEditorCaption() const
+{
+    if (m_cities->loadState() == ReferenceTable::LoadState::Failed)
+        return QStringLiteral("База данных городов - ") + kLoadError;
+    return QStringLiteral("Редактирование базы данных городов. Количество городов в базе: ")
+           + QString::number(m_cities->rowCount());
+}
+
+QString ReferenceStore::roomNameEditorCaption() const
+{
+    const QString caption = QStringLiteral("Редактирование базы данных помещений");
+    if (m_roomNames->loadState() == ReferenceTable::LoadState::Failed)
+        return caption + QStringLiteral(" - Ошибка загрузки списка помещений");
+    return caption;
+}
+
+// ---- Closing ------------------------------------------------------------------------------------
+
+std::vector<WriteBackResult> ReferenceStore::close()
+{
+    for (ReferenceTable *t : tables())
+        closeInto(*t);
+    m_open = false;
+    std::vector<WriteBackResult> out;
+    out.swap(m_problems);
+    return out;
+}
+
+QString ReferenceStore::writeBackReport(const std::vector<WriteBackResult> &problems)
+{
+    if (problems.empty())
+        return QString();
+    QString text = QStringLiteral("Не удалось сохранить изменения справочных таблиц:\r\n");
+    for (const WriteBackResult &r : problems) {
+        text += QStringLiteral("\r\n") + QDir::toNativeSeparators(r.path);
+        if (r.outcome == WriteBackResult::WrittenElsewhere)
+            text += QStringLiteral("\r\n    копия сохранена в файле ")
+                    + QDir::toNativeSeparators(r.copyPath);
+        else
+            text += QStringLiteral("\r\n    изменения не сохранены");
+        if (!r.error.isEmpty())
+            text += QStringLiteral(" (") + r.error + QStringLiteral(")");
+    }
+    return text + QStringLiteral("\r\n");
+}
+
+void ReferenceStore::closeAndReport()
+{
+    const QString text = writeBackReport(close());
+    if (!text.isEmpty() && m_prompt)
+        m_prompt->notify(text, programName(), PromptIcon::Warning);
+}
+
+} // namespace kelvara

@@ -1,0 +1,178 @@
+#pragma once
+// ReferenceStore: owns every reference table of Xml_db for the whole run.
+//
+// open() opens the tables owner by owner in the start-up order of the dialogs and reports a
+// table that cannot be loaded the way its owner does: a message through UserPrompt (the wall and
+// roof catalogs; the solar and roof tables with the file error naming the file), a status the
+// owning dialog shows (glazing status bar, city and room-name captions), or nothing. Where an
+// owner loads several tables in a row (solar tables, roof tables, wall profiles, materials), the
+// tables after a failing one stay unloaded. close() writes the kept tables back; tables that could
+// not be saved where they belong are collected, with the place a copy went, for the user.
+
+#include "platform/UserPrompt.h"
+#include "refdata/ReferenceTable.h"
+
+#include <QObject>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace kelvara {
+
+// The windows that own reference tables, in start-up order.
+enum class ReferenceOwner {
+    MainWindow,          // PeopleSet
+    NewProject,          // TNewProjForm: own copy of the cities
+    SolarRatios,         // TNaprajzhenForm
+    SolarTables,         // TSumIntForm
+    FloorTemplates,      // TTemplateForm
+    NewRoom,             // TNewRoomForm: own copy of the room names
+    Roofs,               // TTipKrovliForm
+    WallProfiles,        // TEqTStenaForm
+    RoofProfiles,        // TEqTForm
+    Walls,               // TStenyForm
+    AddressBook,         // TAdresForm
+    HeatSources,         // TDopIstokForm
+    SunProtection,       // TZashitaForm
+    Tilt,                // TUgolForm
+    Glazing,             // TTipOsteklenijaForm
+    Cities,              // TCityEditForm
+    RoomNames,           // TRoomNameEditForm
+    StandardSurfaces,    // TStandartForm
+    Materials,           // TStroyBaseForm
+    ChangeCity,          // TChgCityForm: own copy of the cities
+};
+
+struct TableLoadReport {
+    ReferenceOwner owner;
+    QString fileName;
+    QString path;
+    bool loaded = false;    // read from its file
+    bool missing = false;   // the file does not exist
+    QString error;          // why it could not be loaded
+};
+
+class ReferenceStore : public QObject {
+    Q_OBJECT
+public:
+    // `prompt` may be null: the message-box reactions are then only recorded.
+    explicit ReferenceStore(UserPrompt *prompt = nullptr, QObject *parent = nullptr);
+    ~ReferenceStore() override;
+
+    // The folder of the files; default: "Xml_db" beside the program.
+    static QString defaultDataFolder();
+    void setDataFolder(const QString &folder);
+    QString dataFolder() const { return m_folder; }
+    QString filePath(const QString &fileName) const;
+    // Where a table goes when its folder cannot be written; default: "Xml_db" in the user's
+    // application data folder.
+    static QString defaultFallbackFolder();
+    void setFallbackFolder(const QString &folder) { m_fallback = folder; }
+    QString fallbackFolder() const { return m_fallback; }
+
+    // Wind speed of the open project (TProjectData::Vnar); K_TP of the wall and roof catalogs
+    // follows it. Emits windSpeedChanged so that grids showing K_TP redraw.
+    void setWindSpeed(double v);
+    double windSpeed() const { return m_windSpeed; }
+
+    // Start-up: every owner in order. Load failures are reported (see above) and recorded.
+    void open();
+    // Program end: closes every table; kept tables write themselves back. Returns the tables that
+    // could not be saved where they belong (with the place of their copy), together with those of
+    // earlier re-opens in this run.
+    std::vector<WriteBackResult> close();
+    bool isOpen() const { return m_open; }
+    // The text telling the user which tables could not be saved and where the copies are; empty
+    // when there is nothing to tell.
+    static QString writeBackReport(const std::vector<WriteBackResult> &problems);
+    // close() and, if something could not be saved, the notice through the prompt.
+    void closeAndReport();
+
+    const std::vector<TableLoadReport> &loadReports() const { return m_reports; }
+    const TableLoadReport *loadReport(const QString &fileName) const;
+
+    // ---- Owner statuses shown by the dialogs --------------------------------------------------
+    // Glazing status bar: "Загружен: " + full path, or "Ошибка загрузки базы данных".
+    QString glazingStatus() const;
+    // City editor caption: "Редактирование базы данных городов. Количество городов в базе: " + N,
+    // or "База данных городов - Ошибка загрузки базы данных".
+    QString cityEditorCaption() const;
+    // Room-name editor caption; on a load failure it says the room list could not be loaded.
+    QString roomNameEditorCaption() const;
+
+    // ---- Tables ---------------------------------------------------------------------------------
+    ReferenceTable &cities() { return *m_cities; }                 // TCityEditForm, read-only
+    ReferenceTable &newProjectCities() { return *m_newProjCities; }
+    ReferenceTable &changeCityCities() { return *m_chgCityCities; }
+    bool reopenNewProjectCities();   // the dialog re-opens its copy each time it is needed
+    bool reopenChangeCityCities();
+
+    static constexpr int kSolarBandCount = 9;
+    ReferenceTable *solarTable(int band);   // band 24, 32, ... 64; null for any other
+    ReferenceTable &solarTableAt(int index) { return *m_sumRad[size_t(index)]; }   // 0..8
+    ReferenceTable &solarRatios() { return *m_ratios; }
+    ReferenceTable &tilt() { return *m_tilt; }
+    ReferenceTable &roofSun() { return *m_roofSun; }
+    ReferenceTable &roofShade() { return *m_roofShade; }
+    ReferenceTable &wallLight() { return *m_wall[0]; }
+    ReferenceTable &wallMedium() { return *m_wall[1]; }
+    ReferenceTable &wallHeavy() { return *m_wall[2]; }
+
+    ReferenceTable &walls() { return *m_walls; }
+    ReferenceTable &roofs() { return *m_roofs; }
+    ReferenceTable &glazing() { return *m_glazing; }
+    ReferenceTable &sunProtection() { return *m_sunProtection; }
+    ReferenceTable &standardSurfaces() { return *m_standard; }
+    ReferenceTable &materials(int group) { return *m_materials[size_t(group - 1)]; }   // 1..5
+    // The materials dialog re-opens its five tables at each showing (writing back the changes of
+    // the previous showing); stops at the first table that fails. Returns true if all loaded.
+    bool reopenMaterials();
+
+    ReferenceTable &roomNames() { return *m_roomNames; }           // TRoomNameEditForm
+    ReferenceTable &newRoomNames() { return *m_newRoomNames; }     // TNewRoomForm's copy
+    bool reopenNewRoomNames();
+    ReferenceTable &floorTemplates() { return *m_templates; }
+    ReferenceTable &addressBook() { return *m_addressBook; }
+    ReferenceTable &heatSources() { return *m_heatSources; }
+
+    // PeopleSet: one activity's table at a time, re-opened whenever the activity changes.
+    ReferenceTable &peopleSet() { return *m_people; }
+    int peopleActivity() const { return m_peopleActivity; }
+    bool loadPeople(int activity);   // false: the file could not be loaded (or is missing)
+
+    // Every table the store holds (copies included).
+    std::vector<ReferenceTable *> tables() const;
+
+signals:
+    void windSpeedChanged();
+
+private:
+    std::unique_ptr<ReferenceTable> make(const QString &fileName);
+    bool openKeptReported(ReferenceTable &t, ReferenceOwner owner);
+    bool loadOnceReported(ReferenceTable &t, ReferenceOwner owner);
+    void record(ReferenceTable &t, ReferenceOwner owner);
+    void closeInto(ReferenceTable &t);
+    void reportByMessage(ReferenceOwner owner, const QString &error);
+    bool reopenKept(ReferenceTable &t, ReferenceOwner owner);
+
+    UserPrompt *m_prompt;
+    QString m_folder;
+    QString m_fallback;
+    double m_windSpeed = 0;
+    bool m_open = false;
+    int m_peopleActivity = -1;
+    std::vector<TableLoadReport> m_reports;
+    std::vector<WriteBackResult> m_problems;
+
+    std::unique_ptr<ReferenceTable> m_cities, m_newProjCities, m_chgCityCities;
+    std::array<std::unique_ptr<ReferenceTable>, 9> m_sumRad;
+    std::unique_ptr<ReferenceTable> m_ratios, m_tilt, m_roofSun, m_roofShade;
+    std::array<std::unique_ptr<ReferenceTable>, 3> m_wall;
+    std::unique_ptr<ReferenceTable> m_walls, m_roofs, m_glazing, m_sunProtection, m_standard;
+    std::array<std::unique_ptr<ReferenceTable>, 5> m_materials;
+    std::unique_ptr<ReferenceTable> m_roomNames, m_newRoomNames, m_templates, m_addressBook,
+        m_heatSources, m_people;
+};
+
+} // namespace kelvara

@@ -1,0 +1,167 @@
+#include "refdata/ReferenceTable.h"
+
+#include "platform/XmlPacket.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace kelvara {
+
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        if (error)
+            *error = QStringLiteral("не удается создать папку \"%1\"")
+                         .arg(QDir::toNativeSeparators(info.absolutePath()));
+        return false;
+    }
+    QSaveFile f(path);
+    // no direct write fallback: a folder we cannot create files in must not get a half-written file
+    f.setDirectWriteFallback(false);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error)
+            *error = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+ReferenceTable::ReferenceTable(ReferenceLayout layout, QObject *parent)
+    : Table(layout.fileName, parent), m_layout(std::move(layout))
+{
+    resetToBuiltIn();
+}
+
+ReferenceTable::~ReferenceTable() = default;
+
+void ReferenceTable::setLayout(ReferenceLayout layout)
+{
+    if (m_state != LoadState::Unbound)
+        throw TableError(QStringLiteral("Таблица \"%1\" открыта").arg(m_layout.fileName));
+    m_layout = std::move(layout);
+    resetToBuiltIn();
+}
+
+void ReferenceTable::resetToBuiltIn()
+{
+    emptyTable();
+    setFields(m_layout.fields);
+    setSortField(m_layout.sortField);
+    setReadOnly(m_layout.readOnly);
+    setChangedSinceLoad(false);
+}
+
+void ReferenceTable::loadFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw TableError(QStringLiteral("Не удается открыть файл \"%1\": %2")
+                             .arg(QDir::toNativeSeparators(path), f.errorString()));
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw TableError(QStringLiteral("Ошибка чтения файла \"%1\": %2")
+                             .arg(QDir::toNativeSeparators(path), f.errorString()));
+    loadXmlPacket(*this, bytes, QDir::toNativeSeparators(path));
+    setReadOnly(m_layout.readOnly);
+}
+
+void ReferenceTable::openKept(const QString &path)
+{
+    if (m_state != LoadState::Unbound)
+        close();
+    resetToBuiltIn();
+    m_path = path;
+    m_source = path;
+    m_error.clear();
+    if (!QFileInfo::exists(path)) {
+        m_state = LoadState::Missing;
+        return;
+    }
+    try {
+        loadFile(path);
+        m_state = LoadState::Loaded;
+    } catch (const TableError &e) {
+        resetToBuiltIn();
+        setReadOnly(true);   // nothing typed here could be saved without destroying the file
+        m_state = LoadState::Failed;
+        m_error = e.message();
+        throw;
+    }
+}
+
+void ReferenceTable::loadOnce(const QString &path)
+{
+    if (m_state != LoadState::Unbound)
+        close();
+    resetToBuiltIn();
+    m_path.clear();
+    m_source = path;
+    m_error.clear();
+    try {
+        if (!QFileInfo::exists(path))
+            throw TableError(QStringLiteral("Не удается открыть файл \"%1\": файл не найден")
+                                 .arg(QDir::toNativeSeparators(path)));
+        loadFile(path);
+        m_state = LoadState::Loaded;
+    } catch (const TableError &e) {
+        resetToBuiltIn();
+        m_state = LoadState::Failed;
+        m_error = e.message();
+        throw;
+    }
+}
+
+WriteBackResult ReferenceTable::close(const QString &fallbackFolder)
+{
+    WriteBackResult result;
+    result.fileName = m_layout.fileName;
+    result.path = m_path;
+    if (isEditing()) {
+        try {
+            post();
+        } catch (...) {
+            cancel();
+        }
+    }
+    const bool kept = m_layout.binding == ReferenceBinding::Kept && !m_path.isEmpty()
+                      && m_state != LoadState::Unbound && m_state != LoadState::Failed;
+    if (kept && (changedSinceLoad() || !QFileInfo::exists(m_path))) {
+        QByteArray bytes;
+        try {
+            bytes = writeXmlPacket(*this);
+        } catch (const TableError &e) {
+            result.outcome = WriteBackResult::Failed;
+            result.error = e.message();
+        }
+        if (result.outcome != WriteBackResult::Failed) {
+            QString error;
+            if (writeFileAtomically(m_path, bytes, &error)) {
+                result.outcome = WriteBackResult::Written;
+            } else {
+                result.error = error;
+                result.outcome = WriteBackResult::Failed;
+                if (!fallbackFolder.isEmpty()) {
+                    const QString copy = QDir(fallbackFolder).filePath(m_layout.fileName);
+                    QString copyError;
+                    if (writeFileAtomically(copy, bytes, &copyError)) {
+                        result.outcome = WriteBackResult::WrittenElsewhere;
+                        result.copyPath = copy;
+                    } else {
+                        result.error += QStringLiteral("; ") + copyError;
+                    }
+                }
+            }
+        }
+    }
+    m_path.clear();
+    m_state = LoadState::Unbound;
+    m_error.clear();
+    resetToBuiltIn();
+    return result;
+}
+
+} // namespace kelvara

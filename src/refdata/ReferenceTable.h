@@ -1,0 +1,90 @@
+#pragma once
+// ReferenceTable: one file of Xml_db held as an in-memory Table with its file binding.
+//
+// Kept: openKept() loads the file if it exists, else the table starts empty with the built-in
+// fields; the path is remembered and close() writes the table back, as a whole, when it changed
+// since loading or when the file does not exist — otherwise the file stays byte for byte as it
+// was. Read once: loadOnce() loads the file (missing or unreadable fails) and nothing is written.
+//
+// A write-back is atomic (a complete new file beside the old one, then replaced). When the folder
+// cannot be written, the table is saved into a fallback folder instead and the result says where;
+// only when that fails too are the run's edits of that table lost, and the result says so.
+//
+// A kept file that exists but cannot be read (malformed, unreadable) leaves the table empty with
+// its built-in fields and read-only, and is never overwritten: the damaged file stays for repair.
+
+#include "platform/Table.h"
+#include "refdata/ReferenceLayouts.h"
+
+namespace kelvara {
+
+struct WriteBackResult {
+    enum Outcome {
+        NotNeeded,          // unchanged and the file exists (or read once, or unbound)
+        Written,            // written to its file
+        WrittenElsewhere,   // its folder could not be written: a copy went to copyPath
+        Failed,             // nothing could be written: the edits of this run are lost
+    };
+    Outcome outcome = NotNeeded;
+    QString fileName;   // "db_tip_svetoproz.xml"
+    QString path;       // its place in Xml_db
+    QString copyPath;   // WrittenElsewhere: where the copy is
+    QString error;      // why the file itself could not be written
+
+    bool isProblem() const { return outcome == WrittenElsewhere || outcome == Failed; }
+};
+
+class ReferenceTable : public Table {
+    Q_OBJECT
+public:
+    enum class LoadState {
+        Unbound,   // never opened, or closed
+        Loaded,    // read from its file
+        Missing,   // kept table whose file does not exist: empty with the built-in fields
+        Failed,    // the file could not be read: empty with the built-in fields
+    };
+
+    explicit ReferenceTable(ReferenceLayout layout, QObject *parent = nullptr);
+    ~ReferenceTable() override;
+
+    const ReferenceLayout &layout() const { return m_layout; }
+    QString fileName() const { return m_layout.fileName; }
+    ReferenceBinding binding() const { return m_layout.binding; }
+    QString path() const { return m_path; }         // the remembered path of a kept table
+    QString sourcePath() const { return m_source; } // the path last opened or loaded
+    LoadState loadState() const { return m_state; }
+    QString loadError() const { return m_error; }
+    bool isLoaded() const { return m_state == LoadState::Loaded; }
+
+    // Open kept: throws TableError when the file exists but cannot be read (the table is then
+    // empty, read-only, and its file is never overwritten).
+    void openKept(const QString &path);
+    // Load once: throws TableError when the file is missing or cannot be read (the table is then
+    // empty with its built-in fields).
+    void loadOnce(const QString &path);
+    // Ends the binding; a kept table writes itself back first. A pending edit is posted first
+    // (cancelled if it cannot be posted). The table is left empty with its built-in fields.
+    // `fallbackFolder`: where a copy goes when the file's folder cannot be written.
+    WriteBackResult close(const QString &fallbackFolder = QString());
+
+    // Another file's layout for an unbound table (PeopleSet takes the file of each activity).
+    void setLayout(ReferenceLayout layout);
+
+    // Empty with the built-in fields, sort field and read-only flag of the layout.
+    void resetToBuiltIn();
+
+private:
+    void loadFile(const QString &path);
+
+    ReferenceLayout m_layout;
+    QString m_path;
+    QString m_source;
+    LoadState m_state = LoadState::Unbound;
+    QString m_error;
+};
+
+// Writes bytes atomically: a complete new file beside `path`, then it replaces the old one.
+// Returns false with the reason in *error.
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error);
+
+} // namespace kelvara
