@@ -111,6 +111,14 @@ std::vector<ReferenceTable *> ReferenceStore::tables() const
     return out;
 }
 
+ReferenceTable *ReferenceStore::solarTable(int band)
+{
+    for (int i = 0; i < kSolarBandCount; ++i)
+        if (ReferenceLayouts::kSolarBands[i] == band)
+            return m_sumRad[size_t(i)].get();
+    return nullptr;
+}
+
 // ---- Loading ------------------------------------------------------------------------------------
 
 void ReferenceStore::record(ReferenceTable &t, ReferenceOwner owner)

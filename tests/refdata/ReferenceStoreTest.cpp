@@ -1,0 +1,338 @@
+// The reference store: every Xml_db file loads with its layout's field list; an empty folder gives
+// empty kept tables that are created on close; untouched files stay byte-identical, edited ones
+// change; load failures are reported per owner; a folder that cannot be written loses nothing silently.
+
+#include "refdata/ConstructionK.h"
+#include "refdata/ReferenceStore.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace kelvara;
+
+namespace {
+
+QString realData() { return test::sourcePath(QStringLiteral("data/Xml_db")); }
+
+void copyFolder(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    for (const QString &f : QDir(from).entryList({QStringLiteral("*.xml")}, QDir::Files))
+        QFile::copy(QDir(from).filePath(f), QDir(to).filePath(f));
+}
+
+std::map<QString, QByteArray> snapshot(const QString &folder)
+{
+    std::map<QString, QByteArray> out;
+    for (const QString &f : QDir(folder).entryList(QDir::Files))
+        out[f] = test::readAll(QDir(folder).filePath(f));
+    return out;
+}
+
+QStringList fieldNames(const Table &t)
+{
+    QStringList out;
+    for (const FieldDef &f : t.fields())
+        out << f.name;
+    return out;
+}
+
+struct StoreFixture : ::testing::Test {
+    QTemporaryDir dir;
+    QTemporaryDir fallback;
+    test::ScriptedPrompt prompt;
+    std::unique_ptr<ReferenceStore> store;
+
+    QString folder() const { return dir.filePath(QStringLiteral("Xml_db")); }
+    void makeStore()
+    {
+        store = std::make_unique<ReferenceStore>(&prompt);
+        store->setDataFolder(folder());
+        store->setFallbackFolder(fallback.filePath(QStringLiteral("copy")));
+    }
+};
+
+} // namespace
+
+TEST(ConstructionK, FollowsWindSpeed)
+{
+    EXPECT_DOUBLE_EQ(OuterSurfaceAlpha(0), 5.8);
+    EXPECT_DOUBLE_EQ(OuterSurfaceAlpha(3), 25.9);
+    EXPECT_DOUBLE_EQ(ConstructionK(2.0, 3), 0.46);
+    EXPECT_DOUBLE_EQ(ConstructionK(std::nullopt, 3), 6.51);
+    EXPECT_DOUBLE_EQ(ConstructionK(0.0, 3), 6.51);
+    EXPECT_DOUBLE_EQ(ConstructionK(3.0, 3), 0.32);
+}
+
+TEST_F(StoreFixture, EveryRealFileLoadsWithItsLayout)
+{
+    copyFolder(realData(), folder());
+    makeStore();
+    store->setWindSpeed(3);
+    store->open();
+    EXPECT_TRUE(prompt.messages.empty()) << prompt.lastText().toStdString();
+    std::set<QString> seen;
+    for (ReferenceTable *t : store->tables()) {
+        SCOPED_TRACE(t->fileName().toStdString());
+        seen.insert(t->fileName());
+        ASSERT_EQ(t->loadState(), ReferenceTable::LoadState::Loaded) << t->loadError().toStdString();
+        QStringList expected;
+        for (const FieldDef &f : t->layout().fields)
+            expected << f.name;
+        if (t->fileName() == u"db_tip_svetoproz.xml")
+            expected << QStringLiteral("Kzatenenija");   // the optional fourth glazing column
+        EXPECT_EQ(fieldNames(*t), expected);
+        for (const FieldDef &def : t->layout().fields) {
+            const FieldDef &got = t->fieldDef(t->fieldIndexOrThrow(def.name));
+            EXPECT_EQ(got.type, def.type) << def.name.toStdString();
+            EXPECT_EQ(got.size, def.size) << def.name.toStdString();
+            EXPECT_EQ(got.isCalculated(), def.isCalculated()) << def.name.toStdString();
+        }
+        if (t->fileName() != u"db_addressbook.xml")   // the address book starts empty
+            EXPECT_GT(t->rowCount(), 0);
+    }
+    // people_1..3 are opened by activity; the store itself holds one of them at a time
+    EXPECT_EQ(seen.size(), size_t(ReferenceLayouts::allFiles().size() - 3));
+
+    EXPECT_GE(store->cities().rowCount(), 80);
+    EXPECT_TRUE(store->cities().isReadOnly());
+    for (int band : ReferenceLayouts::kSolarBands) {
+        ReferenceTable *t = store->solarTable(band);
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(t->rowCount(), 13) << band;
+        for (int r = 0; r < 13; ++r)
+            EXPECT_EQ(t->valueAt(r, 0).toInt(), 6 + r);
+    }
+    EXPECT_EQ(store->solarTable(36), nullptr);
+    for (int a = 0; a < 4; ++a) {
+        ASSERT_TRUE(store->loadPeople(a));
+        ReferenceTable &p = store->peopleSet();
+        EXPECT_EQ(p.fileName(), ReferenceLayouts::peopleFile(a));
+        for (int temp = 14; temp <= 28; ++temp)
+            EXPECT_TRUE(p.locate(QStringLiteral("Temp"), temp, true, false)) << a << " " << temp;
+    }
+    // K_TP at position 1 follows the wind speed
+    ReferenceTable &walls = store->walls();
+    EXPECT_EQ(walls.fieldDef(1).name, QStringLiteral("K_TP"));
+    walls.first();
+    const double r = walls.asFloat(QStringLiteral("RATIO_L"));
+    EXPECT_DOUBLE_EQ(walls.value(1).toDouble(), ConstructionK(r, 3));
+    store->setWindSpeed(0);
+    EXPECT_DOUBLE_EQ(walls.value(1).toDouble(), ConstructionK(r, 0));
+    // sorted views
+    EXPECT_EQ(store->glazingStatus(),
+              QStringLiteral("Загружен: ") + QDir::toNativeSeparators(store->filePath(QStringLiteral("db_tip_svetoproz.xml"))));
+    EXPECT_EQ(store->cityEditorCaption(),
+              QStringLiteral("Редактирование базы данных городов. Количество городов в базе: %1")
+                  .arg(store->cities().rowCount()));
+}
+
+TEST_F(StoreFixture, UntouchedFilesStayByteIdenticalAndAnEditedOneChanges)
+{
+    copyFolder(realData(), folder());
+    const auto before = snapshot(folder());
+    makeStore();
+    store->open();
+    store->reopenMaterials();          // a showing of the materials dialog
+    store->reopenNewRoomNames();
+    store->loadPeople(2);
+    // read-once edits are never written
+    store->solarTable(48)->first();
+    store->solarTable(48)->edit();
+    store->solarTable(48)->setValue(QStringLiteral("IntS"), 999);
+    store->solarTable(48)->post();
+    EXPECT_TRUE(store->close().empty());
+    EXPECT_EQ(snapshot(folder()), before);
+
+    makeStore();
+    store->open();
+    ReferenceTable &g = store->glazing();
+    g.append();
+    g.setValue(QStringLiteral("Typ"), QStringLiteral("Тройное стекло в пластиковом переплете"));
+    g.setValue(QStringLiteral("Teploperedacha"), 1.9);
+    g.setValue(QStringLiteral("Teplopropuskanie"), 0.75);
+    g.post();
+    EXPECT_TRUE(store->close().empty());
+    auto after = snapshot(folder());
+    EXPECT_NE(after[QStringLiteral("db_tip_svetoproz.xml")], before.at(QStringLiteral("db_tip_svetoproz.xml")));
+    after[QStringLiteral("db_tip_svetoproz.xml")] = before.at(QStringLiteral("db_tip_svetoproz.xml"));
+    EXPECT_EQ(after, before);   // nothing else changed, no stray temporary files
+
+    makeStore();
+    store->open();
+    EXPECT_TRUE(store->glazing().locate(QStringLiteral("Typ"), QStringLiteral("Тройное стекло в пластиковом")));
+    EXPECT_DOUBLE_EQ(store->glazing().asFloat(QStringLiteral("Teploperedacha")), 1.9);
+    EXPECT_EQ(store->glazing().fieldCount(), 4);   // Kzatenenija kept
+}
+
+TEST_F(StoreFixture, EmptyFolderGivesEmptyKeptTablesCreatedOnClose)
+{
+    QDir().mkpath(folder());
+    makeStore();
+    store->open();
+    for (ReferenceTable *t : store->tables()) {
+        SCOPED_TRACE(t->fileName().toStdString());
+        EXPECT_EQ(t->rowCount(), 0);
+        EXPECT_EQ(t->fieldCount(), int(t->layout().fields.size()));
+        if (t->binding() == ReferenceBinding::Kept)
+            EXPECT_EQ(t->loadState(), ReferenceTable::LoadState::Missing);
+    }
+    // read-once tables are reported missing: the first solar table and the sunlit-roof table,
+    // each with the file error naming the file; the tables after them stay unloaded
+    ASSERT_EQ(prompt.messages.size(), 2u);
+    EXPECT_TRUE(prompt.messages[0].text.contains(QStringLiteral("db_sumrad24.xml")));
+    EXPECT_EQ(prompt.messages[0].caption, QStringLiteral("Kelvara"));
+    EXPECT_EQ(prompt.messages[0].icon, PromptIcon::Error);
+    EXPECT_TRUE(prompt.messages[1].text.contains(QStringLiteral("db_equalt.xml")));
+    EXPECT_EQ(store->solarTable(24)->loadState(), ReferenceTable::LoadState::Failed);
+    EXPECT_EQ(store->solarTable(32)->loadState(), ReferenceTable::LoadState::Unbound);
+    EXPECT_EQ(store->roofShade().loadState(), ReferenceTable::LoadState::Unbound);
+    ASSERT_NE(store->loadReport(QStringLiteral("db_sumrad24.xml")), nullptr);
+    EXPECT_TRUE(store->loadReport(QStringLiteral("db_sumrad24.xml"))->missing);
+    EXPECT_EQ(store->glazingStatus(), QString());
+    EXPECT_EQ(store->cityEditorCaption(),
+              QStringLiteral("Редактирование базы данных городов. Количество городов в базе: 0"));
+
+    ReferenceTable &names = store->roomNames();
+    names.append();
+    names.setValue(QStringLiteral("RoomName"), QStringLiteral("Серверная"));
+    names.setValue(QStringLiteral("RoomTemp"), 20);
+    names.post();
+    EXPECT_TRUE(store->close().empty());
+
+    // every kept file now exists; the read-once ones do not
+    for (const QString &f : ReferenceLayouts::allFiles()) {
+        const bool readOnce = ReferenceLayouts::forFile(f).binding == ReferenceBinding::ReadOnce;
+        const bool opened = !f.startsWith(u"people_") || f == u"people_0.xml";
+        EXPECT_EQ(QFileInfo::exists(QDir(folder()).filePath(f)), !readOnce && opened) << f.toStdString();
+    }
+    const QByteArray names2 = test::readAll(QDir(folder()).filePath(QStringLiteral("db_roomname.xml")));
+    EXPECT_TRUE(names2.contains("RoomName=\"Серверная\" RoomTemp=\"20\""));
+    const QByteArray walls = test::readAll(QDir(folder()).filePath(QStringLiteral("db_tip_stenycomposit.xml")));
+    EXPECT_FALSE(walls.contains("K_TP"));   // the calculated field is not stored
+
+    makeStore();
+    store->open();
+    EXPECT_EQ(store->roomNames().rowCount(), 1);
+    EXPECT_EQ(store->walls().fieldDef(1).name, QStringLiteral("K_TP"));   // back at position 1
+}
+
+TEST_F(StoreFixture, DamagedFilesAreReportedByTheirOwnersAndNeverOverwritten)
+{
+    copyFolder(realData(), folder());
+    auto damage = [&](const char *file, const QByteArray &bytes) {
+        test::writeAll(QDir(folder()).filePath(QString::fromLatin1(file)), bytes);
+    };
+    const QByteArray glazing = test::readAll(QDir(folder()).filePath(QStringLiteral("db_tip_svetoproz.xml")));
+    damage("db_tip_svetoproz.xml", glazing.left(glazing.size() / 2));   // truncated
+    damage("db_tip_stenycomposit.xml", "<DATAPACKET><METADATA><FIELDS></METADATA></DATAPACKET>");
+    damage("db_klimat_rus.xml", "not xml");
+    damage("db_stroybase2.xml", "<DATAPACKET/>");
+    damage("db_sumrad40.xml", "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"Chas\" "
+                              "fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA><ROW Chas=\"6.5\"/>"
+                              "</ROWDATA></DATAPACKET>");
+    damage("db_roomname.xml", "<WRONG/>");
+    const auto before = snapshot(folder());
+    makeStore();
+    store->open();
+
+    ASSERT_EQ(prompt.messages.size(), 2u);
+    EXPECT_TRUE(prompt.messages[0].text.startsWith(QStringLiteral("Ошибка в файле \"")));
+    EXPECT_TRUE(prompt.messages[0].text.contains(QStringLiteral("db_sumrad40.xml\", строка 1")));
+    EXPECT_EQ(prompt.messages[1].text, QStringLiteral("Ошибка загрузки базы данных\r\n"));
+    EXPECT_EQ(prompt.messages[1].caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(prompt.messages[1].icon, PromptIcon::Error);
+    EXPECT_EQ(store->solarTable(32)->rowCount(), 13);
+    EXPECT_EQ(store->solarTable(40)->rowCount(), 0);
+    EXPECT_EQ(store->solarTable(44)->loadState(), ReferenceTable::LoadState::Unbound);
+
+    EXPECT_EQ(store->glazingStatus(), QStringLiteral("Ошибка загрузки базы данных"));
+    EXPECT_EQ(store->cityEditorCaption(), QStringLiteral("База данных городов - Ошибка загрузки базы данных"));
+    EXPECT_EQ(store->roomNameEditorCaption(),
+              QStringLiteral("Редактирование базы данных помещений - Ошибка загрузки списка помещений"));
+    EXPECT_EQ(store->materials(1).rowCount() > 0, true);
+    EXPECT_EQ(store->materials(2).loadState(), ReferenceTable::LoadState::Failed);
+    EXPECT_EQ(store->materials(3).loadState(), ReferenceTable::LoadState::Unbound);
+    const TableLoadReport *rep = store->loadReport(QStringLiteral("db_tip_svetoproz.xml"));
+    ASSERT_NE(rep, nullptr);
+    EXPECT_FALSE(rep->loaded);
+    EXPECT_TRUE(rep->error.contains(QStringLiteral("строка")));
+
+    // the damaged tables are empty with their built-in fields and cannot be edited
+    ReferenceTable &g = store->glazing();
+    EXPECT_EQ(g.rowCount(), 0);
+    EXPECT_EQ(g.fieldCount(), 3);
+    EXPECT_THROW(g.append(), TableError);
+    EXPECT_TRUE(store->close().empty());
+    EXPECT_EQ(snapshot(folder()), before);
+}
+
+TEST_F(StoreFixture, UnwritableFolderPutsACopyAsideAndSaysWhere)
+{
+    copyFolder(realData(), folder());
+    makeStore();
+    store->open();
+    ReferenceTable &t = store->floorTemplates();
+    t.append();
+    t.setValue(QStringLiteral("Шаблон этажа"), QStringLiteral("Опытный этаж 99"));
+    t.setValue(QStringLiteral("Позиция"), 99);
+    t.post();
+    QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner);
+    const bool enforced = !QFileInfo(folder()).isWritable();
+    if (!enforced) {
+        // permissions do not bind this user (root): make the folder unusable another way, a
+        // plain file where the folder was
+        QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(QDir().rename(folder(), folder() + QStringLiteral(".moved")));
+        test::writeAll(folder(), "not a folder");
+    }
+    store->closeAndReport();
+    QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString original = enforced ? folder() : folder() + QStringLiteral(".moved");
+
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    const QString copy = QDir(store->fallbackFolder()).filePath(QStringLiteral("db_floor_template.xml"));
+    EXPECT_EQ(prompt.messages[0].caption, QStringLiteral("Kelvara"));
+    EXPECT_EQ(prompt.messages[0].icon, PromptIcon::Warning);
+    EXPECT_TRUE(prompt.messages[0].text.contains(QStringLiteral("db_floor_template.xml")));
+    EXPECT_TRUE(prompt.messages[0].text.contains(QDir::toNativeSeparators(copy)));
+    EXPECT_TRUE(test::readAll(copy).contains("Опытный этаж 99"));
+    const QByteArray kept = test::readAll(QDir(original).filePath(QStringLiteral("db_floor_template.xml")));
+    EXPECT_FALSE(kept.isEmpty());
+    EXPECT_FALSE(kept.contains("Опытный этаж 99"));
+}
+
+TEST_F(StoreFixture, WriteBackOfAMissingFileNeedsNoEdit)
+{
+    copyFolder(realData(), folder());
+    QFile::remove(QDir(folder()).filePath(QStringLiteral("db_ugol_korect.xml")));
+    makeStore();
+    store->open();
+    EXPECT_EQ(store->tilt().loadState(), ReferenceTable::LoadState::Missing);
+    EXPECT_TRUE(store->close().empty());
+    const QByteArray written = test::readAll(QDir(folder()).filePath(QStringLiteral("db_ugol_korect.xml")));
+    EXPECT_TRUE(written.contains("<FIELD attrname=\"Ugol\" fieldtype=\"i4\"/>"));
+    EXPECT_FALSE(written.contains("<ROW "));
+}
+
+TEST_F(StoreFixture, PendingEditIsPostedOnClose)
+{
+    copyFolder(realData(), folder());
+    makeStore();
+    store->open();
+    ReferenceTable &s = store->standardSurfaces();
+    s.first();
+    s.edit();
+    s.setValue(QStringLiteral("Area"), 12.25);
+    store->close();
+    EXPECT_TRUE(test::readAll(QDir(folder()).filePath(QStringLiteral("db_standart_ograda.xml"))).contains("Area=\"12.25\""));
+}
