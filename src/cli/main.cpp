@@ -1,33 +1,234 @@
-// kelvara-cli: the command line face of Kelvara.
+// kelvara-cli: the command line face of Kelvara. Exports a project file as JSON, builds a project
+// file from JSON and recalculates the rooms of a project, with the rules and reference data of the
+// program. Exit code 0 on success; otherwise one line on stderr and a non-zero code.
 
+#include "cli/CliPrompt.h"
+#include "model/DataFile.h"
+#include "model/ProjectDocument.h"
+#include "model/ProjectJson.h"
 #include "platform/AppInfo.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTextStream>
 
+#include <cstdio>
+#include <memory>
+
+namespace kelvara {
 namespace {
 
-int usage(QTextStream &out)
+// A failure of the command: the message is printed as one line.
+struct CliFailure {
+    QString message;
+    int code = 1;
+};
+
+const char *kUsage =
+    "Использование:\n"
+    "  kelvara-cli export FILE.qtx2 [-o OUT.json]   проект в формате JSON (по умолчанию в stdout)\n"
+    "  kelvara-cli import IN.json -o FILE.qtx2      файл проекта из JSON; все помещения пересчитываются\n"
+    "  kelvara-cli recalc FILE.qtx2 [--write]       пересчет всех помещений, результаты в JSON;\n"
+    "                                               --write сохраняет их в файл\n"
+    "  kelvara-cli --version | --help\n"
+    "Параметры:\n"
+    "  --data DIR   папка справочных таблиц (по умолчанию Xml_db рядом с программой)\n";
+
+struct Options {
+    QString command;
+    QStringList positional;
+    QString output;
+    QString dataFolder;
+    bool write = false;
+};
+
+Options parse(const QStringList &args)
 {
-    out << "Использование: kelvara-cli --version | --help\n";
-    return 0;
+    Options o;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        auto next = [&]() -> QString {
+            if (i + 1 >= args.size())
+                throw CliFailure{QStringLiteral("параметру %1 нужно значение").arg(a), 2};
+            return args.at(++i);
+        };
+        if (a == u"-o" || a == u"--output")
+            o.output = next();
+        else if (a == u"--data")
+            o.dataFolder = next();
+        else if (a == u"--write")
+            o.write = true;
+        else if (a.startsWith(u'-') && a.size() > 1)
+            throw CliFailure{QStringLiteral("неизвестный параметр: %1").arg(a), 2};
+        else if (o.command.isEmpty())
+            o.command = a;
+        else
+            o.positional << a;
+    }
+    return o;
+}
+
+QString oneLine(QString s)
+{
+    s.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return s.simplified();
+}
+
+QString onePath(const Options &o, const QString &what)
+{
+    if (o.positional.size() != 1)
+        throw CliFailure{QStringLiteral("команде %1 нужен один файл: %2").arg(o.command, what), 2};
+    return o.positional.first();
+}
+
+// The reference tables of the calculation, from --data or Xml_db beside the program.
+std::unique_ptr<CalcReferences> loadReferences(const Options &o)
+{
+    const QString folder = o.dataFolder.isEmpty()
+                               ? QCoreApplication::applicationDirPath() + QStringLiteral("/Xml_db")
+                               : o.dataFolder;
+    try {
+        return std::make_unique<CalcReferences>(folder);
+    } catch (const TableError &e) {
+        throw CliFailure{QStringLiteral("справочные таблицы не загружены: %1").arg(e.message())};
+    }
+}
+
+void openProject(ProjectDocument &doc, CliPrompt &prompt, const QString &path)
+{
+    if (!doc.LoadProject(path))
+        throw CliFailure{prompt.notices.isEmpty() ? QStringLiteral("не удается открыть файл \"%1\"").arg(path)
+                                                  : prompt.notices.first()};
+    if (!doc.hasProject())
+        throw CliFailure{QStringLiteral("файл \"%1\" не содержит проекта").arg(QDir::toNativeSeparators(path))};
+}
+
+void writeOutput(const QString &path, const QByteArray &bytes)
+{
+    if (path.isEmpty() || path == u"-") {
+        fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        fflush(stdout);
+        return;
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw CliFailure{QStringLiteral("не удается записать файл \"%1\": %2")
+                             .arg(QDir::toNativeSeparators(path), f.errorString())};
+}
+
+void save(ProjectDocument &doc, const QString &path)
+{
+    try {
+        doc.SaveProject(path);
+    } catch (const DataFileError &e) {
+        throw CliFailure{e.message()};
+    } catch (const TableError &e) {
+        throw CliFailure{e.message()};
+    }
+}
+
+// A new project file: built beside the target, then put in its place, so an existing file is
+// replaced whole (none of its records survive) and never left half-written.
+void saveFresh(ProjectDocument &doc, const QString &path)
+{
+    const QFileInfo target(path);
+    if (!target.absoluteDir().exists())
+        throw CliFailure{QStringLiteral("нет папки \"%1\"").arg(QDir::toNativeSeparators(target.absolutePath()))};
+    QTemporaryDir dir(target.absolutePath() + QStringLiteral("/.kelvara-cli-XXXXXX"));
+    if (!dir.isValid())
+        throw CliFailure{QStringLiteral("не удается создать файл в папке \"%1\"")
+                             .arg(QDir::toNativeSeparators(target.absolutePath()))};
+    const QString fresh = dir.filePath(target.fileName());
+    save(doc, fresh);
+    if (!QFile::rename(fresh, path)) {
+        // rename does not replace: move the old file out of the way first
+        const QString old = dir.filePath(QStringLiteral("old"));
+        if (!QFile::rename(path, old) || !QFile::rename(fresh, path)) {
+            if (QFile::exists(old) && !QFile::exists(path))
+                QFile::rename(old, path);
+            throw CliFailure{QStringLiteral("не удается записать файл \"%1\"").arg(QDir::toNativeSeparators(path))};
+        }
+    }
+}
+
+int run(const QStringList &args)
+{
+    QTextStream out(stdout);
+    if (args.isEmpty() || args.first() == u"--help" || args.first() == u"-h") {
+        out << QString::fromUtf8(kUsage);
+        return 0;
+    }
+    if (args.first() == u"--version") {
+        out << programName() << ' ' << programVersion() << '\n';
+        return 0;
+    }
+    const Options o = parse(args);
+    CliPrompt prompt;
+    ProjectDocument doc(&prompt);
+
+    if (o.command == u"export") {
+        const QString path = onePath(o, QStringLiteral("FILE.qtx2"));
+        openProject(doc, prompt, path);
+        writeOutput(o.output, QJsonDocument(exportProject(doc)).toJson(QJsonDocument::Indented));
+        return 0;
+    }
+    if (o.command == u"import") {
+        const QString path = onePath(o, QStringLiteral("IN.json"));
+        if (o.output.isEmpty())
+            throw CliFailure{QStringLiteral("укажите файл проекта: -o FILE.qtx2"), 2};
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly))
+            throw CliFailure{QStringLiteral("не удается открыть файл \"%1\": %2")
+                                 .arg(QDir::toNativeSeparators(path), in.errorString())};
+        const QJsonObject json = parseProjectJson(in.readAll());
+        auto refs = loadReferences(o);
+        refs->attach(doc);
+        importProject(json, doc, &refs->cities());
+        saveFresh(doc, o.output);
+        return 0;
+    }
+    if (o.command == u"recalc") {
+        const QString path = onePath(o, QStringLiteral("FILE.qtx2"));
+        auto refs = loadReferences(o);
+        refs->attach(doc);
+        openProject(doc, prompt, path);
+        const QJsonObject results = recalcProject(doc);
+        if (o.write)
+            save(doc, path);
+        writeOutput(o.output, QJsonDocument(results).toJson(QJsonDocument::Indented));
+        return 0;
+    }
+    if (o.command.isEmpty())
+        throw CliFailure{QStringLiteral("не указана команда"), 2};
+    throw CliFailure{QStringLiteral("неизвестная команда: %1").arg(o.command), 2};
 }
 
 } // namespace
+} // namespace kelvara
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
     QTextStream err(stderr);
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h"))
-        return usage(out);
-    if (args.first() == QLatin1String("--version")) {
-        out << kelvara::programName() << ' ' << kelvara::programVersion() << '\n';
-        return 0;
+    try {
+        return kelvara::run(QCoreApplication::arguments().mid(1));
+    } catch (const kelvara::CliFailure &f) {
+        err << "kelvara-cli: " << kelvara::oneLine(f.message) << '\n';
+        return f.code;
+    } catch (const kelvara::ProjectJsonError &e) {
+        err << "kelvara-cli: " << kelvara::oneLine(e.message()) << '\n';
+        return 1;
+    } catch (const kelvara::TableError &e) {
+        err << "kelvara-cli: " << kelvara::oneLine(e.message()) << '\n';
+        return 1;
+    } catch (const std::exception &e) {
+        err << "kelvara-cli: " << kelvara::oneLine(QString::fromLocal8Bit(e.what())) << '\n';
+        return 1;
     }
-    err << "kelvara-cli: неизвестная команда: " << args.first() << '\n';
-    return 2;
 }

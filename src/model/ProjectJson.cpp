@@ -1,0 +1,788 @@
+#include "model/ProjectJson.h"
+
+#include "refdata/ReferenceLayouts.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSet>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace kelvara {
+
+namespace {
+
+const QString kRInc = QStringLiteral("R_INC");
+const QString kRParent = QStringLiteral("R_PARENT");
+const QString kRNumName = QStringLiteral("R_NUMNAME");
+const QString kRNum = QStringLiteral("R_NUM");
+const QString kRName = QStringLiteral("R_NAME");
+
+// The climate record under its names in the project file, in record order.
+struct ClimateKey {
+    const char *name;
+    int cityColumn;   // position in the city table
+};
+constexpr std::array<ClimateKey, 9> kClimate{{{"Shirota", 1}, {"Vlaga", 8}, {"Vnar", 9}, {"T_nar", 2},
+                                              {"T_nar95", 3}, {"T_nar98", 4}, {"T_midMax", 7},
+                                              {"T_absMax", 5}, {"Ampl", 6}}};
+
+// Latitude bands the solar tables serve (36 interpolated, 68 taken from 64).
+bool hasSolarBand(int shirota)
+{
+    if (shirota == 36 || shirota == 68)
+        return true;
+    return std::find(kSolarBands.begin(), kSolarBands.end(), shirota) != kSolarBands.end();
+}
+
+double *climateField(TProjectData &d, const QString &name)
+{
+    if (name == u"Vnar") return &d.Vnar;
+    if (name == u"T_nar") return &d.T_nar;
+    if (name == u"T_nar95") return &d.T_nar95;
+    if (name == u"T_nar98") return &d.T_nar98;
+    if (name == u"T_midMax") return &d.T_midMax;
+    if (name == u"T_absMax") return &d.T_absMax;
+    if (name == u"Ampl") return &d.Ampl;
+    return nullptr;
+}
+
+// ---- Values ------------------------------------------------------------------------------------
+
+QJsonValue toJson(const FieldDef &f, const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return QJsonValue(QJsonValue::Null);
+    switch (f.type) {
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return QJsonValue(v.toInt());
+    case FieldType::Float:
+        return QJsonValue(v.toDouble());
+    case FieldType::Date:
+        return QJsonValue(v.toDate().toString(Qt::ISODate));
+    case FieldType::Boolean:
+        return QJsonValue(v.toBool());
+    case FieldType::Bytes:
+    case FieldType::Picture:
+        return QJsonValue(QString::fromLatin1(v.toByteArray().toBase64()));
+    case FieldType::Text:
+        break;
+    }
+    return QJsonValue(v.toString());
+}
+
+QJsonObject rowToJson(const Table &t, int viewRow)
+{
+    QJsonObject o;
+    for (int i = 0; i < t.fieldCount(); ++i) {
+        const FieldDef &f = t.fieldDef(i);
+        if (!f.isCalculated())
+            o.insert(f.name, toJson(f, t.valueAt(viewRow, i)));
+    }
+    return o;
+}
+
+// A JSON value for field `f`, checked against the field's type, size and range.
+QVariant fromJson(const FieldDef &f, const QJsonValue &v, const QString &where)
+{
+    auto fail = [&](const QString &what) {
+        throw ProjectJsonError(QStringLiteral("%1: поле %2 %3").arg(where, f.name, what));
+    };
+    if (v.isNull())
+        return QVariant();
+    QVariant out;
+    switch (f.type) {
+    case FieldType::Integer:
+    case FieldType::AutoInc: {
+        const double d = v.toDouble(std::nan(""));
+        if (!v.isDouble() || d != std::floor(d) || std::fabs(d) > 2147483647.0)
+            fail(QStringLiteral("должно быть целым числом"));
+        out = int(d);
+        if (f.type == FieldType::AutoInc && out.toInt() < 1)
+            fail(QStringLiteral("должно быть не меньше 1"));
+        break;
+    }
+    case FieldType::Float:
+        if (!v.isDouble() || !std::isfinite(v.toDouble()))
+            fail(QStringLiteral("должно быть числом"));
+        out = v.toDouble();
+        break;
+    case FieldType::Text:
+        if (!v.isString())
+            fail(QStringLiteral("должно быть строкой"));
+        if (f.size > 0 && v.toString().size() > f.size)
+            fail(QStringLiteral("длиннее %1 символов").arg(f.size));
+        out = v.toString();
+        break;
+    case FieldType::Date: {
+        const QDate date = QDate::fromString(v.toString(), Qt::ISODate);
+        if (!v.isString() || !date.isValid() || v.toString().size() != 10)
+            fail(QStringLiteral("должно быть датой вида ГГГГ-ММ-ДД"));
+        out = date;
+        break;
+    }
+    case FieldType::Boolean:
+        if (!v.isBool())
+            fail(QStringLiteral("должно быть true или false"));
+        out = v.toBool();
+        break;
+    case FieldType::Bytes:
+    case FieldType::Picture:
+        if (!v.isString())
+            fail(QStringLiteral("должно быть строкой base64"));
+        out = QByteArray::fromBase64(v.toString().toLatin1());
+        break;
+    }
+    if (f.minValue || f.maxValue) {
+        const double d = out.toDouble();
+        if ((f.minValue && d < *f.minValue) || (f.maxValue && d > *f.maxValue))
+            fail(QStringLiteral("вне допустимого диапазона %1..%2").arg(f.minValue.value_or(0)).arg(f.maxValue.value_or(0)));
+    }
+    return out;
+}
+
+const QJsonObject objectAt(const QJsonValue &v, const QString &where)
+{
+    if (!v.isObject())
+        throw ProjectJsonError(QStringLiteral("%1: ожидается объект JSON").arg(where));
+    return v.toObject();
+}
+
+// Fields of a stored row from a JSON object; keys the table does not store are refused.
+std::map<int, QVariant> readRow(const Table &t, const QJsonObject &o, const QString &where)
+{
+    std::map<int, QVariant> given;
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        const int pos = t.fieldIndex(it.key());
+        if (pos < 0 || t.fieldDef(pos).isCalculated() || t.fieldDef(pos).name != it.key())
+            throw ProjectJsonError(QStringLiteral("%1: неизвестное поле %2").arg(where, it.key()));
+        given[pos] = fromJson(t.fieldDef(pos), it.value(), where);
+    }
+    return given;
+}
+
+// ---- Rooms ---------------------------------------------------------------------------------------
+
+// What the new-room command sets beyond the field defaults (R_FLOWTEMP and R_ETAZH come from the
+// project and the floor).
+const std::vector<std::pair<QString, QVariant>> &newRoomValues()
+{
+    static const std::vector<std::pair<QString, QVariant>> values = [] {
+        std::vector<std::pair<QString, QVariant>> v{
+            {QStringLiteral("R_EFFECT"), QStringLiteral("Температура по параметрам Б")},
+            {QStringLiteral("R_TIPLAMP"), QStringLiteral("Люминисцентные лампы")},
+            {QStringLiteral("R_LAMPPLACE"), QStringLiteral("В подвесном невентилируемом потолке")},
+            {QStringLiteral("R_ACTIV"), QStringLiteral("Легкая работа")},
+            {QStringLiteral("R_KROV_POKR"), QStringLiteral("Загрязненная")},
+            {QStringLiteral("R_KROV_TIP"), QStringLiteral("Бесчердачная кровля")},
+            {QStringLiteral("R_KROV_NAME"), QString("")},
+            {QStringLiteral("R_LAMPNAGRUZKA"), QStringLiteral("Минимальная")},
+        };
+        for (int n = 1; n <= 3; ++n) {
+            const QString w = QStringLiteral("R_STENA%1_").arg(n);
+            v.push_back({w + "TIP", QStringLiteral("Темная стена")});
+            v.push_back({w + "NAME", QString("")});
+            v.push_back({w + "ORIENT", QStringLiteral("С")});
+            const QString o = QStringLiteral("R_OKNO%1_").arg(n);
+            v.push_back({o + "NAME", QString("")});
+            v.push_back({o + "ORIENT", QStringLiteral("С")});
+            v.push_back({o + "ZASHITATIP", QStringLiteral("Без затеняющих устройств")});
+            v.push_back({o + "KT", 0.84});
+            v.push_back({o + "KS", 0.9});
+        }
+        return v;
+    }();
+    return values;
+}
+
+// Choice fields whose stored text must be one of the items.
+const QStringList *choiceItems(const QString &field)
+{
+    if (field == u"R_ACTIV") return &choices::activity();
+    if (field == u"R_EFFECT") return &choices::effect();
+    if (field == u"R_TIPLAMP") return &choices::lampType();
+    if (field == u"R_LAMPPLACE") return &choices::lampPlace();
+    if (field == u"R_LAMPNAGRUZKA") return &choices::lampLoad();
+    if (field == u"R_KROV_TIP") return &choices::roofType();
+    if (field == u"R_KROV_POKR") return &choices::roofColour();
+    if (field.startsWith(u"R_STENA") && field.endsWith(u"_TIP")) return &choices::wallType();
+    if (field.startsWith(u"R_STENA") && field.endsWith(u"_ORIENT")) return &choices::wallOrientation();
+    if (field.startsWith(u"R_OKNO") && field.endsWith(u"_ORIENT")) return &choices::windowOrientation();
+    return nullptr;
+}
+
+struct RowBuild {
+    QString where;
+    QVector<QVariant> values;
+    std::set<int> given;   // positions the JSON gave
+};
+
+QString rowLabel(int index, const std::map<int, QVariant> &given, const Table &t)
+{
+    QString label = QStringLiteral("rooms[%1]").arg(index);
+    const auto num = given.find(t.fieldIndex(kRNum));
+    if (num != given.end() && !num->second.isNull())
+        label += QStringLiteral(" (помещение %1)").arg(num->second.toInt());
+    else {
+        const auto name = given.find(t.fieldIndex(kRNumName));
+        if (name != given.end() && !name->second.isNull())
+            label += QStringLiteral(" (\"%1\")").arg(name->second.toString());
+    }
+    return label;
+}
+
+// Sets a derived value from its choice: a given value must agree, a missing one follows.
+void derive(const Table &t, RowBuild &r, const QString &choiceField, const QString &derivedField,
+            const std::optional<double> &derived)
+{
+    if (!derived)
+        return;
+    const int pos = t.fieldIndex(derivedField);
+    if (r.given.count(pos)) {
+        const QVariant v = r.values[pos];
+        if (v.isNull() || v.toDouble() != *derived)
+            throw ProjectJsonError(QStringLiteral("%1: %2 = %3 не соответствует %4 \"%5\" (должно быть %6)")
+                                       .arg(r.where, derivedField, v.isNull() ? QStringLiteral("null") : v.toString(),
+                                            choiceField, r.values[t.fieldIndex(choiceField)].toString())
+                                       .arg(*derived));
+        return;
+    }
+    r.values[pos] = t.fieldDef(pos).type == FieldType::Float ? QVariant(*derived) : QVariant(int(*derived));
+}
+
+void deriveOrientation(const Table &t, RowBuild &r, const QString &prefix, const QStringList &items)
+{
+    const int textPos = t.fieldIndex(prefix + "ORIENT");
+    const int indexPos = t.fieldIndex(prefix + "ORIND");
+    const bool textGiven = r.given.count(textPos) > 0;
+    const bool indexGiven = r.given.count(indexPos) > 0;
+    if (!textGiven && indexGiven) {
+        // only the index: the text follows it
+        const QVariant i = r.values[indexPos];
+        if (i.isNull() || i.toInt() < 0 || i.toInt() >= items.size())
+            throw ProjectJsonError(QStringLiteral("%1: %2 должно быть от 0 до %3")
+                                       .arg(r.where, prefix + "ORIND").arg(items.size() - 1));
+        r.values[textPos] = items.at(i.toInt());
+        return;
+    }
+    const QVariant text = r.values[textPos];
+    if (text.isNull())
+        return;
+    const int index = items.indexOf(text.toString());
+    if (indexGiven && (r.values[indexPos].isNull() || r.values[indexPos].toInt() != index))
+        throw ProjectJsonError(QStringLiteral("%1: %2 не соответствует %3 \"%4\" (должно быть %5)")
+                                   .arg(r.where, prefix + "ORIND", prefix + "ORIENT", text.toString())
+                                   .arg(index));
+    r.values[indexPos] = index;
+}
+
+} // namespace
+
+// ---- Reference tables -----------------------------------------------------------------------------
+
+CalcReferences::CalcReferences(const QString &folder) : m_folder(folder)
+{
+    for (size_t i = 0; i < m_sumRad.size(); ++i)
+        m_sumRad[i] = load(ReferenceLayouts::solarFile(kSolarBands[i]));
+    m_ratio = load(QStringLiteral("sol_nap_rus.xml"));
+    m_tilt = load(QStringLiteral("db_ugol_korect.xml"));
+    m_roofSun = load(QStringLiteral("db_equalt.xml"));
+    m_roofShade = load(QStringLiteral("db_equalt_ten.xml"));
+    m_walls[0] = load(QStringLiteral("db_equalT_stena_lite.xml"));
+    m_walls[1] = load(QStringLiteral("db_equalT_stena_mid.xml"));
+    m_walls[2] = load(QStringLiteral("db_equalT_stena_hard.xml"));
+    for (int a = 0; a < 4; ++a)
+        m_people[size_t(a)] = load(ReferenceLayouts::peopleFile(a));
+    m_cities = load(QStringLiteral("db_klimat_rus.xml"));
+}
+
+CalcReferences::~CalcReferences() = default;
+
+std::unique_ptr<ReferenceTable> CalcReferences::load(const QString &fileName)
+{
+    auto t = std::make_unique<ReferenceTable>(ReferenceLayouts::forFile(fileName));
+    t->loadOnce(QDir(m_folder).filePath(fileName));
+    return t;
+}
+
+void CalcReferences::attach(ProjectDocument &doc)
+{
+    CalcTables tables;
+    for (size_t i = 0; i < m_sumRad.size(); ++i)
+        tables.sumRad[i] = m_sumRad[i].get();
+    tables.ratio = m_ratio.get();
+    tables.tilt = m_tilt.get();
+    doc.setCalcTables(tables);
+    doc.calculator().fillRoofProfiles(m_roofSun.get(), m_roofShade.get());
+    doc.calculator().fillWallProfiles(m_walls[0].get(), m_walls[1].get(), m_walls[2].get());
+    doc.loadPeople = [this](int activity, Table &peopleSet) {
+        if (activity < 0 || activity >= int(m_people.size()))
+            return false;
+        const Table &src = *m_people[size_t(activity)];
+        std::vector<QVector<QVariant>> rows;
+        for (int r = 0; r < src.rowCount(); ++r) {
+            QVector<QVariant> row(peopleSet.fieldCount());
+            for (int i = 0; i < peopleSet.fieldCount(); ++i) {
+                const int pos = src.fieldIndex(peopleSet.fieldDef(i).name);
+                if (pos >= 0)
+                    row[i] = src.valueAt(r, pos);
+            }
+            rows.push_back(row);
+        }
+        peopleSet.replaceRows(rows);
+        return true;
+    };
+}
+
+// ---- Export ---------------------------------------------------------------------------------------
+
+QJsonObject exportProject(ProjectDocument &doc)
+{
+    if (!doc.hasProject())
+        throw ProjectJsonError(QStringLiteral("Нет открытого проекта"));
+    doc.RoomQuery.checkBrowseOrPost();
+    doc.QueryProjectData.checkBrowseOrPost();
+
+    QJsonObject out;
+    out.insert(QStringLiteral("format"), QString::fromLatin1(kProjectJsonFormat));
+    out.insert(QStringLiteral("version"), kProjectJsonVersion);
+
+    const TProjectData &d = doc.ProjectData;
+    QJsonObject climate;
+    climate.insert(QStringLiteral("Shirota"), d.CShirota);
+    climate.insert(QStringLiteral("Vlaga"), d.Vlazhnost);
+    TProjectData copy = d;
+    for (const ClimateKey &k : kClimate)
+        if (double *v = climateField(copy, QString::fromLatin1(k.name)))
+            climate.insert(QString::fromLatin1(k.name), *v);
+    climate.insert(QStringLiteral("IsClear"), d.IsClear);
+    out.insert(QStringLiteral("climate"), climate);
+
+    out.insert(QStringLiteral("project"), rowToJson(doc.QueryProjectData, 0));
+
+    // every floor row, whatever the master link shows
+    Table &floors = doc.EtazhDataSet;
+    const QString master = floors.masterField();
+    floors.setMasterField(QString());
+    QJsonArray floorArray;
+    for (int r = 0; r < floors.rowCount(); ++r)
+        floorArray.append(rowToJson(floors, r));
+    floors.setMasterField(master);
+    out.insert(QStringLiteral("floors"), floorArray);
+
+    const Table &rooms = doc.RoomQuery;
+    QJsonArray roomArray;
+    for (int r = 0; r < rooms.rowCount(); ++r)
+        roomArray.append(rowToJson(rooms, r));
+    out.insert(QStringLiteral("rooms"), roomArray);
+    return out;
+}
+
+// ---- Import ---------------------------------------------------------------------------------------
+
+QJsonObject parseProjectJson(const QByteArray &text)
+{
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError) {
+        // the line of the offset, for the person who edits the file
+        const int line = int(text.left(error.offset).count('\n')) + 1;
+        throw ProjectJsonError(QStringLiteral("Ошибка JSON в строке %1: %2").arg(line).arg(error.errorString()));
+    }
+    if (!json.isObject())
+        throw ProjectJsonError(QStringLiteral("Документ JSON не является объектом"));
+    return json.object();
+}
+
+void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *cities)
+{
+    if (json.value(QStringLiteral("format")).toString() != QLatin1String(kProjectJsonFormat))
+        throw ProjectJsonError(QStringLiteral("Документ не является проектом Kelvara (\"format\" должен быть \"%1\")")
+                                   .arg(QLatin1String(kProjectJsonFormat)));
+    if (json.value(QStringLiteral("version")).toDouble(-1) != kProjectJsonVersion)
+        throw ProjectJsonError(QStringLiteral("Неподдерживаемая версия документа (\"version\" должна быть %1)")
+                                   .arg(kProjectJsonVersion));
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        static const QStringList known{"format", "version", "climate", "project", "floors", "rooms"};
+        if (!known.contains(it.key()))
+            throw ProjectJsonError(QStringLiteral("Неизвестный раздел \"%1\"").arg(it.key()));
+    }
+
+    // ---- project row
+    const QJsonObject projectJson = objectAt(json.value(QStringLiteral("project")), QStringLiteral("project"));
+    const Table &pq = doc.QueryProjectData;
+    const std::map<int, QVariant> projectGiven = readRow(pq, projectJson, QStringLiteral("project"));
+    QVector<QVariant> projectRow(pq.fieldCount());
+    for (const auto &[pos, v] : projectGiven)
+        projectRow[pos] = v;
+    const QString city = projectRow[pq.fieldIndex(QStringLiteral("Город"))].toString();
+
+    // ---- climate: given values, else the city's
+    const QJsonObject climateJson = json.contains(QStringLiteral("climate"))
+                                        ? objectAt(json.value(QStringLiteral("climate")), QStringLiteral("climate"))
+                                        : QJsonObject();
+    for (auto it = climateJson.begin(); it != climateJson.end(); ++it) {
+        const bool known = it.key() == u"IsClear"
+                           || std::any_of(kClimate.begin(), kClimate.end(),
+                                          [&](const ClimateKey &k) { return it.key() == QLatin1String(k.name); });
+        if (!known)
+            throw ProjectJsonError(QStringLiteral("climate: неизвестное поле %1").arg(it.key()));
+    }
+    std::optional<int> cityRow;
+    if (cities && !city.isEmpty()) {
+        const int cityPos = 0;
+        for (int r = 0; r < cities->rowCount(); ++r)
+            if (cities->valueAt(r, cityPos).toString() == city)
+                cityRow = r;
+    }
+    TProjectData data = doc.ProjectData;
+    data.reset();
+    data.FileVersion = doc.ProjectData.FileVersion;
+    QStringList missing;
+    for (const ClimateKey &k : kClimate) {
+        const QString name = QString::fromLatin1(k.name);
+        const QJsonValue v = climateJson.value(name);
+        double value = 0;
+        if (v.isUndefined()) {
+            if (!cityRow) {
+                missing << name;
+                continue;
+            }
+            value = cities->valueAt(*cityRow, k.cityColumn).toDouble();
+        } else {
+            if (!v.isDouble() || !std::isfinite(v.toDouble()))
+                throw ProjectJsonError(QStringLiteral("climate: поле %1 должно быть числом").arg(name));
+            value = v.toDouble();
+        }
+        if (name == u"Shirota" || name == u"Vlaga") {
+            if (value != std::floor(value) || std::fabs(value) > 1e6)
+                throw ProjectJsonError(QStringLiteral("climate: поле %1 должно быть целым числом").arg(name));
+            (name == u"Shirota" ? data.CShirota : data.Vlazhnost) = int(value);
+        } else {
+            *climateField(data, name) = value;
+        }
+    }
+    if (!missing.isEmpty())
+        throw ProjectJsonError(QStringLiteral("climate: нет полей %1, и город \"%2\" не найден в таблице городов")
+                                   .arg(missing.join(QStringLiteral(", ")), city));
+    if (climateJson.contains(QStringLiteral("IsClear"))) {
+        if (!climateJson.value(QStringLiteral("IsClear")).isBool())
+            throw ProjectJsonError(QStringLiteral("climate: поле IsClear должно быть true или false"));
+        data.IsClear = climateJson.value(QStringLiteral("IsClear")).toBool();
+    }
+    if (!hasSolarBand(data.CShirota))
+        throw ProjectJsonError(QStringLiteral("climate: для широты %1 нет солнечных таблиц").arg(data.CShirota));
+    const int trPos = pq.fieldIndex(QStringLiteral("Тр"));
+    if (!projectGiven.count(trPos))
+        projectRow[trPos] = data.T_nar;   // the design temperature of a new project
+
+    // ---- rooms and floors
+    const Table &rq = doc.RoomQuery;
+    const QJsonValue roomsValue = json.value(QStringLiteral("rooms"));
+    if (!roomsValue.isArray())
+        throw ProjectJsonError(QStringLiteral("rooms: ожидается массив"));
+    const QJsonArray roomsJson = roomsValue.toArray();
+    std::vector<RowBuild> rows;
+    std::vector<std::map<int, QVariant>> givens;
+    std::set<int> incs;
+    for (int i = 0; i < roomsJson.size(); ++i) {
+        const QString plain = QStringLiteral("rooms[%1]").arg(i);
+        const auto given = readRow(rq, objectAt(roomsJson.at(i), plain), plain);
+        RowBuild r;
+        r.where = rowLabel(i, given, rq);
+        r.values.resize(rq.fieldCount());
+        for (const auto &[pos, v] : given) {
+            r.values[pos] = v;
+            r.given.insert(pos);
+        }
+        const QVariant inc = r.values[rq.fieldIndex(kRInc)];
+        if (!inc.isNull() && !incs.insert(inc.toInt()).second)
+            throw ProjectJsonError(QStringLiteral("%1: R_INC %2 повторяется").arg(r.where).arg(inc.toInt()));
+        if (r.values[rq.fieldIndex(kRParent)].isNull())
+            throw ProjectJsonError(QStringLiteral("%1: нет R_PARENT (0 для этажа, R_INC этажа для помещения)").arg(r.where));
+        rows.push_back(std::move(r));
+        givens.push_back(given);
+    }
+    // rows without a key get the next keys in order
+    int nextInc = incs.empty() ? 1 : *incs.rbegin() + 1;
+    for (RowBuild &r : rows)
+        if (r.values[rq.fieldIndex(kRInc)].isNull())
+            r.values[rq.fieldIndex(kRInc)] = nextInc++;
+
+    // floors: keys and names
+    std::map<int, QString> floorNames;   // R_INC -> R_NUMNAME (may still be empty)
+    std::map<int, const RowBuild *> floorRows;
+    for (RowBuild &r : rows) {
+        if (r.values[rq.fieldIndex(kRParent)].toInt() != 0)
+            continue;
+        for (int pos = 0; pos < rq.fieldCount(); ++pos) {
+            const QString name = rq.fieldDef(pos).name;
+            if (rq.fieldDef(pos).isCalculated() || name == kRInc || name == kRParent || name == kRNumName)
+                continue;
+            if (!r.given.count(pos)) {
+                r.values[pos] = rq.fieldDef(pos).defaultValue;
+                continue;
+            }
+            const QVariant def = rq.fieldDef(pos).defaultValue;
+            const QVariant v = r.values[pos];
+            const bool same = def.isNull() ? v.isNull() : (!v.isNull() && v.toDouble() == def.toDouble());
+            if (!same)
+                throw ProjectJsonError(QStringLiteral("%1: этаж не может иметь значение поля %2").arg(r.where, name));
+        }
+        const int inc = r.values[rq.fieldIndex(kRInc)].toInt();
+        floorNames[inc] = r.values[rq.fieldIndex(kRNumName)].toString();
+        floorRows[inc] = &r;
+    }
+
+    Table &etazh = doc.EtazhDataSet;
+    std::vector<QVector<QVariant>> floorTable;
+    if (json.contains(QStringLiteral("floors"))) {
+        const QJsonValue fv = json.value(QStringLiteral("floors"));
+        if (!fv.isArray())
+            throw ProjectJsonError(QStringLiteral("floors: ожидается массив"));
+        std::set<int> seen;
+        const QJsonArray fa = fv.toArray();
+        for (int i = 0; i < fa.size(); ++i) {
+            const QString where = QStringLiteral("floors[%1]").arg(i);
+            const auto given = readRow(etazh, objectAt(fa.at(i), where), where);
+            QVector<QVariant> row(etazh.fieldCount());
+            for (const auto &[pos, v] : given)
+                row[pos] = v;
+            const QVariant ind = row[etazh.fieldIndex(QStringLiteral("E_IND"))];
+            if (ind.isNull() || !floorRows.count(ind.toInt()))
+                throw ProjectJsonError(QStringLiteral("%1: E_IND %2 не является R_INC этажа")
+                                           .arg(where, ind.isNull() ? QStringLiteral("null") : ind.toString()));
+            if (!seen.insert(ind.toInt()).second)
+                throw ProjectJsonError(QStringLiteral("%1: второй этаж с E_IND %2").arg(where).arg(ind.toInt()));
+            const int namePos = etazh.fieldIndex(QStringLiteral("E_NAME"));
+            QString &floorName = floorNames[ind.toInt()];
+            if (row[namePos].isNull())
+                row[namePos] = floorName;
+            const QString eName = row[namePos].toString();
+            if (floorName.isEmpty() && !floorRows[ind.toInt()]->given.count(rq.fieldIndex(kRNumName)))
+                floorName = eName.left(rq.fieldDef(rq.fieldIndex(kRNumName)).size);
+            else if (eName.left(rq.fieldDef(rq.fieldIndex(kRNumName)).size) != floorName)
+                throw ProjectJsonError(QStringLiteral("%1: E_NAME \"%2\" не совпадает с R_NUMNAME этажа \"%3\"")
+                                           .arg(where, eName, floorName));
+            floorTable.push_back(row);
+        }
+        for (const auto &[inc, row] : floorRows)
+            if (!seen.count(inc))
+                throw ProjectJsonError(QStringLiteral("%1: нет строки floors с E_IND %2").arg(row->where).arg(inc));
+    } else {
+        for (const auto &[inc, name] : floorNames) {
+            QVector<QVariant> row(etazh.fieldCount());
+            row[etazh.fieldIndex(QStringLiteral("E_IND"))] = inc;
+            row[etazh.fieldIndex(QStringLiteral("E_NAME"))] = name;
+            floorTable.push_back(row);
+        }
+    }
+    for (auto &[inc, row] : floorRows) {
+        const QString name = floorNames[inc];
+        if (name.trimmed().isEmpty())
+            throw ProjectJsonError(QStringLiteral("%1: у этажа нет названия (R_NUMNAME)").arg(row->where));
+        const_cast<RowBuild *>(row)->values[rq.fieldIndex(kRNumName)] = name;
+    }
+
+    // rooms: floor, number, name, new-room values, choices and their derived values
+    std::set<int> numbers;
+    const QVariant tr = projectRow[trPos];
+    for (RowBuild &r : rows) {
+        const int parent = r.values[rq.fieldIndex(kRParent)].toInt();
+        if (parent == 0)
+            continue;
+        if (!floorRows.count(parent))
+            throw ProjectJsonError(QStringLiteral("%1: R_PARENT %2 не является R_INC этажа").arg(r.where).arg(parent));
+        const QVariant num = r.values[rq.fieldIndex(kRNum)];
+        if (num.isNull())
+            throw ProjectJsonError(QStringLiteral("%1: у помещения нет номера (R_NUM)").arg(r.where));
+        if (!numbers.insert(num.toInt()).second)
+            throw ProjectJsonError(QStringLiteral("%1: помещение с номером %2 уже есть").arg(r.where).arg(num.toInt()));
+        const QString name = r.values[rq.fieldIndex(kRName)].toString();
+        if (name.trimmed().isEmpty())
+            throw ProjectJsonError(QStringLiteral("%1: у помещения нет названия (R_NAME)").arg(r.where));
+        if (r.values[rq.fieldIndex(QStringLiteral("R_TEMP"))].isNull())
+            throw ProjectJsonError(QStringLiteral("%1: нет температуры помещения (R_TEMP)").arg(r.where));
+        const QString numName = QStringLiteral("%1 %2").arg(num.toInt()).arg(name);
+        const int numNamePos = rq.fieldIndex(kRNumName);
+        if (!r.given.count(numNamePos))
+            r.values[numNamePos] = numName.left(rq.fieldDef(numNamePos).size);
+        else if (r.values[numNamePos].toString() != numName.left(rq.fieldDef(numNamePos).size))
+            throw ProjectJsonError(QStringLiteral("%1: R_NUMNAME \"%2\" должно быть \"%3\" (номер, пробел, название)")
+                                       .arg(r.where, r.values[numNamePos].toString(), numName));
+
+        // missing fields: what a new room gets, else the field's default
+        for (int pos = 0; pos < rq.fieldCount(); ++pos)
+            if (!r.given.count(pos) && !rq.fieldDef(pos).isCalculated() && r.values[pos].isNull())
+                r.values[pos] = rq.fieldDef(pos).defaultValue;
+        for (const auto &[field, value] : newRoomValues()) {
+            const int pos = rq.fieldIndex(field);
+            if (!r.given.count(pos))
+                r.values[pos] = value;
+        }
+        const int flowTempPos = rq.fieldIndex(QStringLiteral("R_FLOWTEMP"));
+        if (!r.given.count(flowTempPos))
+            r.values[flowTempPos] = tr;
+        const int etazhPos = rq.fieldIndex(QStringLiteral("R_ETAZH"));
+        if (!r.given.count(etazhPos))
+            r.values[etazhPos] = floorNames[parent];
+
+        for (int pos = 0; pos < rq.fieldCount(); ++pos) {
+            const QString field = rq.fieldDef(pos).name;
+            const QStringList *items = choiceItems(field);
+            if (items && r.given.count(pos) && !r.values[pos].isNull() && !items->contains(r.values[pos].toString()))
+                throw ProjectJsonError(QStringLiteral("%1: %2 \"%3\" не является одним из вариантов: \"%4\"")
+                                           .arg(r.where, field, r.values[pos].toString(),
+                                                items->join(QStringLiteral("\", \""))));
+        }
+        auto text = [&](const QString &f) { return r.values[rq.fieldIndex(f)].toString(); };
+        auto intensity = choices::lampIntensity(text(QStringLiteral("R_LAMPNAGRUZKA")));
+        derive(rq, r, QStringLiteral("R_LAMPNAGRUZKA"), QStringLiteral("R_LAMPINT"),
+               intensity ? std::optional<double>(*intensity) : std::nullopt);
+        derive(rq, r, QStringLiteral("R_KROV_TIP"), QStringLiteral("R_KROV_INDY"),
+               choices::roofGamma(text(QStringLiteral("R_KROV_TIP"))));
+        derive(rq, r, QStringLiteral("R_KROV_POKR"), QStringLiteral("R_KROV_INDX"),
+               choices::roofChi(text(QStringLiteral("R_KROV_POKR"))));
+        for (int n = 1; n <= 3; ++n) {
+            const QString w = QStringLiteral("R_STENA%1_").arg(n);
+            derive(rq, r, w + "TIP", w + "KOMEGA", choices::wallOmega(text(w + "TIP")));
+            deriveOrientation(rq, r, w, choices::wallOrientation());
+            deriveOrientation(rq, r, QStringLiteral("R_OKNO%1_").arg(n), choices::windowOrientation());
+        }
+    }
+
+    // ---- everything checked: replace the project
+    std::vector<QVector<QVariant>> roomTable;
+    for (const RowBuild &r : rows)
+        roomTable.push_back(r.values);
+
+    doc.RoomQuery.disableControls();
+    try {
+        doc.ProjectData = data;
+        doc.ProjectData.ProjectName = ProjectDocument::untitledName();
+        doc.QueryProjectData.replaceRows({projectRow});
+        doc.QueryProjectData.first();
+        const QString master = etazh.masterField();
+        etazh.setMasterField(QString());
+        etazh.replaceRows(floorTable);
+        etazh.setMasterField(master.isEmpty() ? QStringLiteral("R_PARENT") : master);
+        doc.RoomQuery.replaceRows(roomTable, nextInc);
+        doc.loadSolarTables();
+    } catch (...) {
+        doc.RoomQuery.enableControls();
+        throw;
+    }
+    doc.RoomQuery.enableControls();
+    recalcProject(doc);
+    doc.RoomQuery.first();
+}
+
+// ---- Recalculation --------------------------------------------------------------------------------
+
+void recalcRoomAsTyped(ProjectDocument &doc)
+{
+    if (!doc.isRoomCurrent())
+        return;
+    Table &rq = doc.RoomQuery;
+    if (!rq.isEditing())
+        rq.edit();
+    // the flow and supply-temperature boxes: the air gain, then the post of the row
+    doc.calculator().recalcAir(rq);
+    doc.recalcCurrentRoom();
+    if (rq.isEditing())
+        throw ProjectJsonError(QStringLiteral("Помещение %1 не удалось сохранить").arg(rq.asString(kRNum)));
+}
+
+namespace {
+
+QJsonArray arrayOf(const HourlyProfile &p)
+{
+    QJsonArray a;
+    for (double v : p)
+        a.append(v);
+    return a;
+}
+
+template <size_t N> QJsonArray arrayOf(const std::array<double, N> &p)
+{
+    QJsonArray a;
+    for (double v : p)
+        a.append(v);
+    return a;
+}
+
+QJsonValue numberOrNull(const QVariant &v)
+{
+    return v.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(v.toDouble());
+}
+
+} // namespace
+
+QJsonObject recalcProject(ProjectDocument &doc)
+{
+    if (!doc.hasProject())
+        throw ProjectJsonError(QStringLiteral("Нет открытого проекта"));
+    if (!hasSolarBand(doc.ProjectData.CShirota))
+        throw ProjectJsonError(QStringLiteral("Для широты проекта %1 нет солнечных таблиц").arg(doc.ProjectData.CShirota));
+    Table &rq = doc.RoomQuery;
+    rq.checkBrowseOrPost();
+    doc.loadSolarTables();
+
+    static const QStringList resultFields{"RES_OKNO",  "RES_STENA", "RES_KROVLJA", "RES_PEOPLE",
+                                          "RES_LAMP",  "RES_VOZDUX", "RES_DRUGOE", "RES_ITOG"};
+    QJsonArray rooms;
+    std::vector<Bookmark> marks;
+    for (int i = 0; i < rq.rowCount(); ++i)
+        marks.push_back(rq.bookmarkAt(i));
+    for (Bookmark b : marks) {
+        if (!rq.gotoBookmark(b) || !doc.isRoomCurrent())
+            continue;
+        doc.loadPeopleForCurrentRoom();
+        if (!doc.calculator().tables().peopleLoaded)
+            throw ProjectJsonError(QStringLiteral("Помещение %1: нет таблицы тепловыделений людей для \"%2\"")
+                                       .arg(rq.asString(kRNum), rq.asString(QStringLiteral("R_ACTIV"))));
+        recalcRoomAsTyped(doc);
+        const HeatGainState &st = doc.CalcState;
+        QJsonObject room;
+        room.insert(kRInc, rq.value(kRInc).toInt());
+        room.insert(kRNum, rq.value(kRNum).toInt());
+        room.insert(kRName, rq.asString(kRName));
+        for (const QString &f : resultFields)
+            room.insert(f, numberOrNull(rq.value(f)));
+        room.insert(QStringLiteral("WindowDesignGains"), arrayOf(st.WindowDesignGains));
+        room.insert(QStringLiteral("WallDesignGains"), arrayOf(st.WallDesignGains));
+        QJsonArray eachWindow, eachWall;
+        for (const HourlyProfile &p : st.EachWindowHourlyGains)
+            eachWindow.append(arrayOf(p));
+        for (const HourlyProfile &p : st.EachWallHourlyGains)
+            eachWall.append(arrayOf(p));
+        room.insert(QStringLiteral("EachWindowHourlyGains"), eachWindow);
+        room.insert(QStringLiteral("WindowHourlyGains"), arrayOf(st.WindowHourlyGains));
+        room.insert(QStringLiteral("EachWallHourlyGains"), eachWall);
+        room.insert(QStringLiteral("WallHourlyGains"), arrayOf(st.WallHourlyGains));
+        room.insert(QStringLiteral("T3Array"), arrayOf(st.T3Array));
+        room.insert(QStringLiteral("RoofHourlyGains"), arrayOf(st.RoofHourlyGains));
+        rooms.append(room);
+    }
+    rq.first();
+
+    QJsonObject totals;
+    static const QStringList aggregateFields{"RES_OKNO",   "RES_STENA",  "RES_KROVLJA", "RES_VOZDUX",
+                                             "RES_PEOPLE", "RES_LAMP",   "RES_DRUGOE"};
+    for (int i = 0; i < aggregateFields.size() && i < rq.aggregateCount(); ++i)
+        totals.insert(aggregateFields.at(i), numberOrNull(rq.aggregateValue(i)));
+    const auto total = HeatGainCalculator::buildingTotal(rq);
+    totals.insert(QStringLiteral("total"), total ? QJsonValue(*total) : QJsonValue(QJsonValue::Null));
+
+    QJsonObject out;
+    out.insert(QStringLiteral("rooms"), rooms);
+    out.insert(QStringLiteral("totals"), totals);
+    return out;
+}
+
+} // namespace kelvara
