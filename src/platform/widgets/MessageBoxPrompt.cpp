@@ -1,0 +1,99 @@
+#include "platform/widgets/MessageBoxPrompt.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace kelvara {
+
+namespace {
+
+QMessageBox::StandardButton toButton(PromptAnswer a)
+{
+    switch (a) {
+    case PromptAnswer::Ok: return QMessageBox::Ok;
+    case PromptAnswer::Cancel: return QMessageBox::Cancel;
+    case PromptAnswer::Yes: return QMessageBox::Yes;
+    case PromptAnswer::No: return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+} // namespace
+
+PromptAnswer MessageBoxPrompt::ask(const PromptMessage &m)
+{
+    QMessageBox box(m_parent);
+    box.setWindowTitle(m.caption);
+    box.setText(QString(m.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed());
+    switch (m.icon) {
+    case PromptIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case PromptIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case PromptIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case PromptIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    case PromptIcon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    QMessageBox::StandardButtons buttons;
+    switch (m.buttons) {
+    case PromptButtons::Ok: buttons = QMessageBox::Ok; break;
+    case PromptButtons::OkCancel: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case PromptButtons::YesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
+    case PromptButtons::YesNoCancel:
+        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+    }
+    box.setStandardButtons(buttons);
+    box.setDefaultButton(toButton(m.defaultAnswer));
+    // closing the box answers Cancel, No or Ok, whichever the box has
+    if (buttons & QMessageBox::Cancel)
+        box.setEscapeButton(QMessageBox::Cancel);
+    else if (buttons & QMessageBox::No)
+        box.setEscapeButton(QMessageBox::No);
+    else
+        box.setEscapeButton(QMessageBox::Ok);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return PromptAnswer::Yes;
+    case QMessageBox::No: return PromptAnswer::No;
+    case QMessageBox::Cancel: return PromptAnswer::Cancel;
+    default: return PromptAnswer::Ok;
+    }
+}
+
+QString MessageBoxPrompt::qtFilter(const QString &pairs)
+{
+    if (!pairs.contains(QLatin1Char('|')))
+        return pairs;
+    const QStringList parts = pairs.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString pattern = parts[i + 1];
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        QString d = parts[i];
+        if (!d.contains(QLatin1Char('(')))
+            d += QStringLiteral(" (") + pattern + QLatin1Char(')');
+        out << d;
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QString MessageBoxPrompt::chooseOpenFile(const FileChoice &c)
+{
+    return QFileDialog::getOpenFileName(m_parent, c.title, c.initialName, qtFilter(c.filter));
+}
+
+QString MessageBoxPrompt::chooseSaveFile(const FileChoice &c)
+{
+    QFileDialog dialog(m_parent, c.title, c.initialName, qtFilter(c.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(c.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+void MessageBoxPrompt::beep()
+{
+    QApplication::beep();
+}
+
+} // namespace kelvara

@@ -1,0 +1,29 @@
+#pragma once
+// MessageBoxPrompt: UserPrompt over QMessageBox and QFileDialog. Standard button texts come from
+// Qt's own translation loaded by the program ("Да", "Нет", "Отмена").
+
+#include "platform/UserPrompt.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace kelvara {
+
+class MessageBoxPrompt : public UserPrompt {
+public:
+    explicit MessageBoxPrompt(QWidget *parent = nullptr) : m_parent(parent) {}
+    void setParentWidget(QWidget *parent) { m_parent = parent; }
+
+    PromptAnswer ask(const PromptMessage &message) override;
+    QString chooseOpenFile(const FileChoice &choice) override;
+    QString chooseSaveFile(const FileChoice &choice) override;
+    void beep() override;
+
+    // "Описание|*.ext|Другое|*.a;*.b" -> "Описание (*.ext);;Другое (*.a *.b)"
+    static QString qtFilter(const QString &pairs);
+
+private:
+    QPointer<QWidget> m_parent;
+};
+
+} // namespace kelvara
