@@ -146,6 +146,9 @@ void saveFresh(ProjectDocument &doc, const QString &path)
                              .arg(QDir::toNativeSeparators(target.absolutePath()))};
     const QString fresh = dir.filePath(target.fileName());
     save(doc, fresh);
+    // an ordinary document file, not the private mode of a temporary file
+    QFile::setPermissions(fresh, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                     | QFileDevice::ReadOther);
     if (!QFile::rename(fresh, path)) {
         // rename does not replace: move the old file out of the way first
         const QString old = dir.filePath(QStringLiteral("old"));

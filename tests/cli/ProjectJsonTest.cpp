@@ -1,0 +1,290 @@
+// Project JSON: import then export keeps every given value and fills the rest as a new room gets
+// it; imported rooms carry the results the room editor gives for the same inputs; broken invariants
+// are refused with a message naming the row, leaving the open project as it was.
+
+#include "model/ProjectJson.h"
+#include "refdata/ReferenceLayouts.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace kelvara;
+
+namespace {
+
+CalcReferences &refs()
+{
+    static CalcReferences r(test::sourcePath("data/Xml_db"));
+    return r;
+}
+
+QJsonObject office()
+{
+    return parseProjectJson(test::readAll(test::sourcePath("examples/office.json")));
+}
+
+struct Doc {
+    test::ScriptedPrompt prompt;
+    ProjectDocument doc{&prompt};
+    Doc() { refs().attach(doc); }
+};
+
+// A one-floor project with one room given by a few inputs.
+QJsonObject smallProject(const QJsonObject &roomFields)
+{
+    QJsonObject room{{"R_PARENT", 1}, {"R_NUM", 5}, {"R_NAME", "Офис"}, {"R_TEMP", 23}};
+    for (auto it = roomFields.begin(); it != roomFields.end(); ++it)
+        room.insert(it.key(), it.value());
+    return QJsonObject{{"format", "kelvara-project"},
+                       {"version", 1},
+                       {"project", QJsonObject{{"Город", "Казань"}}},
+                       {"rooms", QJsonArray{QJsonObject{{"R_INC", 1}, {"R_PARENT", 0}, {"R_NUMNAME", "Этаж 1"}},
+                                            room}}};
+}
+
+QJsonObject roomByInc(const QJsonObject &project, int inc)
+{
+    for (const QJsonValue &v : project.value("rooms").toArray())
+        if (v.toObject().value("R_INC").toInt() == inc)
+            return v.toObject();
+    return {};
+}
+
+} // namespace
+
+TEST(ProjectJson, ImportExportKeepsEveryGivenValue)
+{
+    const QJsonObject input = office();
+    Doc d;
+    importProject(input, d.doc, &refs().cities());
+    const QJsonObject out = exportProject(d.doc);
+
+    EXPECT_EQ(out.value("format").toString(), "kelvara-project");
+    EXPECT_EQ(out.value("version").toInt(), 1);
+    EXPECT_EQ(out.value("climate").toObject(), input.value("climate").toObject());
+    EXPECT_EQ(out.value("project").toObject(), input.value("project").toObject());
+    for (const QJsonValue &v : input.value("rooms").toArray()) {
+        const QJsonObject given = v.toObject();
+        const QJsonObject got = roomByInc(out, given.value("R_INC").toInt());
+        for (auto it = given.begin(); it != given.end(); ++it)
+            EXPECT_EQ(got.value(it.key()), it.value()) << "R_INC " << given.value("R_INC").toInt() << " "
+                                                       << it.key().toStdString();
+    }
+    // floors derived from the floor rows
+    const QJsonArray floors = out.value("floors").toArray();
+    ASSERT_EQ(floors.size(), 2);
+    EXPECT_EQ(floors[1].toObject().value("E_NAME").toString(), "2 этаж");
+
+    // the exported document imports to itself, also through a project file
+    Doc again;
+    importProject(out, again.doc);
+    EXPECT_EQ(exportProject(again.doc), out);
+    QTemporaryDir dir;
+    again.doc.SaveProject(dir.filePath("p.qtx2"));
+    Doc loaded;
+    ASSERT_TRUE(loaded.doc.LoadProject(dir.filePath("p.qtx2")));
+    EXPECT_EQ(exportProject(loaded.doc), out);
+}
+
+TEST(ProjectJson, MissingFieldsTakeNewRoomValuesAndDerivedValuesFollowChoices)
+{
+    Doc d;
+    importProject(smallProject({{"R_STENA2_TIP", "Кремовая стена"},
+                                {"R_OKNO1_ORIND", 4},
+                                {"R_STENA3_ORIENT", "ЮЗ"},
+                                {"R_KROV_POKR", "Белая кровля"},
+                                {"R_KROV_TIP", "Чердачная хорошо проветриваемая кровля"},
+                                {"R_LAMPNAGRUZKA", "Иное"},
+                                {"R_LAMPINT", 33}}),
+                  d.doc, &refs().cities());
+    const QJsonObject out = exportProject(d.doc);
+    // climate and design temperature of the city
+    EXPECT_EQ(out["climate"]["Shirota"].toInt(), 56);
+    EXPECT_EQ(out["climate"]["Ampl"].toDouble(), 10.3);
+    EXPECT_EQ(out["project"]["Тр"].toDouble(), 27.0);
+    const QJsonObject r = roomByInc(out, 2);
+    EXPECT_EQ(r["R_NUMNAME"].toString(), "5 Офис");
+    EXPECT_EQ(r["R_ETAZH"].toString(), "Этаж 1");
+    EXPECT_EQ(r["R_FLOWTEMP"].toDouble(), 27.0);
+    EXPECT_EQ(r["R_ACTIV"].toString(), "Легкая работа");
+    EXPECT_EQ(r["R_EFFECT"].toString(), "Температура по параметрам Б");
+    EXPECT_EQ(r["R_OKNO2_ZASHITATIP"].toString(), "Без затеняющих устройств");
+    EXPECT_EQ(r["R_OKNO3_KT"].toDouble(), 0.84);
+    EXPECT_EQ(r["R_OKNO3_KS"].toDouble(), 0.9);
+    EXPECT_EQ(r["R_KROV_NAME"].toString(), "");
+    EXPECT_TRUE(r["R_OKNO1_TIP"].isNull());
+    // derived values
+    EXPECT_EQ(r["R_STENA1_KOMEGA"].toDouble(), 1.0);
+    EXPECT_EQ(r["R_STENA2_KOMEGA"].toDouble(), 0.63);
+    EXPECT_EQ(r["R_OKNO1_ORIENT"].toString(), "Ю");
+    EXPECT_EQ(r["R_STENA3_ORIND"].toInt(), 5);
+    EXPECT_EQ(r["R_KROV_INDX"].toDouble(), 0.55);
+    EXPECT_EQ(r["R_KROV_INDY"].toDouble(), 0.75);
+    EXPECT_EQ(r["R_LAMPINT"].toInt(), 33);   // "Иное": the given value stays
+    // floor rows keep their defaults
+    const QJsonObject floor = roomByInc(out, 1);
+    EXPECT_TRUE(floor["R_NUM"].isNull());
+    EXPECT_EQ(floor["RES_OKNO"].toDouble(), 0.0);
+}
+
+// The room editor's road: new room, inputs typed, air from flow, post. Import must give the same.
+TEST(ProjectJson, ImportedRoomHasTheResultsOfTheRoomEditor)
+{
+    const QJsonObject inputs{{"R_AREA", 20.5},       {"R_MAN", 2},           {"R_WOMAN", 1},
+                             {"R_CHILD", 1},         {"R_FLOW", 250},        {"R_ACTIV", "Работа средней тяжести"},
+                             {"R_LAMPNAGRUZKA", "Средняя"}, {"RES_DRUGOE", 420.5},
+                             {"R_KROV_AREA", 20.5},  {"R_KROV_K", 0.32},     {"R_KROV_VES", 704},
+                             {"R_KROV_POKR", "Серая кровля"},
+                             {"R_STENA1_ORIENT", "ЮЗ"}, {"R_STENA1_SHIRINA", 5.0}, {"R_STENA1_VYSOTA", 3.0},
+                             {"R_STENA1_K", 0.46},   {"R_STENA1_VES", 302},  {"R_STENA1_TIP", "Светлая стена"},
+                             {"R_OKNO1_ORIENT", "З"}, {"R_OKNO1_SHIRINA", 1.4}, {"R_OKNO1_VYSOTA", 1.6},
+                             {"R_OKNO1_NUM", 2},     {"R_OKNO1_K", 1.85},    {"R_OKNO1_KALPHA", 0.74},
+                             {"R_OKNO2_ORIENT", "Г"}, {"R_OKNO2_SHIRINA", 1.0}, {"R_OKNO2_VYSOTA", 1.0},
+                             {"R_OKNO2_NUM", 1},     {"R_OKNO2_K", 2.78},    {"R_OKNO2_KALPHA", 0.9}};
+    Doc imported;
+    importProject(smallProject(inputs), imported.doc, &refs().cities());
+
+    Doc typed;
+    ReferenceTable cities(ReferenceLayouts::forFile("db_klimat_rus.xml"));
+    cities.loadOnce(test::sourcePath("data/Xml_db/db_klimat_rus.xml"));
+    ASSERT_TRUE(cities.locate("City", "Казань", false, false));
+    ProjectDocument &doc = typed.doc;
+    doc.beginNewProject();
+    doc.confirmNewProject(cities, true);
+    doc.addFloor("Этаж 1");
+    ASSERT_TRUE(doc.addRoom(5, "Офис", 23, "Этаж 1").added);
+    Table &rq = doc.RoomQuery;
+    rq.edit();
+    for (auto it = inputs.begin(); it != inputs.end(); ++it)
+        if (it.value().isString())
+            setChoice(rq, it.key(), it.value().toString());
+        else
+            rq.setValue(it.key(), it.value().toVariant());
+    doc.loadPeopleForCurrentRoom();
+    doc.calculator().recalcAir(rq);
+    rq.post();
+
+    imported.doc.RoomQuery.locate("R_NUM", 5, false, false);
+    for (const char *f : {"RES_OKNO", "RES_STENA", "RES_KROVLJA", "RES_PEOPLE", "RES_LAMP", "RES_VOZDUX",
+                          "RES_DRUGOE", "RES_ITOG"}) {
+        EXPECT_EQ(imported.doc.RoomQuery.value(f).toDouble(), rq.value(f).toDouble()) << f;
+        EXPECT_NE(rq.value(f).toDouble(), 0.0) << f;
+    }
+    EXPECT_DOUBLE_EQ(rq.value("RES_VOZDUX").toDouble(), (27 - 23) * 0.336 * 250);
+}
+
+TEST(ProjectJson, BrokenInvariantsAreRefusedNamingTheRow)
+{
+    using Edit = std::function<void(QJsonObject &)>;
+    auto room = [](QJsonObject &p, int index, const char *field, const QJsonValue &v) {
+        QJsonArray rooms = p["rooms"].toArray();
+        QJsonObject r = rooms[index].toObject();
+        r[field] = v;
+        rooms[index] = r;
+        p["rooms"] = rooms;
+    };
+    const struct {
+        const char *name;
+        Edit edit;
+        const char *message;
+    } cases[] = {
+        {"room under a room", [&](QJsonObject &p) { room(p, 3, "R_PARENT", 3); },
+         "rooms[3] (помещение 102): R_PARENT 3 не является R_INC этажа"},
+        {"duplicate number", [&](QJsonObject &p) { room(p, 4, "R_NUM", 101); room(p, 4, "R_NUMNAME", "101 Переговорная"); },
+         "rooms[4] (помещение 101): помещение с номером 101 уже есть"},
+        {"caption not number and name", [&](QJsonObject &p) { room(p, 2, "R_NUMNAME", "101 Холл"); },
+         "rooms[2] (помещение 101): R_NUMNAME \"101 Холл\" должно быть \"101 Приемная\""},
+        {"ω against its wall type", [&](QJsonObject &p) { room(p, 2, "R_STENA1_KOMEGA", 1.0); },
+         "R_STENA1_KOMEGA = 1 не соответствует R_STENA1_TIP \"Светлая стена\""},
+        {"index against orientation", [&](QJsonObject &p) { room(p, 2, "R_OKNO1_ORIND", 3); },
+         "R_OKNO1_ORIND не соответствует R_OKNO1_ORIENT \"Ю\""},
+        {"unknown choice item", [&](QJsonObject &p) { room(p, 2, "R_ACTIV", "Бег"); },
+         "rooms[2] (помещение 101): R_ACTIV \"Бег\" не является одним из вариантов"},
+        {"floor with room inputs", [&](QJsonObject &p) { room(p, 0, "R_TEMP", 20); },
+         "rooms[0] (\"1 этаж\"): этаж не может иметь значение поля R_TEMP"},
+        {"unknown field", [&](QJsonObject &p) { room(p, 2, "R_COLOR", 1); }, "неизвестное поле R_COLOR"},
+        {"tilt out of range", [&](QJsonObject &p) { room(p, 2, "R_OKNO1_UGOL", 95); },
+         "поле R_OKNO1_UGOL вне допустимого диапазона 0..90"},
+        {"fraction in a whole field", [&](QJsonObject &p) { room(p, 2, "R_MAN", 1.5); },
+         "поле R_MAN должно быть целым числом"},
+        {"text too long", [&](QJsonObject &p) { room(p, 2, "R_NAME", QString(51, 'x')); },
+         "поле R_NAME длиннее 50 символов"},
+        {"duplicate key", [&](QJsonObject &p) { room(p, 3, "R_INC", 3); }, "R_INC 3 повторяется"},
+        {"floor name differs", [&](QJsonObject &p) {
+             p["floors"] = QJsonArray{QJsonObject{{"E_IND", 1}, {"E_NAME", "Цоколь"}},
+                                      QJsonObject{{"E_IND", 2}, {"E_NAME", "2 этаж"}}};
+         }, "floors[0]: E_NAME \"Цоколь\" не совпадает с R_NUMNAME этажа \"1 этаж\""},
+        {"floor without its row", [&](QJsonObject &p) {
+             p["floors"] = QJsonArray{QJsonObject{{"E_IND", 1}, {"E_NAME", "1 этаж"}}};
+         }, "нет строки floors с E_IND 2"},
+        {"not a project", [&](QJsonObject &p) { p["format"] = "something"; }, "не является проектом Kelvara"},
+        {"latitude without tables", [&](QJsonObject &p) {
+             QJsonObject c = p["climate"].toObject();
+             c["Shirota"] = 50;
+             p["climate"] = c;
+         }, "для широты 50 нет солнечных таблиц"},
+    };
+    for (const auto &c : cases) {
+        QJsonObject p = office();
+        c.edit(p);
+        Doc d;
+        importProject(smallProject({}), d.doc, &refs().cities());   // the open project
+        const QJsonObject before = exportProject(d.doc);
+        try {
+            importProject(p, d.doc, &refs().cities());
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const ProjectJsonError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message)))
+                << c.name << ": " << e.message().toStdString();
+        }
+        EXPECT_EQ(exportProject(d.doc), before) << c.name;
+    }
+}
+
+TEST(ProjectJson, RecalcGivesEveryRoomWithItsHourlyArraysAndTotals)
+{
+    Doc d;
+    importProject(office(), d.doc, &refs().cities());
+    const QJsonObject r = recalcProject(d.doc);
+    const QJsonArray rooms = r["rooms"].toArray();
+    ASSERT_EQ(rooms.size(), 6);
+    double itogSum = 0;
+    for (const QJsonValue &v : rooms) {
+        const QJsonObject room = v.toObject();
+        for (const char *f : {"WindowDesignGains", "WallDesignGains"})
+            EXPECT_EQ(room[f].toArray().size(), 3) << f;
+        for (const char *f : {"EachWindowHourlyGains", "EachWallHourlyGains"}) {
+            ASSERT_EQ(room[f].toArray().size(), 3) << f;
+            for (const QJsonValue &a : room[f].toArray())
+                EXPECT_EQ(a.toArray().size(), 13) << f;
+        }
+        for (const char *f : {"WindowHourlyGains", "WallHourlyGains", "T3Array", "RoofHourlyGains"})
+            EXPECT_EQ(room[f].toArray().size(), 13) << f;
+        double sum = 0;
+        for (const char *f : {"RES_OKNO", "RES_STENA", "RES_KROVLJA", "RES_PEOPLE", "RES_LAMP", "RES_VOZDUX",
+                              "RES_DRUGOE"})
+            sum += room[f].toDouble();
+        EXPECT_NEAR(room["RES_ITOG"].toDouble(), sum, 1e-9);
+        // the window result is the peak of the room's hourly window sum
+        double peak = 0;
+        for (const QJsonValue &h : room["WindowHourlyGains"].toArray())
+            peak = std::max(peak, h.toDouble());
+        EXPECT_NEAR(room["RES_OKNO"].toDouble(), peak, 0.005);
+        itogSum += room["RES_ITOG"].toDouble();
+    }
+    EXPECT_NEAR(r["totals"]["total"].toDouble(), itogSum, 0.01);
+    EXPECT_EQ(rooms[0]["R_NUM"].toInt(), 101);
+}
+
+TEST(ProjectJson, DoublesSurviveTheJsonText)
+{
+    for (double v : {0.1 + 0.2, 1.0 / 3.0, 2496.2000000000003, 1e-300, 123456789.123456789, -0.0001})
+        EXPECT_EQ(QJsonDocument::fromJson(QJsonDocument(QJsonArray{v}).toJson()).array()[0].toDouble(), v);
+}
