@@ -1,0 +1,151 @@
+// kelvara-cli as a process: exit code 0 and the documented output on success; on any failure a
+// non-zero code, exactly one line on stderr, and no file written. The recalculation of the example
+// project matches the reviewed results kept in tests/data/office_recalc.json.
+
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int code = -1;
+    QByteArray out;
+    QString err;
+};
+
+CliRun cli(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(KELVARA_BIN_DIR "/kelvara-cli"), args);
+    CliRun r;
+    if (!p.waitForFinished(60000)) {
+        ADD_FAILURE() << "kelvara-cli did not finish: " << p.errorString().toStdString();
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+const QString kExample = kelvara::test::sourcePath("examples/office.json");
+const QString kData = kelvara::test::sourcePath("data/Xml_db");
+
+QJsonObject json(const QByteArray &bytes) { return QJsonDocument::fromJson(bytes).object(); }
+
+} // namespace
+
+TEST(Cli, ImportThenRecalcTheExampleMatchesTheReviewedResults)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("x.qtx2");
+    const CliRun imported = cli({"import", kExample, "-o", file});   // Xml_db beside the program
+    ASSERT_EQ(imported.code, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.out.isEmpty());
+    EXPECT_TRUE(imported.err.isEmpty());
+
+    const CliRun r = cli({"recalc", file});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject got = json(r.out);
+    const QJsonObject golden = json(kelvara::test::readAll(kelvara::test::dataPath("office_recalc.json")));
+    ASSERT_FALSE(golden.isEmpty());
+    EXPECT_EQ(got, golden);
+    // the totals name the seven aggregates and the building total
+    for (const char *f : {"RES_OKNO", "RES_STENA", "RES_KROVLJA", "RES_VOZDUX", "RES_PEOPLE", "RES_LAMP",
+                          "RES_DRUGOE", "total"})
+        EXPECT_TRUE(got["totals"][f].isDouble()) << f;
+}
+
+TEST(Cli, ExportOfAnImportKeepsTheInputAndRecalcWriteSavesResults)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("x.qtx2");
+    ASSERT_EQ(cli({"import", kExample, "-o", file, "--data", kData}).code, 0);
+    const CliRun exported = cli({"export", file});
+    ASSERT_EQ(exported.code, 0) << exported.err.toStdString();
+    const QJsonObject input = json(kelvara::test::readAll(kExample));
+    const QJsonObject out = json(exported.out);
+    EXPECT_EQ(out["project"], input["project"]);
+    EXPECT_EQ(out["rooms"].toArray().size(), input["rooms"].toArray().size());
+
+    // -o writes the same document to a file
+    ASSERT_EQ(cli({"export", file, "-o", dir.filePath("e.json")}).code, 0);
+    EXPECT_EQ(json(kelvara::test::readAll(dir.filePath("e.json"))), out);
+
+    // import over an existing file replaces it whole
+    ASSERT_EQ(cli({"import", dir.filePath("e.json"), "-o", file, "--data", kData}).code, 0);
+    EXPECT_EQ(json(cli({"export", file}).out), out);
+
+    // recalc leaves the file alone unless --write
+    const QByteArray before = kelvara::test::readAll(file);
+    ASSERT_EQ(cli({"recalc", file, "--data", kData}).code, 0);
+    EXPECT_EQ(kelvara::test::readAll(file), before);
+    ASSERT_EQ(cli({"recalc", file, "--write", "--data", kData}).code, 0);
+    EXPECT_EQ(json(cli({"export", file}).out), out);   // same inputs, same results
+}
+
+TEST(Cli, FailuresGiveNonZeroAndOneLineOnStderr)
+{
+    QTemporaryDir dir;
+    const QString garbage = dir.filePath("garbage.qtx2");
+    kelvara::test::writeAll(garbage, QByteArray(600, 'x'));
+    const QString badJson = dir.filePath("bad.json");
+    kelvara::test::writeAll(badJson, "{\"format\": \"kelvara-project\",\n \"version\": 1,\n");
+    QJsonObject broken = json(kelvara::test::readAll(kExample));
+    QJsonArray rooms = broken["rooms"].toArray();
+    QJsonObject room = rooms[2].toObject();
+    room["R_PARENT"] = 99;
+    rooms[2] = room;
+    broken["rooms"] = rooms;
+    const QString brokenJson = dir.filePath("broken.json");
+    kelvara::test::writeAll(brokenJson, QJsonDocument(broken).toJson());
+    const QString notProject = dir.filePath("other.json");
+    kelvara::test::writeAll(notProject, "{\"rooms\": []}");
+    const QString out = dir.filePath("out.qtx2");
+
+    const struct {
+        QStringList args;
+        const char *message;
+    } cases[] = {
+        {{"export", dir.filePath("missing.qtx2")}, "не найден"},
+        {{"recalc", dir.filePath("missing.qtx2"), "--data", kData}, "не найден"},
+        {{"export", garbage}, "Ошибка открытия файла"},
+        {{"import", dir.filePath("missing.json"), "-o", out}, "не удается открыть файл"},
+        {{"import", badJson, "-o", out}, "Ошибка JSON в строке 3"},
+        {{"import", notProject, "-o", out}, "не является проектом Kelvara"},
+        {{"import", brokenJson, "-o", out}, "rooms[2] (помещение 101): R_PARENT 99 не является R_INC этажа"},
+        {{"import", kExample}, "-o FILE.qtx2"},
+        {{"import", kExample, "-o", out, "--data", dir.filePath("nowhere")}, "справочные таблицы не загружены"},
+        {{"frobnicate"}, "неизвестная команда"},
+        {{"export", "--bogus"}, "неизвестный параметр"},
+    };
+    for (const auto &c : cases) {
+        const CliRun r = cli(c.args);
+        const std::string label = c.args.join(' ').toStdString();
+        EXPECT_NE(r.code, 0) << label;
+        EXPECT_TRUE(r.err.endsWith('\n')) << label;
+        EXPECT_EQ(r.err.count('\n'), 1) << label << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith("kelvara-cli: ")) << label;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << label << ": " << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out)) << label;
+    }
+}
+
+TEST(Cli, VersionAndHelp)
+{
+    const CliRun v = cli({"--version"});
+    EXPECT_EQ(v.code, 0);
+    EXPECT_TRUE(v.out.startsWith("Kelvara ")) << v.out.toStdString();
+    const CliRun h = cli({"--help"});
+    EXPECT_EQ(h.code, 0);
+    for (const char *command : {"export", "import", "recalc", "--data"})
+        EXPECT_TRUE(h.out.contains(command)) << command;
+}
