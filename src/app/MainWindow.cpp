@@ -1,13 +1,668 @@
 #include "app/MainWindow.h"
 
+#include "app/AppPrompt.h"
+#include "app/CommandTable.h"
+#include "app/ProjectTab.h"
+#include "calc/HeatGainCalculator.h"
+#include "model/ProjectDocument.h"
+#include "model/widgets/BuildingTreeModel.h"
+#include "model/widgets/BuildingTreeView.h"
+#include "model/widgets/TChangeForm.h"
+#include "model/widgets/TChgCityForm.h"
+#include "model/widgets/TChgNumForm.h"
+#include "model/widgets/TNewFloorForm.h"
+#include "model/widgets/TNewProjForm.h"
+#include "model/widgets/TNewRoomForm.h"
 #include "platform/AppInfo.h"
+#include "refdata/ReferenceStore.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
 
 namespace kelvara {
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+namespace {
+
+const QString kNoHint = QStringLiteral("Для справки нажмите F1");
+const QByteArray kLayoutMagic = QByteArrayLiteral("KELVARA-LAYOUT 1\n");
+constexpr int kPanelWidths[6] = {450, 70, 200, 200, 200, 200};
+
+// The user's name as it goes into the layout file's name.
+QString userName()
 {
+    QString name = qEnvironmentVariable("USER");
+    if (name.isEmpty())
+        name = qEnvironmentVariable("USERNAME");
+    if (name.isEmpty())
+        name = QStringLiteral("user");
+    for (QChar &c : name)
+        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.unicode() < 32)
+            c = QLatin1Char('_');
+    return name;
+}
+
+} // namespace
+
+MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
+    : QMainWindow(parent), m_options(options)
+{
+    setObjectName(QStringLiteral("TMainForm"));
     setWindowTitle(programTitle());
     resize(1024, 720);
+    runDialog = [](QDialog &d) { return d.exec(); };
+
+    m_programFolder = options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : options.programFolder;
+    m_layoutFile = options.layoutFile.isEmpty()
+                       ? QDir(m_programFolder).filePath(userName() + QStringLiteral(".dat"))
+                       : options.layoutFile;
+    if (options.prompt) {
+        m_prompt = options.prompt;
+    } else {
+        m_ownPrompt = std::make_unique<AppPrompt>(this);
+        m_prompt = m_ownPrompt.get();
+    }
+
+    m_doc = new ProjectDocument(m_prompt, this);
+    m_store = new ReferenceStore(m_prompt, this);
+    m_store->setDataFolder(options.dataFolder.isEmpty() ? QDir(m_programFolder).filePath(QStringLiteral("Xml_db"))
+                                                        : options.dataFolder);
+
+    createActions();
+    createMenus();
+    createStatusBar();
+    createCentralWidget();
+    loadLayout();
+    setAcceptDrops(true);
+
+    // The reference tables, owner by owner in the order the windows are created, then the
+    // dialogs of this window in that order.
+    m_store->open();
+    wireCalculation();
+    createDialogs();
+
+    connect(m_doc, &ProjectDocument::captionChanged, this, &QWidget::setWindowTitle);
+    connect(m_doc, &ProjectDocument::projectOpened, this, [this] {
+        showProjectTabs(true);
+        climateChanged();
+    });
+    connect(m_doc, &ProjectDocument::projectClosed, this, [this] { showProjectTabs(false); });
+    Table &rooms = m_doc->RoomQuery;
+    connect(&rooms, &Table::currentChanged, this, &MainWindow::onRoomQueryChanged);
+    connect(&rooms, &Table::fieldChanged, this, &MainWindow::onRoomQueryChanged);
+    connect(&rooms, &Table::rowsChanged, this, &MainWindow::refreshTotal);
+    Table &project = m_doc->QueryProjectData;
+    connect(&project, &Table::currentChanged, this, &MainWindow::onProjectDataChanged);
+    connect(&project, &Table::fieldChanged, this, &MainWindow::onProjectDataChanged);
+
+    // The state at start-up: no project.
+    showProjectTabs(false);
+    onRoomQueryChanged();
+    onProjectDataChanged();
+    setCommandEnabled(QStringLiteral("SingleReportAct"), false);
+    setCommandEnabled(QStringLiteral("LineAct"), false);
+    setCommandEnabled(QStringLiteral("AreaAct"), false);
+    setCommandEnabled(QStringLiteral("Action14"), false);
+    showLongHint(QString());
+}
+
+MainWindow::~MainWindow()
+{
+    // the dialogs and models refer to the document and the store: they go first
+    delete m_newProjForm;
+    delete m_newFloorForm;
+    delete m_newRoomForm;
+    delete m_changeForm;
+    delete m_chgCityForm;
+    delete m_chgNumForm;
+    delete takeCentralWidget();
+    delete m_treeModel;
+    if (m_store->isOpen())
+        m_store->close();
+}
+
+// ---- Commands -------------------------------------------------------------------------------------
+
+void MainWindow::createActions()
+{
+    const QStyle *s = style();
+    const QHash<QString, QIcon> icons = {
+        {QStringLiteral("NewProjAction"), s->standardIcon(QStyle::SP_FileIcon)},
+        {QStringLiteral("OpenProjAction"), s->standardIcon(QStyle::SP_DialogOpenButton)},
+        {QStringLiteral("SaveAction"), s->standardIcon(QStyle::SP_DialogSaveButton)},
+        {QStringLiteral("CloseAction"), s->standardIcon(QStyle::SP_DialogCloseButton)},
+        {QStringLiteral("GetAcadAction"), s->standardIcon(QStyle::SP_DriveNetIcon)},
+        {QStringLiteral("LineAct"), s->standardIcon(QStyle::SP_ArrowRight)},
+        {QStringLiteral("AreaAct"), s->standardIcon(QStyle::SP_TitleBarNormalButton)},
+        {QStringLiteral("StroyBaseEdit"), s->standardIcon(QStyle::SP_DirIcon)},
+        {QStringLiteral("Action1"), s->standardIcon(QStyle::SP_DialogHelpButton)},
+        {QStringLiteral("HelpAction"), s->standardIcon(QStyle::SP_MessageBoxInformation)},
+    };
+    auto make = [&](const CommandSpec &c) {
+        auto *a = new QAction(c.menuText, this);
+        a->setObjectName(c.name);
+        a->setProperty("category", c.category);
+        a->setProperty("caption", c.caption);
+        a->setProperty("hint", c.hint);
+        a->setToolTip(shortHint(c.hint).isEmpty() ? QString(c.caption).remove(QLatin1Char('&')) : shortHint(c.hint));
+        a->setStatusTip(longHint(c.hint));
+        if (!c.shortcut.isEmpty())
+            a->setShortcut(QKeySequence(c.shortcut, QKeySequence::PortableText));
+        a->setIcon(icons.value(c.name));
+        // the tool bar shows images only; its buttons name the command in their tool tips
+        a->setIconVisibleInMenu(false);
+        a->setEnabled(false);   // no handler yet
+        m_commands.insert(c.name, Command{a, false, true});
+        m_commandOrder << c.name;
+        return a;
+    };
+    for (const CommandSpec &c : commandTable())
+        addAction(make(c));
+    for (const CommandSpec &c : treeCommandTable())
+        make(c);
+    action(QStringLiteral("GetAcadAction"))->setCheckable(true);
+
+    // The commands built so far; the others come with their Parts and stay disabled until then.
+    setHandler(QStringLiteral("NewProjAction"), [this] {
+        if (!m_doc->beginNewProject())
+            return;
+        m_newProjForm->prepare();
+        runDialog(*m_newProjForm);
+    });
+    setHandler(QStringLiteral("OpenProjAction"), [this] { m_doc->openProjectCommand(); });
+    setHandler(QStringLiteral("CloseAction"),
+               [this] { m_doc->closeCommand(m_doc->currentNameBox(), m_doc->currentNumberBox()); });
+    setHandler(QStringLiteral("SaveAction"),
+               [this] { m_doc->saveCommand(m_doc->currentNameBox(), m_doc->currentNumberBox()); });
+    setHandler(QStringLiteral("SaveProjAction"),
+               [this] { m_doc->saveAsCommand(m_doc->currentNameBox(), m_doc->currentNumberBox()); });
+    setHandler(QStringLiteral("ExitAction"), [this] { close(); });
+    // heads of submenus: they open their submenu and do nothing themselves
+    for (const char *head : {"ReportAction", "Action18", "Action17"})
+        setHandler(QString::fromLatin1(head), [] {});
+
+    setHandler(QStringLiteral("AddFloorItem"), [this] { addFloorCommand(); });
+    setHandler(QStringLiteral("RenameFloorItem"), [this] { renameFloorCommand(); });
+    setHandler(QStringLiteral("DeleteFloorItem"), [this] { m_doc->deleteFloor(); });
+    setHandler(QStringLiteral("AddRoomItem"), [this] { addRoomCommand(); });
+    setHandler(QStringLiteral("RenameRoomItem"), [this] { renameRoomCommand(); });
+    setHandler(QStringLiteral("RenumberRoomItem"), [this] { renumberRoomCommand(); });
+    setHandler(QStringLiteral("CopyRoomItem"), [this] { m_doc->copyRoom(); });
+    setHandler(QStringLiteral("DeleteRoomItem"), [this] { m_doc->deleteRoom(); });
+}
+
+void MainWindow::setHandler(const QString &name, std::function<void()> handler)
+{
+    auto it = m_commands.find(name);
+    if (it == m_commands.end())
+        return;
+    it->handled = true;
+    connect(it->action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    it->action->setEnabled(it->wanted);
+}
+
+QAction *MainWindow::action(const QString &name) const
+{
+    const auto it = m_commands.constFind(name);
+    return it == m_commands.constEnd() ? nullptr : it->action;
+}
+
+QList<QAction *> MainWindow::commandActions() const
+{
+    QList<QAction *> out;
+    for (const CommandSpec &c : commandTable())
+        out << action(c.name);
+    return out;
+}
+
+bool MainWindow::hasHandler(const QString &name) const
+{
+    const auto it = m_commands.constFind(name);
+    return it != m_commands.constEnd() && it->handled;
+}
+
+void MainWindow::setCommandEnabled(const QString &name, bool enabled)
+{
+    auto it = m_commands.find(name);
+    if (it == m_commands.end())
+        return;
+    it->wanted = enabled;
+    it->action->setEnabled(enabled && it->handled);
+}
+
+QMenu *MainWindow::buildMenu(QMenu *menu, const QStringList &items, int &pos)
+{
+    while (pos < items.size()) {
+        const QString item = items.at(pos++);
+        if (item == QLatin1String("<"))
+            break;
+        if (item == QLatin1String("-")) {
+            menu->addSeparator();
+        } else if (item.endsWith(QLatin1Char('>'))) {
+            QAction *head = action(item.chopped(1));
+            auto *sub = new QMenu(head->text(), menu);
+            sub->setObjectName(head->objectName() + QStringLiteral("Menu"));
+            buildMenu(sub, items, pos);
+            head->setMenu(sub);
+            menu->addAction(head);
+        } else {
+            menu->addAction(action(item));
+        }
+    }
+    return menu;
+}
+
+void MainWindow::createMenus()
+{
+    for (const MenuSpec &m : mainMenuLayout()) {
+        QMenu *menu = menuBar()->addMenu(m.title);
+        int pos = 0;
+        buildMenu(menu, m.items, pos);
+    }
+
+    m_toolBar = addToolBar(QStringLiteral("Панель инструментов"));
+    m_toolBar->setObjectName(QStringLiteral("ActionToolBar"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (const QString &item : toolBarLayout()) {
+        if (item == QLatin1String("-"))
+            m_toolBar->addSeparator();
+        else
+            m_toolBar->addAction(action(item));
+    }
+
+    m_floorMenu = new QMenu(this);
+    m_floorMenu->setObjectName(QStringLiteral("FloorPopupMenu"));
+    int pos = 0;
+    buildMenu(m_floorMenu, floorMenuLayout(), pos);
+    m_roomMenu = new QMenu(this);
+    m_roomMenu->setObjectName(QStringLiteral("RoomPopupMenu"));
+    pos = 0;
+    buildMenu(m_roomMenu, roomMenuLayout(), pos);
+    m_treeMenu = m_floorMenu;
+}
+
+// ---- Layout ---------------------------------------------------------------------------------------
+
+void MainWindow::createStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setSizeGripEnabled(true);
+    auto *row = new QWidget(bar);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    for (int i = 0; i < 6; ++i) {
+        auto *panel = new QLabel(row);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setFixedWidth(kPanelWidths[i]);
+        panel->setTextFormat(Qt::PlainText);
+        if (i == 1)
+            panel->setAlignment(Qt::AlignCenter);
+        layout->addWidget(panel);
+        m_panels[size_t(i)] = panel;
+    }
+    layout->addStretch(1);
+    bar->addWidget(row, 1);
+    m_panels[3]->setText(QStringLiteral("Этаж:"));
+}
+
+QString MainWindow::statusPanelText(int panel) const
+{
+    return m_panels[size_t(panel)]->text();
+}
+
+void MainWindow::showLongHint(const QString &hint)
+{
+    m_panels[0]->setText(hint.isEmpty() ? kNoHint : hint);
+}
+
+void MainWindow::createCentralWidget()
+{
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("PageControl"));
+
+    m_projectTab = new ProjectTab(*m_doc, m_tabs);
+    m_tabs->addTab(m_projectTab, QStringLiteral("Проект"));
+    connect(m_projectTab, &ProjectTab::changeCityRequested, this, &MainWindow::changeCityCommand);
+
+    auto *roomsPage = new QWidget(m_tabs);
+    roomsPage->setObjectName(QStringLiteral("RoomsTab"));
+    m_splitter = new QSplitter(Qt::Horizontal, roomsPage);
+    m_splitter->setObjectName(QStringLiteral("Splitter"));
+    m_splitter->setChildrenCollapsible(false);
+
+    m_treeModel = new BuildingTreeModel(m_doc->RoomQuery, this);
+    m_treeModel->setNodeIcons(style()->standardIcon(QStyle::SP_FileIcon), style()->standardIcon(QStyle::SP_DirIcon));
+    m_tree = new BuildingTreeView(m_treeModel, m_splitter);
+    m_tree->setMinimumWidth(10);
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { m_treeMenu->exec(m_tree->viewport()->mapToGlobal(p)); });
+    connect(m_tree, &BuildingTreeView::nodeSelected, this, [this] {
+        // the result boxes of the room editor follow the selected node; errors are ignored
+        try {
+            if (m_doc->isRoomCurrent())
+                m_doc->calculator().roomSelected(m_doc->RoomQuery);
+        } catch (...) {
+        }
+    });
+
+    // The room editor: a panel captioned "Kelvara 1.2" behind the editor's tabs.
+    m_roomPanel = new QFrame(m_splitter);
+    m_roomPanel->setObjectName(QStringLiteral("RoomEditorPanel"));
+    static_cast<QFrame *>(m_roomPanel)->setFrameShape(QFrame::StyledPanel);
+    m_roomPanel->setMinimumWidth(10);
+    auto *panelLayout = new QGridLayout(m_roomPanel);
+    auto *caption = new QLabel(QStringLiteral("Kelvara 1.2"), m_roomPanel);
+    caption->setObjectName(QStringLiteral("RoomEditorCaption"));
+    caption->setAlignment(Qt::AlignCenter);
+    m_roomTabs = new QTabWidget(m_roomPanel);
+    m_roomTabs->setObjectName(QStringLiteral("RoomEditorTabs"));
+    m_roomTabs->setVisible(false);
+    panelLayout->addWidget(caption, 0, 0);
+    panelLayout->addWidget(m_roomTabs, 0, 0);
+
+    m_splitter->addWidget(m_tree);
+    m_splitter->addWidget(m_roomPanel);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({260, 900});
+    auto *roomsLayout = new QHBoxLayout(roomsPage);
+    roomsLayout->setContentsMargins(2, 2, 2, 2);
+    roomsLayout->addWidget(m_splitter);
+    m_tabs->addTab(roomsPage, QStringLiteral("Помещения"));
+    m_tabs->setCurrentWidget(roomsPage);
+
+    setCentralWidget(m_tabs);
+}
+
+void MainWindow::createDialogs()
+{
+    // the order in which the windows are created at start-up
+    m_newProjForm = new TNewProjForm(*m_doc, *m_prompt, m_store->newProjectCities(),
+                                     [this] { return m_store->reopenNewProjectCities(); }, this);
+    connect(m_newProjForm, &TNewProjForm::projectConfirmed, this, &MainWindow::climateChanged);
+    m_newFloorForm = new TNewFloorForm(this);
+    m_newFloorForm->setTemplateTable(&m_store->floorTemplates());
+    m_newRoomForm = new TNewRoomForm(*m_doc, *m_prompt, m_store->newRoomNames(),
+                                     [this] { return m_store->reopenNewRoomNames(); }, this);
+    m_changeForm = new TChangeForm(this);
+    m_chgCityForm = new TChgCityForm(*m_doc, *m_prompt, m_store->changeCityCities(),
+                                     [this] { return m_store->reopenChangeCityCities(); }, this);
+    connect(m_chgCityForm, &TChgCityForm::cityChanged, this, &MainWindow::climateChanged);
+    m_chgNumForm = new TChgNumForm(*m_doc, this);
+}
+
+void MainWindow::wireCalculation()
+{
+    CalcTables tables;
+    for (int i = 0; i < ReferenceStore::kSolarBandCount; ++i)
+        tables.sumRad[size_t(i)] = &m_store->solarTableAt(i);
+    tables.ratio = &m_store->solarRatios();
+    tables.tilt = &m_store->tilt();
+    m_doc->setCalcTables(tables);
+    ReferenceStore *store = m_store;
+    m_doc->loadPeople = [store](int activity, Table &peopleSet) {
+        if (!store->loadPeople(activity))
+            return false;
+        try {
+            peopleSet.loadFromBytes(store->peopleSet().saveToBytes());
+        } catch (const TableError &) {
+            return false;
+        }
+        return true;
+    };
+    // the equivalent temperature profiles are filled once, when their tables are loaded
+    try {
+        m_doc->calculator().fillRoofProfiles(&m_store->roofSun(), &m_store->roofShade());
+        m_doc->calculator().fillWallProfiles(&m_store->wallLight(), &m_store->wallMedium(), &m_store->wallHeavy());
+    } catch (const std::exception &) {
+    }
+}
+
+void MainWindow::climateChanged()
+{
+    // the computed coefficients of the wall and roof catalogs follow the project's wind speed
+    m_store->setWindSpeed(m_doc->ProjectData.Vnar);
+}
+
+void MainWindow::showProjectTabs(bool shown)
+{
+    m_tabs->setVisible(shown);
+    if (!shown)
+        m_roomTabs->setVisible(false);
+}
+
+void MainWindow::loadLayout()
+{
+    QFile f(m_layoutFile);
+    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = f.readAll();
+    if (bytes.startsWith(kLayoutMagic))
+        restoreState(bytes.mid(kLayoutMagic.size()));
+}
+
+void MainWindow::saveLayout()
+{
+    QSaveFile f(m_layoutFile);
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    f.write(kLayoutMagic + saveState());
+    f.commit();
+}
+
+// ---- Reactions ------------------------------------------------------------------------------------
+
+void MainWindow::onRoomQueryChanged()
+{
+    Table &rooms = m_doc->RoomQuery;
+    if (m_doc->isRoomCurrent()) {
+        m_treeMenu = m_roomMenu;
+        setCommandEnabled(QStringLiteral("SingleReportAct"), true);
+        m_roomTabs->setVisible(true);
+        m_panels[4]->setText(HeatGainCalculator::roomNumberStatus(rooms));
+        m_panels[5]->setText(HeatGainCalculator::roomGainsStatus(rooms, QLocale()));
+        try {
+            m_doc->calculator().roomChanged(rooms);
+        } catch (...) {
+        }
+    } else {
+        setCommandEnabled(QStringLiteral("SingleReportAct"), false);
+        m_roomTabs->setVisible(false);
+        m_panels[4]->clear();
+        m_panels[5]->clear();
+        m_treeMenu = m_floorMenu;
+    }
+    setCommandEnabled(QStringLiteral("CloseAction"), rooms.hasCurrent());
+    const bool project = m_doc->QueryProjectData.hasCurrent();
+    for (const char *name : {"FullReportAct", "SaveAction", "SaveProjAction"})
+        setCommandEnabled(QString::fromLatin1(name), project);
+    refreshTotal();
+}
+
+void MainWindow::onProjectDataChanged()
+{
+    const bool project = m_doc->QueryProjectData.hasCurrent();
+    for (const char *name : {"SaveAction", "SaveProjAction", "CloseAction", "ReportAction", "FullReportAct"})
+        setCommandEnabled(QString::fromLatin1(name), project);
+}
+
+void MainWindow::refreshTotal()
+{
+    const Table &rooms = m_doc->RoomQuery;
+    try {
+        if (const auto text = HeatGainCalculator::buildingTotalStatus(rooms, QLocale())) {
+            m_panels[2]->setText(*text);
+            return;
+        }
+        // no room has a result yet: the building total is 0
+        const int parent = rooms.fieldIndex(QStringLiteral("R_PARENT"));
+        for (int i = 0; i < rooms.rowCount(); ++i)
+            if (rooms.valueAt(i, parent).toInt() != 0)
+                return;
+        m_panels[2]->setText(QStringLiteral("Итого: 0Вт"));
+    } catch (...) {
+        // the panel keeps its text
+    }
+}
+
+// ---- Tree commands --------------------------------------------------------------------------------
+
+void MainWindow::addFloorCommand()
+{
+    m_newFloorForm->prepare();
+    if (runDialog(*m_newFloorForm) != QDialog::Accepted)
+        return;
+    try {
+        m_doc->addFloor(m_newFloorForm->name());
+    } catch (const TableError &e) {
+        m_prompt->notify(e.message(), QStringLiteral("Ошибка"), PromptIcon::Error);
+    }
+}
+
+void MainWindow::renameFloorCommand()
+{
+    m_changeForm->setWindowTitle(QStringLiteral("Переименовать этаж"));
+    m_changeForm->prepare();
+    if (runDialog(*m_changeForm) != QDialog::Accepted)
+        return;
+    m_doc->renameFloor(m_changeForm->text());
+}
+
+void MainWindow::addRoomCommand()
+{
+    const std::optional<QString> floor = m_doc->beginAddRoom();
+    if (!floor)
+        return;
+    m_newRoomForm->prepare(*floor);
+    runDialog(*m_newRoomForm);
+}
+
+void MainWindow::renameRoomCommand()
+{
+    m_changeForm->setWindowTitle(QStringLiteral("Переименовать помещение"));
+    m_changeForm->prepare();
+    if (runDialog(*m_changeForm) != QDialog::Accepted)
+        return;
+    m_doc->renameRoom(m_changeForm->text());
+}
+
+void MainWindow::renumberRoomCommand()
+{
+    m_chgNumForm->setNumber(m_doc->RoomQuery.asString(QStringLiteral("R_NUM")));
+    m_chgNumForm->prepare();
+    runDialog(*m_chgNumForm);
+}
+
+void MainWindow::changeCityCommand()
+{
+    m_chgCityForm->prepare();
+    runDialog(*m_chgCityForm);
+}
+
+// ---- Files from outside ---------------------------------------------------------------------------
+
+void MainWindow::openStartupFile(const QString &path)
+{
+    if (!m_doc->AskSaveChanges())
+        return;
+    m_doc->LoadProject(path);
+}
+
+void MainWindow::openDroppedFile(const QString &path)
+{
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("qtx2")) {
+        if (!m_doc->AskSaveChanges())
+            return;
+        m_doc->LoadProject(path);
+        return;
+    }
+    m_prompt->notify(QStringLiteral("К сожалению данный формат файла не поддерживается. Следует выбрать файл с "
+                                    "расширением \".qtx2\""),
+                     QStringLiteral("Ошибка открытия файла"), PromptIcon::Error);
+}
+
+void MainWindow::handleDrop(const QStringList &paths)
+{
+    if (!paths.isEmpty())
+        openDroppedFile(paths.constFirst());
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (e->mimeData()->hasUrls())
+        e->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *e)
+{
+    QStringList paths;
+    for (const QUrl &url : e->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    e->acceptProposedAction();
+    // the drop is released before the file is opened: the load may ask questions
+    QTimer::singleShot(0, this, [this, paths] { handleDrop(paths); });
+}
+
+// ---- Window events --------------------------------------------------------------------------------
+
+bool MainWindow::event(QEvent *e)
+{
+    if (e->type() == QEvent::StatusTip) {
+        // the long hint of whatever is under the mouse goes to panel 0, never over the panels
+        showLongHint(static_cast<QStatusTipEvent *>(e)->tip());
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+void MainWindow::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // every window exists by now: a project given on the command line opens
+    if (!m_options.arguments.isEmpty()) {
+        const QString path = m_options.arguments.constFirst();
+        QTimer::singleShot(0, this, [this, path] { openStartupFile(path); });
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent *e)
+{
+    if (!m_doc->AskSaveChanges()) {
+        e->ignore();
+        return;
+    }
+    saveLayout();
+    if (m_store->isOpen())
+        m_store->closeAndReport();
+    e->accept();
 }
 
 } // namespace kelvara

@@ -1,14 +1,175 @@
 #pragma once
-// The program's only top-level window.
+// MainWindow: the program's only top-level window (TMainForm). It owns the open project
+// (ProjectDocument) and the reference store, carries the command set (QActions built from
+// CommandTable: caption, short hint as tool tip, long hint as status tip, category property,
+// shortcut), the menu bar, the tool bar, the status bar with its six panels, the "Проект" and
+// "Помещения" tabs and the dialogs of the project and the building tree, each created once.
+//
+// Commands only forward to the project document; the window shows the state the document and
+// the tables announce: the caption, the enabling of the commands, the status panels, the tabs and
+// which pop-up menu the tree carries. A command without a handler shows as disabled.
 
+#include "platform/UserPrompt.h"
+
+#include <QHash>
 #include <QMainWindow>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QDialog;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
 
 namespace kelvara {
+
+class BuildingTreeModel;
+class BuildingTreeView;
+class ProjectDocument;
+class ProjectTab;
+class ReferenceStore;
+class TChangeForm;
+class TChgCityForm;
+class TChgNumForm;
+class TNewFloorForm;
+class TNewProjForm;
+class TNewRoomForm;
+
+struct MainWindowOptions {
+    UserPrompt *prompt = nullptr;   // null: message boxes and file dialogs
+    QString programFolder;          // empty: the folder of the executable
+    QString dataFolder;             // empty: "Xml_db" in the program folder
+    QString layoutFile;             // empty: the program folder, the user name and ".dat"
+    QStringList arguments;          // command-line arguments after the program name
+};
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    explicit MainWindow(const MainWindowOptions &options = {}, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    ProjectDocument &document() { return *m_doc; }
+    ReferenceStore &store() { return *m_store; }
+    UserPrompt &prompt() { return *m_prompt; }
+
+    // ---- Commands -------------------------------------------------------------------------------
+    QAction *action(const QString &name) const;
+    QList<QAction *> commandActions() const;   // in table order
+    bool hasHandler(const QString &name) const;
+    // The state the window wants for a command; the action shows enabled only with a handler too.
+    void setCommandEnabled(const QString &name, bool enabled);
+    QMenu *floorMenu() const { return m_floorMenu; }
+    QMenu *roomMenu() const { return m_roomMenu; }
+    QMenu *treeMenu() const { return m_treeMenu; }
+    QToolBar *toolBar() const { return m_toolBar; }
+
+    // ---- Layout ---------------------------------------------------------------------------------
+    QString statusPanelText(int panel) const;
+    QLabel *statusPanel(int panel) const { return m_panels[size_t(panel)]; }
+    QTabWidget *projectTabs() const { return m_tabs; }
+    ProjectTab *projectTab() const { return m_projectTab; }
+    BuildingTreeView *buildingTree() const { return m_tree; }
+    QWidget *roomEditorPanel() const { return m_roomPanel; }
+    // The room editor's tabs; shown only while a room is current.
+    QTabWidget *roomEditorTabs() const { return m_roomTabs; }
+    QString layoutFilePath() const { return m_layoutFile; }
+
+    TNewProjForm *newProjectForm() const { return m_newProjForm; }
+    TNewFloorForm *newFloorForm() const { return m_newFloorForm; }
+    TNewRoomForm *newRoomForm() const { return m_newRoomForm; }
+    TChangeForm *changeForm() const { return m_changeForm; }
+    TChgCityForm *changeCityForm() const { return m_chgCityForm; }
+    TChgNumForm *changeNumberForm() const { return m_chgNumForm; }
+
+    // Shows a dialog modally; tests replace it to fill the dialog and press its buttons.
+    std::function<int(QDialog &)> runDialog;
+
+    // ---- Operations -----------------------------------------------------------------------------
+    // What a file dropped on the window or given on the command line does.
+    void openDroppedFile(const QString &path);
+    void openStartupFile(const QString &path);
+    // The tree commands, as their menu items run them.
+    void addFloorCommand();
+    void renameFloorCommand();
+    void addRoomCommand();
+    void renameRoomCommand();
+    void renumberRoomCommand();
+    void changeCityCommand();
+
+    // Names of the files dropped: only the first counts.
+    void handleDrop(const QStringList &paths);
+
+protected:
+    bool event(QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createStatusBar();
+    void createCentralWidget();
+    void createDialogs();
+    void wireCalculation();
+    void setHandler(const QString &name, std::function<void()> handler);
+    QMenu *buildMenu(QMenu *menu, const QStringList &items, int &pos);
+
+    void onRoomQueryChanged();
+    void onProjectDataChanged();
+    void refreshTotal();
+    void showProjectTabs(bool shown);
+    void climateChanged();
+    void showLongHint(const QString &hint);
+    void loadLayout();
+    void saveLayout();
+
+    MainWindowOptions m_options;
+    std::unique_ptr<UserPrompt> m_ownPrompt;
+    UserPrompt *m_prompt = nullptr;
+    ProjectDocument *m_doc = nullptr;
+    ReferenceStore *m_store = nullptr;
+    QString m_programFolder;
+    QString m_layoutFile;
+
+    struct Command {
+        QAction *action = nullptr;
+        bool handled = false;
+        bool wanted = true;
+    };
+    QHash<QString, Command> m_commands;
+    QStringList m_commandOrder;
+
+    QMenu *m_floorMenu = nullptr;
+    QMenu *m_roomMenu = nullptr;
+    QMenu *m_treeMenu = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    std::array<QLabel *, 6> m_panels{};
+
+    QTabWidget *m_tabs = nullptr;
+    ProjectTab *m_projectTab = nullptr;
+    BuildingTreeModel *m_treeModel = nullptr;
+    BuildingTreeView *m_tree = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QWidget *m_roomPanel = nullptr;
+    QTabWidget *m_roomTabs = nullptr;
+
+    TNewProjForm *m_newProjForm = nullptr;
+    TNewFloorForm *m_newFloorForm = nullptr;
+    TNewRoomForm *m_newRoomForm = nullptr;
+    TChangeForm *m_changeForm = nullptr;
+    TChgCityForm *m_chgCityForm = nullptr;
+    TChgNumForm *m_chgNumForm = nullptr;
+
+    bool m_shownOnce = false;
 };
 
 } // namespace kelvara

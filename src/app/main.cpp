@@ -1,8 +1,11 @@
 #include "app/MainWindow.h"
 
+#include "platform/AppInfo.h"
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QScreen>
 #include <QTranslator>
 
 int main(int argc, char **argv)
@@ -17,7 +20,12 @@ int main(int argc, char **argv)
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTranslator);
 
-    kelvara::MainWindow window;
+    kelvara::MainWindowOptions options;
+    options.arguments = QCoreApplication::arguments().mid(1);
+    kelvara::MainWindow window(options);
+    // maximised, and as large as the screen where no window manager maximises it
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        window.setGeometry(screen->availableGeometry());
     window.showMaximized();
     return app.exec();
 }

@@ -1,0 +1,175 @@
+#include "app/CommandTable.h"
+
+namespace kelvara {
+
+namespace {
+
+CommandSpec cmd(const char *name, const char *category, const char *caption, const char *hint,
+                const char *shortcut = "", const char *menuText = nullptr)
+{
+    return {QString::fromUtf8(name), QString::fromUtf8(category), QString::fromUtf8(caption),
+            QString::fromUtf8(menuText ? menuText : caption), QString::fromUtf8(hint),
+            QString::fromUtf8(shortcut)};
+}
+
+} // namespace
+
+const std::vector<CommandSpec> &commandTable()
+{
+    static const std::vector<CommandSpec> table = {
+        cmd("NewProjAction", "Файл", "Новый проект", "Новый проект...| Создает новый проект", "Ctrl+N"),
+        cmd("OpenProjAction", "Файл", "Открыть проект", "Открыть | Открывает существующий проект", "Ctrl+O"),
+        cmd("CloseAction", "Файл", "Закрыть", "Закрыть | Закрывает текущий проект", "Ctrl+C"),
+        cmd("SaveAction", "Файл", "Сохранить проект...", "Сохранить | Сохраняет текущий проект", "Ctrl+S"),
+        cmd("SaveProjAction", "Файл", "Сохранить проект как...",
+            "Сохранить как... | Вызывает диалог сохранения проекта", "Ctrl+A"),
+        cmd("ReportAction", "Файл", "Создать отчет", "Создать отчет... | Создает отчет почасовых теплопритоков"),
+        cmd("SingleReportAct", "Файл", "Отчет по помещению...",
+            "Отчет по помещению... | Создает отчет почасовых теплопритоков по текущему помещению", "Ctrl+Alt+O"),
+        cmd("FullReportAct", "Файл", "Общий отчет...",
+            "Общий отчет... | Создает полный отчет теплопритоков по всем помещеним проекта", "Ctrl+Alt+F"),
+        cmd("ExitAction", "Файл", "Выход", "Выход | Завершение работы программы", "Ctrl+F10"),
+        cmd("Action2", "Сервис", "Параметры...", "Параметры | Вызывает диалог настройки параметров программы"),
+        cmd("CustomizeActionBars1", "Сервис", "&Настройка...",
+            "Настройка... | Вызывает диалог настройки панелей инструментов и меню"),
+        cmd("CityBase", "Редактирование", "База данных городов РФ",
+            "База данных городов РФ | Вызывает диалог редактирования базы данных климатических параметров городов РФ",
+            "Ctrl+B"),
+        cmd("Action4", "Редактирование", "База данных помещений",
+            "База данных помещений | Вызывает диалог редактирования помещений", "Ctrl+R"),
+        cmd("Action5", "Редактирование", "Светопрозрачные ограждения",
+            "Светопрозрачные ограждения | Вызывает диалог редактирования светопрозрачных ограждений"),
+        cmd("Action6", "Редактирование", "Непрозрачные ограждения",
+            "Непрозрачные ограждения | Вызывает диалог редактирования непрозрачных ограждений"),
+        cmd("DialogKrovljaAction", "Редактирование", "Кровля",
+            "Кровля | Вызывает диалог редактирования теплотехнических свойств кровли"),
+        cmd("Action7", "Редактирование", "Солнцезащитные устройства",
+            "Солнцезащитные устройства | Вызывает диалог редактирования солнцезащитных устройств"),
+        cmd("dopistokAction", "Редактирование", "Другие источники",
+            "Другие источники | Редактирование других источников тепла", "Ctrl+Alt+D"),
+        cmd("Action9", "Редактирование", "Стандартные поверхности",
+            "Шаблоны стандартных поверхностей | Редактирование шаблонов стандартных поверхностей", "Ctrl+Alt+S"),
+        cmd("StroyBaseEdit", "Редактирование", "База данных строительных материалов",
+            "База данных строительных материалов", "Ctrl+Alt+B"),
+        cmd("Action8", "Редактирование", "Шаблоны названий этажей",
+            "Шаблоны названий этажей | Редактирование шаблонов этажей"),
+        cmd("TableIntAction", "Дополнительно", "Таблицы интенсивности",
+            "Таблицы интенсивности... | Вызывает диалог значений интенсивности суммарной солнечной радиации"),
+        cmd("SolnNaprAction", "Дополнительно", "Отношение солнечных напряжений",
+            "Показывает диалог отношения солнечных напряжений для стен, ориентированных на страны света, а также "
+            "для горизонтально ориентированных поверхностей."),
+        cmd("Action10", "Дополнительно", "Эквивалентные расчетные разности температур для кровель",
+            "Вызывает диалог эквивалентных расчетных разностей температур для освещенных солнцем кровель"),
+        cmd("Action15", "Дополнительно", "Эквивалентные расчетные разности температур для стен",
+            "Вызывает диалог эквивалентных расчетных разностей температур для освещенных солнцем кровель"),
+        cmd("Action16", "Дополнительно", "Коэффициенты коррекции для наклонной поверхности", ""),
+        cmd("GetAcadAction", "Дополнительно", "Связь с AutoCAD", "Связь с AutoCAD | Соединение с AutoCAD",
+            "Ctrl+Alt+A", "Связь с &AutoCAD"),
+        cmd("LineAct", "Дополнительно", "Определить длину", "Определить длину | Получает длину из текущего чертежа"),
+        cmd("AreaAct", "Дополнительно", "Определить площадь",
+            "Определить площадь | Получает площадь из текущего чертежа"),
+        cmd("Action14", "Дополнительно", "Надписать теплопритоки",
+            "Надписать теплопритоки | Подписывает на текущем чертеже расчетные теплопритоки помещения"),
+        cmd("Action18", "?", "Учебник", ""),
+        cmd("Urok1Action", "?", "Урок №1", "Урок №1... | Создание проекта", "", "Урок №&1"),
+        cmd("Action22", "?", "Урок №2", "", "", "Урок №&2"),
+        cmd("Action23", "?", "Урок №3", "", "", "Урок №&3"),
+        cmd("Action24", "?", "Урок №4", "", "", "Урок №&4"),
+        cmd("Action17", "?", "Нормативная литература...",
+            "Нормативная литература... | Предоставляет доступ к нормативной документации"),
+        cmd("SNIP210199Action", "?", "СНиП 21-01-99 \"Строительная климатология\"", "", "",
+            "СНиП &21-01-99 \"Строительная климатология\""),
+        cmd("Action19", "?", "Пособие к СНиП 21-01-99 \"Строительная климатология\"", "", "",
+            "Пособие к СНиП 2&1-01-99 \"Строительная климатология\""),
+        cmd("Action20", "?",
+            "Пособие 2.91  к СНиП 2.04.05-91 \"Отопление, вентиляция и кондиционирование воздуха\"", "", "",
+            "Пособие 2.&91  к СНиП 2.04.05-91 \"Отопление, вентиляция и кондиционирование воздуха\""),
+        cmd("Action1", "?", "Справка...", "Справка... | Справка о программе", "F1"),
+        cmd("Action11", "?", "Совет дня...", "Совет дня... | Показывает диалог \"Совет дня\""),
+        cmd("KartaRFAction", "?", "Карта средней среднемноголетней суммарной солнечной радиации",
+            "Карта средней среднемноголетней суммарной солнечной радиации... | Показывает карты "
+            "среднемноголетней солнечной радиации на территории РФ"),
+        cmd("Action21", "?", "Проверить обновления...",
+            "Проверить обновления программы | Проверяет сервер на наличие новых версий программы"),
+        cmd("HelpAction", "?", "О программе...", "О программе... | Диалоговое окно о программе"),
+    };
+    return table;
+}
+
+const std::vector<CommandSpec> &treeCommandTable()
+{
+    static const std::vector<CommandSpec> table = {
+        cmd("AddFloorItem", "", "Добавить новый этаж", ""),
+        cmd("RenameFloorItem", "", "Переименовать этаж", ""),
+        cmd("DeleteFloorItem", "", "Удалить этаж", ""),
+        cmd("AddRoomItem", "", "Добавить помещение", ""),
+        cmd("RenameRoomItem", "", "Переименовать помещение", ""),
+        cmd("RenumberRoomItem", "", "Изменить номер помещения", ""),
+        cmd("MoveRoomItem", "", "Переместить", ""),
+        cmd("CopyRoomItem", "", "Копировать помещение (по этажу)", ""),
+        cmd("DiagramItem", "", "Диаграмма теплопритоков", ""),
+        cmd("DeleteRoomItem", "", "Удалить помещение", ""),
+    };
+    return table;
+}
+
+const CommandSpec *findCommand(const QString &name)
+{
+    for (const auto *table : {&commandTable(), &treeCommandTable()})
+        for (const CommandSpec &c : *table)
+            if (c.name == name)
+                return &c;
+    return nullptr;
+}
+
+QString shortHint(const QString &hint)
+{
+    const int bar = hint.indexOf(QLatin1Char('|'));
+    return bar < 0 ? hint : hint.left(bar);
+}
+
+QString longHint(const QString &hint)
+{
+    const int bar = hint.indexOf(QLatin1Char('|'));
+    return bar < 0 ? hint : hint.mid(bar + 1);
+}
+
+const std::vector<MenuSpec> &mainMenuLayout()
+{
+    static const std::vector<MenuSpec> menus = {
+        {QStringLiteral("Файл"),
+         {"NewProjAction", "OpenProjAction", "-", "CloseAction", "-", "SaveAction", "SaveProjAction", "-",
+          "ReportAction>", "SingleReportAct", "FullReportAct", "<", "-", "ExitAction"}},
+        {QStringLiteral("Сервис"), {"Action2", "-", "CustomizeActionBars1"}},
+        {QStringLiteral("Редактирование"),
+         {"CityBase", "Action4", "-", "Action5", "Action6", "DialogKrovljaAction", "Action7", "dopistokAction",
+          "-", "Action9", "StroyBaseEdit", "-", "Action8"}},
+        {QStringLiteral("Дополнительно"),
+         {"TableIntAction", "SolnNaprAction", "Action10", "GetAcadAction", "LineAct", "AreaAct", "Action14",
+          "Action15", "Action16"}},
+        {QStringLiteral("?"),
+         {"Action18>", "Urok1Action", "Action22", "Action23", "Action24", "<", "Action17>", "SNIP210199Action",
+          "Action19", "-", "Action20", "<", "Action1", "-", "Action11", "KartaRFAction", "-", "Action21", "-",
+          "HelpAction"}},
+    };
+    return menus;
+}
+
+QStringList toolBarLayout()
+{
+    return {"NewProjAction", "OpenProjAction", "-", "SaveAction", "-", "GetAcadAction", "-",
+            "LineAct",       "AreaAct",        "-", "StroyBaseEdit", "-"};
+}
+
+QStringList floorMenuLayout()
+{
+    return {"AddFloorItem", "RenameFloorItem", "-", "DeleteFloorItem", "-", "AddRoomItem"};
+}
+
+QStringList roomMenuLayout()
+{
+    return {"RenameRoomItem", "RenumberRoomItem", "-", "MoveRoomItem", "CopyRoomItem", "-",
+            "DiagramItem",    "-",                "DeleteRoomItem"};
+}
+
+} // namespace kelvara

@@ -1,0 +1,60 @@
+#pragma once
+// ProjectTab: the "Проект" tab — the project's city and design temperature, the descriptive data
+// bound to the project row (typing puts the row into edit state; the next save or change of city
+// stores it), the address-book buttons and the read-only atmosphere choice.
+
+#include <QWidget>
+
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+namespace kelvara {
+
+class ProjectDocument;
+
+class ProjectTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProjectTab(ProjectDocument &doc, QWidget *parent = nullptr);
+
+    QLineEdit *cityBox() const { return m_city; }
+    QLineEdit *temperatureBox() const { return m_temp; }
+    QToolButton *changeCityButton() const { return m_changeCity; }
+    QLineEdit *executorBox() const { return m_executor; }
+    QDateEdit *dateBox() const { return m_date; }
+    QLineEdit *companyBox() const { return m_company; }
+    QLineEdit *addressBox() const { return m_address; }
+    QPushButton *addressBookButton() const { return m_addressBook; }
+    QPushButton *addToAddressBookButton() const { return m_addToBook; }
+    QRadioButton *clearAtmosphere() const { return m_clear; }
+    QRadioButton *industrialAtmosphere() const { return m_industrial; }
+
+    // Shows item 0 ("Чистая атмосфера") when true, item 1 otherwise.
+    void showAtmosphere(bool isClear);
+
+signals:
+    void changeCityRequested();
+
+private:
+    void showRow();
+    void write(const QString &field, const QVariant &value);
+
+    ProjectDocument &m_doc;
+    QLineEdit *m_city;
+    QLineEdit *m_temp;
+    QToolButton *m_changeCity;
+    QLineEdit *m_executor;
+    QDateEdit *m_date;
+    QLineEdit *m_company;
+    QLineEdit *m_address;
+    QPushButton *m_addressBook;
+    QPushButton *m_addToBook;
+    QRadioButton *m_clear;
+    QRadioButton *m_industrial;
+    bool m_showing = false;
+};
+
+} // namespace kelvara

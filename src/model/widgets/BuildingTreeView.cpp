@@ -1,0 +1,118 @@
+#include "model/widgets/BuildingTreeView.h"
+
+#include <QHeaderView>
+
+#include <functional>
+
+namespace kelvara {
+
+BuildingTreeView::BuildingTreeView(BuildingTreeModel *model, QWidget *parent)
+    : QTreeView(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("DBTreeView"));
+    setModel(model);
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+    setItemsExpandable(true);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDropIndicatorShown(true);
+
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &BuildingTreeView::rememberExpanded);
+    // connected after the view's own handling of the reset, so they run after it
+    connect(model, &QAbstractItemModel::modelReset, this, &BuildingTreeView::restoreExpanded);
+    connect(model, &QAbstractItemModel::modelReset, this, &BuildingTreeView::selectCurrentRow);
+    connect(&model->table(), &Table::currentChanged, this, &BuildingTreeView::selectCurrentRow);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { onCurrentIndexChanged(current); });
+    restoreExpanded();
+    selectCurrentRow();
+}
+
+void BuildingTreeView::rememberExpanded()
+{
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int r = 0; r < m_model->rowCount(parent); ++r) {
+            const QModelIndex ix = m_model->index(r, 0, parent);
+            const int key = m_model->keyOf(ix);
+            m_knownKeys.insert(key);
+            if (isExpanded(ix))
+                m_expandedKeys.insert(key);
+            else
+                m_expandedKeys.remove(key);
+            walk(ix);
+        }
+    };
+    walk(QModelIndex());
+}
+
+void BuildingTreeView::restoreExpanded()
+{
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int r = 0; r < m_model->rowCount(parent); ++r) {
+            const QModelIndex ix = m_model->index(r, 0, parent);
+            const int key = m_model->keyOf(ix);
+            if (m_model->rowCount(ix) > 0) {
+                const bool expand = !m_knownKeys.contains(key) || m_expandedKeys.contains(key);
+                setExpanded(ix, expand);
+                if (expand)
+                    m_expandedKeys.insert(key);
+            }
+            m_knownKeys.insert(key);
+            walk(ix);
+        }
+    };
+    walk(QModelIndex());
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+}
+
+void BuildingTreeView::selectCurrentRow()
+{
+    Table &t = m_model->table();
+    if (t.controlsDisabled())
+        return;
+    const QModelIndex target = t.hasCurrent() ? m_model->indexOfBookmark(t.bookmark()) : QModelIndex();
+    if (target == currentIndex() && (!target.isValid() || selectionModel()->isSelected(target)))
+        return;
+    m_syncing = true;
+    if (target.isValid()) {
+        for (QModelIndex p = target.parent(); p.isValid(); p = p.parent())
+            expand(p);
+        selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+        scrollTo(target);
+    } else {
+        selectionModel()->clearSelection();
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    m_syncing = false;
+    emit nodeSelected();
+}
+
+void BuildingTreeView::onCurrentIndexChanged(const QModelIndex &current)
+{
+    if (m_syncing)
+        return;
+    Table &t = m_model->table();
+    const Bookmark b = m_model->bookmarkOf(current);
+    if (b && t.bookmark() != b) {
+        bool moved = false;
+        try {
+            // a pending edit of the row being left is stored first, as a move of the cursor does
+            t.checkBrowseOrPost();
+            moved = t.gotoBookmark(b);
+        } catch (const std::exception &) {
+            moved = false;
+        }
+        if (!moved) {
+            // the cursor stayed: the selection goes back to its row
+            selectCurrentRow();
+            return;
+        }
+    }
+    emit nodeSelected();
+}
+
+} // namespace kelvara

@@ -1,0 +1,38 @@
+#pragma once
+// BuildingTreeView: the building tree of the "Помещения" tab. It links the tree's selection with
+// the current row of RoomQuery both ways: selecting a node moves the table's cursor to that row,
+// and a move of the cursor selects its node (expanding the way to it). A reset of the model keeps
+// the expanded state of the nodes it knew; nodes it did not know come expanded.
+
+#include "model/widgets/BuildingTreeModel.h"
+
+#include <QSet>
+#include <QTreeView>
+
+namespace kelvara {
+
+class BuildingTreeView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit BuildingTreeView(BuildingTreeModel *model, QWidget *parent = nullptr);
+
+    BuildingTreeModel *treeModel() const { return m_model; }
+    // Selects the node of the table's current row (none when there is no current row).
+    void selectCurrentRow();
+
+signals:
+    // The selected node changed (by the user or by a move of the cursor).
+    void nodeSelected();
+
+private:
+    void onCurrentIndexChanged(const QModelIndex &current);
+    void rememberExpanded();
+    void restoreExpanded();
+
+    BuildingTreeModel *m_model;
+    QSet<int> m_knownKeys;
+    QSet<int> m_expandedKeys;
+    bool m_syncing = false;
+};
+
+} // namespace kelvara

@@ -1,0 +1,50 @@
+#include "model/widgets/TChangeForm.h"
+
+#include "model/widgets/DialogButtons.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace kelvara {
+
+TChangeForm::TChangeForm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TChangeForm"));
+    setWindowTitle(QStringLiteral("Переименовать этаж"));
+    m_edit = new QLineEdit(this);
+    m_edit->setObjectName(QStringLiteral("NameEdit"));
+    m_edit->setMinimumWidth(280);
+    auto *label = new QLabel(QStringLiteral("Введите новое название:"), this);
+    label->setBuddy(m_edit);
+    const DialogButtons b = DialogButtons::make(this);
+    m_ok = b.ok;
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(m_edit);
+    layout->addLayout(b.row);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_edit, &QLineEdit::textChanged, this, &TChangeForm::updateOk);
+    updateOk();
+}
+
+void TChangeForm::prepare()
+{
+    updateOk();
+    m_edit->setFocus();
+}
+
+QString TChangeForm::text() const
+{
+    return m_edit->text();
+}
+
+void TChangeForm::updateOk()
+{
+    m_ok->setEnabled(!m_edit->text().trimmed().isEmpty());
+}
+
+} // namespace kelvara

@@ -1,0 +1,31 @@
+#pragma once
+// TChangeForm: the new name of a floor or a room. The calling command sets the caption
+// ("Переименовать этаж", "Переименовать помещение"). The box is not prefilled: it keeps the text
+// last entered. "ОК" is enabled exactly when the box is not blank after trimming.
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+namespace kelvara {
+
+class TChangeForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TChangeForm(QWidget *parent = nullptr);
+
+    // The steps of showing the dialog: "ОК" follows the box.
+    void prepare();
+    QString text() const;
+    QLineEdit *nameBox() const { return m_edit; }
+    QPushButton *okButton() const { return m_ok; }
+
+private:
+    void updateOk();
+
+    QLineEdit *m_edit;
+    QPushButton *m_ok;
+};
+
+} // namespace kelvara

@@ -1,0 +1,79 @@
+#include "model/widgets/TNewProjForm.h"
+
+#include "model/ProjectDocument.h"
+#include "model/widgets/CityPicker.h"
+#include "model/widgets/DialogButtons.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace kelvara {
+
+TNewProjForm::TNewProjForm(ProjectDocument &doc, UserPrompt &prompt, Table &cities, std::function<bool()> reload,
+                           QWidget *parent)
+    : QDialog(parent), m_doc(doc), m_prompt(prompt), m_cities(cities), m_reload(std::move(reload))
+{
+    setObjectName(QStringLiteral("TNewProjForm"));
+    setWindowTitle(QStringLiteral("Новый проект"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    m_picker = new CityPicker(cities, this);
+
+    auto *type = new QGroupBox(QStringLiteral("Укажите тип здания"), this);
+    type->setObjectName(QStringLiteral("BuildingTypeGroup"));
+    m_clear = new QRadioButton(QStringLiteral("Чистая атмосфера"), type);
+    m_industrial = new QRadioButton(QStringLiteral("Промышленный район (загрязненная атмосфера)"), type);
+    m_clear->setChecked(true);
+    auto *typeLayout = new QGridLayout(type);
+    typeLayout->addWidget(m_clear, 0, 0);
+    typeLayout->addWidget(m_industrial, 0, 1);
+
+    const DialogButtons b = DialogButtons::make(this);
+    m_ok = b.ok;
+    connect(m_ok, &QPushButton::clicked, this, &TNewProjForm::confirm);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_picker, 1);
+    layout->addWidget(type);
+    layout->addLayout(b.row);
+    resize(560, 460);
+    setFixedSize(sizeHint().expandedTo(QSize(560, 460)));
+
+    connect(m_picker, &CityPicker::cityChanged, this, &TNewProjForm::updateOk);
+    updateOk();
+}
+
+void TNewProjForm::prepare()
+{
+    const bool loaded = m_reload ? m_reload() : true;
+    updateOk();
+    if (!loaded) {
+        m_prompt.notify(QStringLiteral("Ошибка загрузки базы данных городов\r\n"), QStringLiteral("Ошибка"),
+                        PromptIcon::Error);
+        m_ok->setEnabled(false);
+    }
+    m_picker->searchBox()->setFocus();
+}
+
+void TNewProjForm::updateOk()
+{
+    m_ok->setEnabled(!m_picker->temperatureBox()->text().isEmpty());
+}
+
+void TNewProjForm::confirm()
+{
+    if (!m_ok->isEnabled() || !m_cities.hasCurrent())
+        return;
+    try {
+        m_doc.confirmNewProject(m_cities, !m_industrial->isChecked());
+    } catch (const TableError &e) {
+        m_prompt.notify(e.message(), QStringLiteral("Ошибка"), PromptIcon::Error);
+    }
+    emit projectConfirmed();
+    accept();
+}
+
+} // namespace kelvara
