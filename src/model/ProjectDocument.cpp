@@ -144,6 +144,10 @@ void ProjectDocument::SaveProject(const QString &FileName)
             throw DataFileError(QStringLiteral("Не удается записать файл \"%1\": %2")
                                     .arg(QDir::toNativeSeparators(temp.fileName()), temp.errorString()));
     }
+    // the project file gets the permissions it had, or those of an ordinary new file
+    temp.setPermissions(target.exists() ? QFile::permissions(FileName)
+                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                              | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     temp.close();
 
     int record = 0;
@@ -216,8 +220,12 @@ bool ProjectDocument::LoadProject(const QString &FileName)
     }
     copy.close();
 
+    // a non-empty file shorter than one record header cannot be a container
+    const bool notContainer = !bytes.isEmpty() && bytes.size() < TDataFile::kHeaderSize;
     int version = 1;
     try {
+        if (notContainer)
+            throw DataFileError(QStringLiteral("Invalid file format."));
         TDataFile file(copy.fileName());
         version = file.ReadInteger(kData, QStringLiteral("FileVersion"), 1);
         if (version != kFileVersion) {

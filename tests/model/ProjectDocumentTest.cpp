@@ -202,11 +202,14 @@ TEST(ProjectDocument, RefusedFilesLeaveTheOpenProjectAsItWas)
     test::writeAll(text, "это не проект, а просто текст, достаточно длинный для заголовка записи........"
                          "................................................................................");
     const QString missing = f.path("missing.qtx2");
+    const QString tiny = f.path("tiny.qtx2");
+    test::writeAll(tiny, "not a project");
 
     struct Case { QString path; QString text; QString caption; };
     const Case cases[] = {
         {v2, "К сожалению, данная версия файла не поддерживается", "Конфликт версий"},
         {text, "", "Ошибка открытия файла"},
+        {tiny, "", "Ошибка открытия файла"},
         {missing, "", "Ошибка открытия файла"},
     };
     for (const Case &c : cases) {
@@ -221,6 +224,7 @@ TEST(ProjectDocument, RefusedFilesLeaveTheOpenProjectAsItWas)
         EXPECT_EQ(f.doc.FFileName, good);
     }
     EXPECT_FALSE(QFile::exists(missing)) << "opening a missing file creates nothing";
+    EXPECT_TRUE(QFile::permissions(good) & QFileDevice::ReadOther) << "a saved project is readable as usual";
 }
 
 TEST(ProjectDocument, SaveCloseAndAskSaveChangesFollowTheirRules)
