@@ -280,6 +280,7 @@ bool ProjectDocument::LoadProject(const QString &FileName)
     }
 
     loadSolarTables();
+    emit climateChanged();
     SetFileName(FileName);
     emit projectOpened();
     emit atmosphereChanged(ProjectData.IsClear);
@@ -374,6 +375,7 @@ void ProjectDocument::emptyProject()
     EtazhDataSet.emptyTable();
     RoomQuery.enableControls();
     ProjectData.reset();
+    emit climateChanged();
 }
 
 bool ProjectDocument::closeCommand(const QString &nameBox, const QString &numberBox)
@@ -430,6 +432,7 @@ void ProjectDocument::confirmNewProject(const Table &cities, bool isClear)
     QueryProjectData.setValue(QStringLiteral("Тр"), cities.value(2));
     QueryProjectData.post();
     loadSolarTables();
+    emit climateChanged();
 }
 
 void ProjectDocument::changeCity(const Table &cities, const std::function<void(int, int)> &progress)
@@ -447,6 +450,7 @@ void ProjectDocument::changeCity(const Table &cities, const std::function<void(i
     QueryProjectData.setValue(QStringLiteral("Тр"), cities.value(2));
     QueryProjectData.post();
     loadSolarTables();
+    emit climateChanged();
     // The outdoor temperature changes for every external surface: every room's stored results are
     // brought to the new city, as if each row were stored again.
     recalcAllRooms(progress);

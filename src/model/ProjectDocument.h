@@ -120,6 +120,7 @@ signals:
     void projectOpened();     // new, loaded: show the project tabs
     void projectClosed();     // closed or emptied for a new project: hide the tabs
     void atmosphereChanged(bool isClear);
+    void climateChanged();    // TProjectData took another city's values (or was reset)
 
 private:
     void emptyProject();

@@ -323,18 +323,7 @@ void CalcReferences::attach(ProjectDocument &doc)
     doc.loadPeople = [this](int activity, Table &peopleSet) {
         if (activity < 0 || activity >= int(m_people.size()))
             return false;
-        const Table &src = *m_people[size_t(activity)];
-        std::vector<QVector<QVariant>> rows;
-        for (int r = 0; r < src.rowCount(); ++r) {
-            QVector<QVariant> row(peopleSet.fieldCount());
-            for (int i = 0; i < peopleSet.fieldCount(); ++i) {
-                const int pos = src.fieldIndex(peopleSet.fieldDef(i).name);
-                if (pos >= 0)
-                    row[i] = src.valueAt(r, pos);
-            }
-            rows.push_back(row);
-        }
-        peopleSet.replaceRows(rows);
+        peopleSet.copyRowsFrom(*m_people[size_t(activity)]);
         return true;
     };
 }

@@ -1408,6 +1408,24 @@ void Table::replaceRows(const std::vector<QVector<QVariant>> &rows, qint32 nextA
     notifyCurrent();
 }
 
+void Table::copyRowsFrom(const Table &source)
+{
+    std::vector<int> from(size_t(fieldCount()), -1);
+    for (int i = 0; i < fieldCount(); ++i)
+        if (!m_fields[size_t(i)].isCalculated())
+            from[size_t(i)] = source.fieldIndex(m_fields[size_t(i)].name);
+    std::vector<QVector<QVariant>> rows;
+    rows.reserve(size_t(source.rowCount()));
+    for (int r = 0; r < source.rowCount(); ++r) {
+        QVector<QVariant> row(fieldCount());
+        for (int i = 0; i < fieldCount(); ++i)
+            if (from[size_t(i)] >= 0)
+                row[i] = source.valueAt(r, from[size_t(i)]);
+        rows.push_back(row);
+    }
+    replaceRows(rows);
+}
+
 // ---- FieldRef -----------------------------------------------------------------------------------
 
 QString FieldRef::asString() const

@@ -242,6 +242,8 @@ public:
     void loadFromBytes(const QByteArray &packet);
     // Replaces all rows (values in stored-field positions; calculated positions ignored).
     void replaceRows(const std::vector<QVector<QVariant>> &rows, qint32 nextAutoInc = 0);
+    // Replaces all rows with the rows of another table's view, field by field of the same name.
+    void copyRowsFrom(const Table &source);
 
     // Helper for tests and readers: the name of the state as text.
     static QString stateName(TableState s);

@@ -1,0 +1,30 @@
+#include "refdata/CalcBinding.h"
+
+#include "model/ProjectDocument.h"
+#include "refdata/ReferenceStore.h"
+
+namespace kelvara {
+
+void bindCalculation(ReferenceStore &store, ProjectDocument &doc)
+{
+    CalcTables tables;
+    for (int i = 0; i < ReferenceStore::kSolarBandCount; ++i)
+        tables.sumRad[size_t(i)] = &store.solarTableAt(i);
+    tables.ratio = &store.solarRatios();
+    tables.tilt = &store.tilt();
+    doc.setCalcTables(tables);
+    doc.calculator().fillRoofProfiles(&store.roofSun(), &store.roofShade());
+    doc.calculator().fillWallProfiles(&store.wallLight(), &store.wallMedium(), &store.wallHeavy());
+
+    doc.loadPeople = [&store](int activity, Table &peopleSet) {
+        if (!store.loadPeople(activity))
+            return false;
+        peopleSet.copyRowsFrom(store.peopleSet());
+        return true;
+    };
+    QObject::connect(&doc, &ProjectDocument::climateChanged, &store,
+                     [&store, &doc] { store.setWindSpeed(doc.ProjectData.Vnar); });
+    store.setWindSpeed(doc.ProjectData.Vnar);
+}
+
+} // namespace kelvara

@@ -1,0 +1,69 @@
+// The shipped reference data drives a project's calculation: a room computed through the store's
+// tables gets plausible, non-zero gains, and the people table follows the room's activity.
+
+#include "model/ProjectDocument.h"
+#include "refdata/CalcBinding.h"
+#include "refdata/ReferenceStore.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace kelvara;
+
+TEST(CalcBinding, StoreTablesComputeARoomOfTheShippedData)
+{
+    QTemporaryDir dir;
+    const QDir src(test::sourcePath("data/Xml_db"));
+    for (const QString &f : src.entryList({"*.xml"}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(src.filePath(f), dir.filePath(f)));
+
+    test::ScriptedPrompt prompt;
+    ReferenceStore store(&prompt);
+    store.setDataFolder(dir.path());
+    store.open();
+    ProjectDocument doc(&prompt);
+    bindCalculation(store, doc);
+
+    ASSERT_TRUE(store.reopenNewProjectCities());
+    Table &cities = store.newProjectCities();
+    ASSERT_TRUE(cities.locate("City", "Москва"));
+    doc.beginNewProject();
+    doc.confirmNewProject(cities, true);
+    doc.addFloor("1 этаж");
+    const auto floorName = doc.beginAddRoom();
+    ASSERT_TRUE(floorName);
+    ASSERT_TRUE(doc.addRoom(1, "Офис", 22, *floorName).added);
+
+    Table &r = doc.RoomQuery;
+    r.edit();
+    setChoice(r, "R_OKNO1_ORIENT", "З");
+    r.setValue("R_OKNO1_SHIRINA", 1.5);
+    r.setValue("R_OKNO1_VYSOTA", 1.8);
+    r.setValue("R_OKNO1_NUM", 2);
+    r.setValue("R_OKNO1_K", 1.8);
+    r.setValue("R_OKNO1_KALPHA", 0.8);
+    r.setValue("R_STENA1_SHIRINA", 6.0);
+    r.setValue("R_STENA1_VYSOTA", 3.0);
+    r.setValue("R_STENA1_K", 0.35);
+    r.setValue("R_STENA1_VES", 400);
+    setChoice(r, "R_STENA1_ORIENT", "З");
+    r.setValue("R_MAN", 3);
+    r.setValue("R_AREA", 20.0);
+    r.post();
+
+    // a west window of 5.4 m² without shading in Moscow: some hundreds of W per m² at its peak
+    EXPECT_GT(r.value("RES_OKNO").toDouble(), 300.0);
+    EXPECT_LT(r.value("RES_OKNO").toDouble(), 3500.0);
+    EXPECT_GT(r.value("RES_STENA").toDouble(), 0.0);
+    // three men at 22 °C in light work give off about 100-150 W each
+    EXPECT_GT(r.value("RES_PEOPLE").toDouble(), 250.0);
+    EXPECT_LT(r.value("RES_PEOPLE").toDouble(), 500.0);
+    EXPECT_EQ(store.peopleActivity(), 1);
+    EXPECT_EQ(doc.PeopleSet.rowCount(), store.peopleSet().rowCount());
+    store.close();
+}
