@@ -1,6 +1,5 @@
 #include "app/MainWindow.h"
 
-#include "app/AppPrompt.h"
 #include "app/CommandTable.h"
 #include "app/ProjectTab.h"
 #include "calc/HeatGainCalculator.h"
@@ -14,6 +13,8 @@
 #include "model/widgets/TNewProjForm.h"
 #include "model/widgets/TNewRoomForm.h"
 #include "platform/AppInfo.h"
+#include "platform/widgets/MessageBoxPrompt.h"
+#include "refdata/CalcBinding.h"
 #include "refdata/ReferenceStore.h"
 
 #include <QAction>
@@ -79,7 +80,7 @@ MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
     if (options.prompt) {
         m_prompt = options.prompt;
     } else {
-        m_ownPrompt = std::make_unique<AppPrompt>(this);
+        m_ownPrompt = std::make_unique<MessageBoxPrompt>(this);
         m_prompt = m_ownPrompt.get();
     }
 
@@ -98,14 +99,11 @@ MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
     // The reference tables, owner by owner in the order the windows are created, then the
     // dialogs of this window in that order.
     m_store->open();
-    wireCalculation();
+    bindCalculation(*m_store, *m_doc);
     createDialogs();
 
     connect(m_doc, &ProjectDocument::captionChanged, this, &QWidget::setWindowTitle);
-    connect(m_doc, &ProjectDocument::projectOpened, this, [this] {
-        showProjectTabs(true);
-        climateChanged();
-    });
+    connect(m_doc, &ProjectDocument::projectOpened, this, [this] { showProjectTabs(true); });
     connect(m_doc, &ProjectDocument::projectClosed, this, [this] { showProjectTabs(false); });
     Table &rooms = m_doc->RoomQuery;
     connect(&rooms, &Table::currentChanged, this, &MainWindow::onRoomQueryChanged);
@@ -403,7 +401,6 @@ void MainWindow::createDialogs()
     // the order in which the windows are created at start-up
     m_newProjForm = new TNewProjForm(*m_doc, *m_prompt, m_store->newProjectCities(),
                                      [this] { return m_store->reopenNewProjectCities(); }, this);
-    connect(m_newProjForm, &TNewProjForm::projectConfirmed, this, &MainWindow::climateChanged);
     m_newFloorForm = new TNewFloorForm(this);
     m_newFloorForm->setTemplateTable(&m_store->floorTemplates());
     m_newRoomForm = new TNewRoomForm(*m_doc, *m_prompt, m_store->newRoomNames(),
@@ -411,41 +408,7 @@ void MainWindow::createDialogs()
     m_changeForm = new TChangeForm(this);
     m_chgCityForm = new TChgCityForm(*m_doc, *m_prompt, m_store->changeCityCities(),
                                      [this] { return m_store->reopenChangeCityCities(); }, this);
-    connect(m_chgCityForm, &TChgCityForm::cityChanged, this, &MainWindow::climateChanged);
     m_chgNumForm = new TChgNumForm(*m_doc, this);
-}
-
-void MainWindow::wireCalculation()
-{
-    CalcTables tables;
-    for (int i = 0; i < ReferenceStore::kSolarBandCount; ++i)
-        tables.sumRad[size_t(i)] = &m_store->solarTableAt(i);
-    tables.ratio = &m_store->solarRatios();
-    tables.tilt = &m_store->tilt();
-    m_doc->setCalcTables(tables);
-    ReferenceStore *store = m_store;
-    m_doc->loadPeople = [store](int activity, Table &peopleSet) {
-        if (!store->loadPeople(activity))
-            return false;
-        try {
-            peopleSet.loadFromBytes(store->peopleSet().saveToBytes());
-        } catch (const TableError &) {
-            return false;
-        }
-        return true;
-    };
-    // the equivalent temperature profiles are filled once, when their tables are loaded
-    try {
-        m_doc->calculator().fillRoofProfiles(&m_store->roofSun(), &m_store->roofShade());
-        m_doc->calculator().fillWallProfiles(&m_store->wallLight(), &m_store->wallMedium(), &m_store->wallHeavy());
-    } catch (const std::exception &) {
-    }
-}
-
-void MainWindow::climateChanged()
-{
-    // the computed coefficients of the wall and roof catalogs follow the project's wind speed
-    m_store->setWindSpeed(m_doc->ProjectData.Vnar);
 }
 
 void MainWindow::showProjectTabs(bool shown)

@@ -119,7 +119,6 @@ private:
     void createStatusBar();
     void createCentralWidget();
     void createDialogs();
-    void wireCalculation();
     void setHandler(const QString &name, std::function<void()> handler);
     QMenu *buildMenu(QMenu *menu, const QStringList &items, int &pos);
 
@@ -127,7 +126,6 @@ private:
     void onProjectDataChanged();
     void refreshTotal();
     void showProjectTabs(bool shown);
-    void climateChanged();
     void showLongHint(const QString &hint);
     void loadLayout();
     void saveLayout();

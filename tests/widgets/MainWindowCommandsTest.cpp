@@ -1,0 +1,254 @@
+// The command set of the main window: every action's category, caption, menu text, hints and
+// shortcut as the program's table fixes them, the menus, tool bar and tree pop-ups in order, and
+// "a command without a handler shows disabled"; the status panels and the long hint in panel 0.
+
+#include "MainWindowFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+
+using namespace kelvara;
+using namespace kelvara::test;
+
+namespace {
+
+struct Expected {
+    const char *name, *category, *caption, *menuText, *shortcut, *hint;
+};
+
+// The command table as the program documents it (menu text only where it differs).
+const Expected kCommands[] = {
+    {"NewProjAction", "Файл", "Новый проект", nullptr, "Ctrl+N", "Новый проект...| Создает новый проект"},
+    {"OpenProjAction", "Файл", "Открыть проект", nullptr, "Ctrl+O", "Открыть | Открывает существующий проект"},
+    {"CloseAction", "Файл", "Закрыть", nullptr, "Ctrl+C", "Закрыть | Закрывает текущий проект"},
+    {"SaveAction", "Файл", "Сохранить проект...", nullptr, "Ctrl+S", "Сохранить | Сохраняет текущий проект"},
+    {"SaveProjAction", "Файл", "Сохранить проект как...", nullptr, "Ctrl+A",
+     "Сохранить как... | Вызывает диалог сохранения проекта"},
+    {"ReportAction", "Файл", "Создать отчет", nullptr, "", "Создать отчет... | Создает отчет почасовых теплопритоков"},
+    {"SingleReportAct", "Файл", "Отчет по помещению...", nullptr, "Ctrl+Alt+O",
+     "Отчет по помещению... | Создает отчет почасовых теплопритоков по текущему помещению"},
+    {"FullReportAct", "Файл", "Общий отчет...", nullptr, "Ctrl+Alt+F",
+     "Общий отчет... | Создает полный отчет теплопритоков по всем помещеним проекта"},
+    {"ExitAction", "Файл", "Выход", nullptr, "Ctrl+F10", "Выход | Завершение работы программы"},
+    {"Action2", "Сервис", "Параметры...", nullptr, "", "Параметры | Вызывает диалог настройки параметров программы"},
+    {"CustomizeActionBars1", "Сервис", "&Настройка...", nullptr, "",
+     "Настройка... | Вызывает диалог настройки панелей инструментов и меню"},
+    {"CityBase", "Редактирование", "База данных городов РФ", nullptr, "Ctrl+B",
+     "База данных городов РФ | Вызывает диалог редактирования базы данных климатических параметров городов РФ"},
+    {"Action4", "Редактирование", "База данных помещений", nullptr, "Ctrl+R",
+     "База данных помещений | Вызывает диалог редактирования помещений"},
+    {"Action5", "Редактирование", "Светопрозрачные ограждения", nullptr, "",
+     "Светопрозрачные ограждения | Вызывает диалог редактирования светопрозрачных ограждений"},
+    {"Action6", "Редактирование", "Непрозрачные ограждения", nullptr, "",
+     "Непрозрачные ограждения | Вызывает диалог редактирования непрозрачных ограждений"},
+    {"DialogKrovljaAction", "Редактирование", "Кровля", nullptr, "",
+     "Кровля | Вызывает диалог редактирования теплотехнических свойств кровли"},
+    {"Action7", "Редактирование", "Солнцезащитные устройства", nullptr, "",
+     "Солнцезащитные устройства | Вызывает диалог редактирования солнцезащитных устройств"},
+    {"dopistokAction", "Редактирование", "Другие источники", nullptr, "Ctrl+Alt+D",
+     "Другие источники | Редактирование других источников тепла"},
+    {"Action9", "Редактирование", "Стандартные поверхности", nullptr, "Ctrl+Alt+S",
+     "Шаблоны стандартных поверхностей | Редактирование шаблонов стандартных поверхностей"},
+    {"StroyBaseEdit", "Редактирование", "База данных строительных материалов", nullptr, "Ctrl+Alt+B",
+     "База данных строительных материалов"},
+    {"Action8", "Редактирование", "Шаблоны названий этажей", nullptr, "",
+     "Шаблоны названий этажей | Редактирование шаблонов этажей"},
+    {"TableIntAction", "Дополнительно", "Таблицы интенсивности", nullptr, "",
+     "Таблицы интенсивности... | Вызывает диалог значений интенсивности суммарной солнечной радиации"},
+    {"SolnNaprAction", "Дополнительно", "Отношение солнечных напряжений", nullptr, "",
+     "Показывает диалог отношения солнечных напряжений для стен, ориентированных на страны света, а также для "
+     "горизонтально ориентированных поверхностей."},
+    {"Action10", "Дополнительно", "Эквивалентные расчетные разности температур для кровель", nullptr, "",
+     "Вызывает диалог эквивалентных расчетных разностей температур для освещенных солнцем кровель"},
+    {"Action15", "Дополнительно", "Эквивалентные расчетные разности температур для стен", nullptr, "",
+     "Вызывает диалог эквивалентных расчетных разностей температур для освещенных солнцем кровель"},
+    {"Action16", "Дополнительно", "Коэффициенты коррекции для наклонной поверхности", nullptr, "", ""},
+    {"GetAcadAction", "Дополнительно", "Связь с AutoCAD", "Связь с &AutoCAD", "Ctrl+Alt+A",
+     "Связь с AutoCAD | Соединение с AutoCAD"},
+    {"LineAct", "Дополнительно", "Определить длину", nullptr, "", "Определить длину | Получает длину из текущего чертежа"},
+    {"AreaAct", "Дополнительно", "Определить площадь", nullptr, "",
+     "Определить площадь | Получает площадь из текущего чертежа"},
+    {"Action14", "Дополнительно", "Надписать теплопритоки", nullptr, "",
+     "Надписать теплопритоки | Подписывает на текущем чертеже расчетные теплопритоки помещения"},
+    {"Action18", "?", "Учебник", nullptr, "", ""},
+    {"Urok1Action", "?", "Урок №1", "Урок №&1", "", "Урок №1... | Создание проекта"},
+    {"Action22", "?", "Урок №2", "Урок №&2", "", ""},
+    {"Action23", "?", "Урок №3", "Урок №&3", "", ""},
+    {"Action24", "?", "Урок №4", "Урок №&4", "", ""},
+    {"Action17", "?", "Нормативная литература...", nullptr, "",
+     "Нормативная литература... | Предоставляет доступ к нормативной документации"},
+    {"SNIP210199Action", "?", "СНиП 21-01-99 \"Строительная климатология\"",
+     "СНиП &21-01-99 \"Строительная климатология\"", "", ""},
+    {"Action19", "?", "Пособие к СНиП 21-01-99 \"Строительная климатология\"",
+     "Пособие к СНиП 2&1-01-99 \"Строительная климатология\"", "", ""},
+    {"Action20", "?", "Пособие 2.91  к СНиП 2.04.05-91 \"Отопление, вентиляция и кондиционирование воздуха\"",
+     "Пособие 2.&91  к СНиП 2.04.05-91 \"Отопление, вентиляция и кондиционирование воздуха\"", "", ""},
+    {"Action1", "?", "Справка...", nullptr, "F1", "Справка... | Справка о программе"},
+    {"Action11", "?", "Совет дня...", nullptr, "", "Совет дня... | Показывает диалог \"Совет дня\""},
+    {"KartaRFAction", "?", "Карта средней среднемноголетней суммарной солнечной радиации", nullptr, "",
+     "Карта средней среднемноголетней суммарной солнечной радиации... | Показывает карты среднемноголетней "
+     "солнечной радиации на территории РФ"},
+    {"Action21", "?", "Проверить обновления...", nullptr, "",
+     "Проверить обновления программы | Проверяет сервер на наличие новых версий программы"},
+    {"HelpAction", "?", "О программе...", nullptr, "", "О программе... | Диалоговое окно о программе"},
+};
+
+QString u(const char *s) { return QString::fromUtf8(s); }
+
+// The items of a menu: texts, "-" for separators, "Text>" followed by a submenu's items and "<".
+QStringList itemsOf(const QMenu *menu)
+{
+    QStringList out;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator()) {
+            out << QStringLiteral("-");
+        } else if (a->menu()) {
+            out << a->text() + QStringLiteral(">");
+            out << itemsOf(a->menu());
+            out << QStringLiteral("<");
+        } else {
+            out << a->text();
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class MainWindowCommandsTest : public MainWindowFixture {};
+
+TEST_F(MainWindowCommandsTest, EveryActionCarriesItsTableEntry)
+{
+    makeWindow();
+    const QList<QAction *> actions = window->commandActions();
+    ASSERT_EQ(actions.size(), qsizetype(std::size(kCommands)));
+    for (size_t i = 0; i < std::size(kCommands); ++i) {
+        const Expected &e = kCommands[i];
+        QAction *a = actions[qsizetype(i)];
+        SCOPED_TRACE(e.name);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->objectName(), u(e.name));
+        EXPECT_EQ(a->property("category").toString(), u(e.category));
+        EXPECT_EQ(a->property("caption").toString(), u(e.caption));
+        EXPECT_EQ(a->text(), u(e.menuText ? e.menuText : e.caption));
+        EXPECT_EQ(a->shortcut(), QKeySequence(u(e.shortcut), QKeySequence::PortableText));
+        const QString hint = u(e.hint);
+        const int bar = hint.indexOf(QLatin1Char('|'));
+        EXPECT_EQ(a->statusTip(), bar < 0 ? hint : hint.mid(bar + 1));
+        if (!hint.isEmpty())
+            EXPECT_EQ(a->toolTip(), bar < 0 ? hint : hint.left(bar));
+    }
+}
+
+TEST_F(MainWindowCommandsTest, CommandsWithoutHandlerShowDisabledAndTheStartStateHasNoProject)
+{
+    makeWindow();
+    EXPECT_EQ(window->windowTitle(), u("Kelvara версия 1.2"));
+    EXPECT_FALSE(window->projectTabs()->isVisibleTo(window.get()));
+    for (const char *on : {"NewProjAction", "OpenProjAction", "ExitAction"})
+        EXPECT_TRUE(enabled(on)) << on;
+    // no project: the project commands are off; commands whose Parts are not built have no handler
+    for (const char *off : {"CloseAction", "SaveAction", "SaveProjAction", "ReportAction", "FullReportAct",
+                            "SingleReportAct", "LineAct", "AreaAct", "Action14", "Action2", "CityBase",
+                            "GetAcadAction", "Action1", "HelpAction", "Action21"})
+        EXPECT_FALSE(enabled(off)) << off;
+    EXPECT_FALSE(window->hasHandler(QStringLiteral("Action14")));
+    // wanting a command enabled does not enable it without a handler
+    window->setCommandEnabled(QStringLiteral("CityBase"), true);
+    EXPECT_FALSE(enabled("CityBase"));
+    EXPECT_FALSE(window->action(QStringLiteral("MoveRoomItem"))->isEnabled());
+}
+
+TEST_F(MainWindowCommandsTest, MenusToolBarAndTreePopupsInOrder)
+{
+    makeWindow();
+    QStringList titles;
+    std::vector<QStringList> menus;
+    for (QAction *a : window->menuBar()->actions()) {
+        titles << a->text();
+        menus.push_back(itemsOf(a->menu()));
+    }
+    EXPECT_EQ(titles, (QStringList{u("Файл"), u("Сервис"), u("Редактирование"), u("Дополнительно"), u("?")}));
+    ASSERT_EQ(menus.size(), 5u);
+    EXPECT_EQ(menus[0], (QStringList{u("Новый проект"), u("Открыть проект"), "-", u("Закрыть"), "-",
+                                     u("Сохранить проект..."), u("Сохранить проект как..."), "-", u("Создать отчет>"),
+                                     u("Отчет по помещению..."), u("Общий отчет..."), "<", "-", u("Выход")}));
+    EXPECT_EQ(menus[1], (QStringList{u("Параметры..."), "-", u("&Настройка...")}));
+    EXPECT_EQ(menus[2], (QStringList{u("База данных городов РФ"), u("База данных помещений"), "-",
+                                     u("Светопрозрачные ограждения"), u("Непрозрачные ограждения"), u("Кровля"),
+                                     u("Солнцезащитные устройства"), u("Другие источники"), "-",
+                                     u("Стандартные поверхности"), u("База данных строительных материалов"), "-",
+                                     u("Шаблоны названий этажей")}));
+    EXPECT_EQ(menus[3], (QStringList{u("Таблицы интенсивности"), u("Отношение солнечных напряжений"),
+                                     u("Эквивалентные расчетные разности температур для кровель"),
+                                     u("Связь с &AutoCAD"), u("Определить длину"), u("Определить площадь"),
+                                     u("Надписать теплопритоки"),
+                                     u("Эквивалентные расчетные разности температур для стен"),
+                                     u("Коэффициенты коррекции для наклонной поверхности")}));
+    EXPECT_EQ(menus[4],
+              (QStringList{u("Учебник>"), u("Урок №&1"), u("Урок №&2"), u("Урок №&3"), u("Урок №&4"), "<",
+                           u("Нормативная литература...>"), u("СНиП &21-01-99 \"Строительная климатология\""),
+                           u("Пособие к СНиП 2&1-01-99 \"Строительная климатология\""), "-",
+                           u("Пособие 2.&91  к СНиП 2.04.05-91 \"Отопление, вентиляция и кондиционирование воздуха\""),
+                           "<", u("Справка..."), "-", u("Совет дня..."),
+                           u("Карта средней среднемноголетней суммарной солнечной радиации"), "-",
+                           u("Проверить обновления..."), "-", u("О программе...")}));
+
+    QStringList tools;
+    for (QAction *a : window->toolBar()->actions())
+        tools << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    EXPECT_EQ(tools, (QStringList{"NewProjAction", "OpenProjAction", "-", "SaveAction", "-", "GetAcadAction", "-",
+                                  "LineAct", "AreaAct", "-", "StroyBaseEdit", "-"}));
+    EXPECT_EQ(window->toolBar()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+
+    EXPECT_EQ(itemsOf(window->floorMenu()), (QStringList{u("Добавить новый этаж"), u("Переименовать этаж"), "-",
+                                                         u("Удалить этаж"), "-", u("Добавить помещение")}));
+    EXPECT_EQ(itemsOf(window->roomMenu()),
+              (QStringList{u("Переименовать помещение"), u("Изменить номер помещения"), "-", u("Переместить"),
+                           u("Копировать помещение (по этажу)"), "-", u("Диаграмма теплопритоков"), "-",
+                           u("Удалить помещение")}));
+}
+
+TEST_F(MainWindowCommandsTest, StatusPanelsAndLongHintInPanelZero)
+{
+    makeWindow();
+    const int widths[] = {450, 70, 200, 200, 200, 200};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(window->statusPanel(i)->width(), widths[i]) << i;
+    EXPECT_EQ(window->statusPanelText(0), u("Для справки нажмите F1"));
+    EXPECT_EQ(window->statusPanelText(1), QString());
+    EXPECT_EQ(window->statusPanelText(2), u("Итого: 0Вт"));
+    EXPECT_EQ(window->statusPanelText(3), u("Этаж:"));
+    EXPECT_EQ(window->statusPanel(1)->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+
+    // hovering a command: its long hint; nothing under the mouse: the help text
+    window->action(QStringLiteral("SaveProjAction"))->showStatusText(window.get());
+    EXPECT_EQ(window->statusPanelText(0), u(" Вызывает диалог сохранения проекта"));
+    QStatusTipEvent none{QString()};
+    QApplication::sendEvent(window.get(), &none);
+    EXPECT_EQ(window->statusPanelText(0), u("Для справки нажмите F1"));
+    window->action(QStringLiteral("StroyBaseEdit"))->showStatusText(window.get());
+    EXPECT_EQ(window->statusPanelText(0), u("База данных строительных материалов"));
+}
+
+TEST_F(MainWindowCommandsTest, LayoutFileIsWrittenOnCloseAndReadAtStart)
+{
+    makeWindow();
+    const QString layout = window->layoutFilePath();
+    EXPECT_FALSE(QFile::exists(layout));
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(QFile::exists(layout));
+    window.reset();
+
+    // the default path: the program folder, the user's name and ".dat"
+    MainWindowOptions o = options();
+    o.layoutFile.clear();
+    makeWindow(o);
+    EXPECT_EQ(QFileInfo(window->layoutFilePath()).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    EXPECT_TRUE(window->layoutFilePath().endsWith(QStringLiteral(".dat")));
+}

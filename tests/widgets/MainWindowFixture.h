@@ -1,0 +1,84 @@
+#pragma once
+// A main window over a private copy of Xml_db and a scripted prompt; the modal dialogs are run by
+// scripts queued by the test (each gets the dialog and returns its result).
+
+#include "app/MainWindow.h"
+#include "model/ProjectDocument.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace kelvara::test {
+
+// Presses "ОК" of a dialog if it is enabled; the dialog's result afterwards.
+inline int pressOk(QDialog &d)
+{
+    auto *ok = d.findChild<QPushButton *>(QStringLiteral("OkButton"));
+    if (ok && ok->isEnabled())
+        ok->click();
+    return d.result();
+}
+
+class MainWindowFixture : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    ScriptedPrompt prompt;
+    std::unique_ptr<MainWindow> window;
+    std::deque<std::function<int(QDialog &)>> dialogs;
+    QStringList dialogTitles;   // the caption of every dialog shown, in order
+
+    MainWindowOptions options()
+    {
+        MainWindowOptions o;
+        o.prompt = &prompt;
+        o.programFolder = dir.path();
+        o.dataFolder = dir.filePath(QStringLiteral("Xml_db"));
+        o.layoutFile = dir.filePath(QStringLiteral("layout.dat"));
+        return o;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        const QDir source(sourcePath(QStringLiteral("data/Xml_db")));
+        QDir().mkpath(dir.filePath(QStringLiteral("Xml_db")));
+        for (const QString &f : source.entryList({QStringLiteral("*.xml")}, QDir::Files))
+            QFile::copy(source.filePath(f), dir.filePath(QStringLiteral("Xml_db/") + f));
+    }
+
+    void makeWindow(MainWindowOptions o)
+    {
+        window = std::make_unique<MainWindow>(o);
+        window->runDialog = [this](QDialog &d) {
+            dialogTitles << d.windowTitle();
+            d.setResult(QDialog::Rejected);
+            if (dialogs.empty())
+                return int(QDialog::Rejected);
+            auto script = std::move(dialogs.front());
+            dialogs.pop_front();
+            return script(d);
+        };
+    }
+    void makeWindow() { makeWindow(options()); }
+
+    void TearDown() override { window.reset(); }
+
+    ProjectDocument &doc() { return window->document(); }
+    Table &rooms() { return window->document().RoomQuery; }
+    void trigger(const char *name) { window->action(QString::fromLatin1(name))->trigger(); }
+    bool enabled(const char *name) { return window->action(QString::fromLatin1(name))->isEnabled(); }
+};
+
+} // namespace kelvara::test
