@@ -6,9 +6,13 @@
 
 #include "calc/HeatGainCalculator.h"
 #include "calc/HeatGainState.h"
+#include "calc/widgets/ChartSettings.h"
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
+
+#include <array>
 
 class QChart;
 class QChartView;
@@ -48,6 +52,10 @@ public:
     void setSoftColours(bool soft);
     bool colourMode() const { return m_colour; }
     bool softColours() const { return m_soft; }
+    void applySettings(const ChartSettings &settings);
+    const HourlyProfile &profile() const { return m_profile; }
+    // The line's colour as drawn now (depends on colour mode and palette).
+    QColor lineColour() const;
 
     // Where "Сохранить диаграмму как рисунок..." asks for the file; without it the item is disabled.
     void setPrompt(UserPrompt *prompt);
@@ -61,8 +69,8 @@ public:
     // The chart menu, for tests and for the editor's own additions.
     QMenu *menu() const { return m_menu; }
 
-    // The menu's command "Сохранить диаграмму как рисунок...".
-    void saveAsPicture();
+    // The menu's command "Сохранить диаграмму как рисунок..."; returns the file written.
+    QString saveAsPicture();
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -75,10 +83,32 @@ private:
     QValueAxis *m_axisX = nullptr;
     QValueAxis *m_axisY = nullptr;
     QMenu *m_menu = nullptr;
+    QAction *m_monoAction = nullptr;
+    QAction *m_colourAction = nullptr;
+    QAction *m_sharpAction = nullptr;
+    QAction *m_softAction = nullptr;
+    QAction *m_saveAction = nullptr;
     UserPrompt *m_prompt = nullptr;
     HourlyProfile m_profile{};
     bool m_colour = true;
     bool m_soft = true;
+};
+
+// The seven element charts of the room editor, so the calculation's redraw request and the
+// start-up look reach the right one. Charts not placed (null) are skipped.
+class ElementChartSet {
+public:
+    void place(ElementChart c, ElementChartView *view) { m_views[size_t(c)] = view; }
+    ElementChartView *view(ElementChart c) const { return m_views[size_t(c)]; }
+    // Redraws chart c from the state's array of that element; the target of redrawChart.
+    void redraw(const HeatGainState &state, ElementChart c) const;
+    void redrawAll(const HeatGainState &state) const;
+    // The start-up look: monochrome unless `IsColor`, soft colours when `IsSmooth`.
+    void applySettings(const ChartSettings &settings) const;
+    void setPrompt(UserPrompt *prompt) const;
+
+private:
+    std::array<ElementChartView *, 7> m_views{};
 };
 
 } // namespace kelvara

@@ -1,8 +1,17 @@
 #include "calc/widgets/GainPieChart.h"
 
+#include <QChart>
 #include <QChartView>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegend>
+#include <QLocale>
 #include <QPieSeries>
+#include <QPieSlice>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kelvara {
 
@@ -22,18 +31,126 @@ const std::array<GainCategory, 7> &gainCategories()
 
 GainPieChart::GainPieChart(QWidget *parent) : QWidget(parent)
 {
-    m_view = new QChartView(this);
+    auto *chart = new QChart;
+    chart->setBackgroundRoundness(0);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->setAnimationOptions(QChart::NoAnimation);
+    // The chart's own legend cannot wrap; the seven entries are laid out below in two rows.
+    chart->legend()->hide();
     m_series = new QPieSeries;
-    m_view->chart()->addSeries(m_series);
+    m_series->setPieSize(0.92);
+    chart->addSeries(m_series);
+
+    m_view = new QChartView(chart, this);
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setMinimumHeight(140);
+
+    auto *legend = new QWidget(this);
+    legend->setObjectName(QStringLiteral("pieLegend"));
+    auto *grid = new QGridLayout(legend);
+    grid->setContentsMargins(6, 0, 6, 4);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(2);
+    QFont small = font();
+    small.setPointSizeF(8);
+    const auto &cats = gainCategories();
+    for (int i = 0; i < int(cats.size()); ++i) {
+        auto *entry = new QWidget(legend);
+        auto *h = new QHBoxLayout(entry);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(4);
+        auto *swatch = new QLabel(entry);
+        swatch->setFixedSize(10, 10);
+        swatch->setStyleSheet(QStringLiteral("background:%1;border:1px solid %2;")
+                                  .arg(cats[size_t(i)].colour.name(),
+                                       cats[size_t(i)].colour.darker(140).name()));
+        auto *text = new QLabel(cats[size_t(i)].label, entry);
+        text->setFont(small);
+        h->addWidget(swatch);
+        h->addWidget(text, 1);
+        m_legend[size_t(i)] = text;
+        grid->addWidget(entry, i / 4, i % 4);
+    }
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+    layout->setSpacing(0);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(legend);
 }
 
 GainPieChart::~GainPieChart() = default;
 
-void GainPieChart::setGains(double, double, double, double, double, double, double) {}
-void GainPieChart::clear() { m_series->clear(); }
-QChart *GainPieChart::chart() const { return m_view->chart(); }
+QChart *GainPieChart::chart() const
+{
+    return m_view->chart();
+}
+
+void GainPieChart::setGains(double okno, double stena, double krovlja, double vozdux,
+                            double people, double lamp, double drugoe)
+{
+    m_values = {okno, stena, krovlja, people, lamp, vozdux, drugoe};
+    m_series->clear();
+    const auto &cats = gainCategories();
+    int biggest = -1;
+    for (int i = 0; i < int(cats.size()); ++i) {
+        const double v = std::max(0.0, m_values[size_t(i)]);
+        auto *slice = new QPieSlice(cats[size_t(i)].label, v);
+        slice->setColor(cats[size_t(i)].colour);
+        slice->setBorderColor(Qt::white);
+        slice->setBorderWidth(1);
+        slice->setLabelVisible(false);
+        slice->setExplodeDistanceFactor(kExplodeFactor);
+        m_series->append(slice);
+        if (v > 0 && (biggest < 0 || v > std::max(0.0, m_values[size_t(biggest)])))
+            biggest = i;
+        connect(slice, &QPieSlice::hovered, this, [this, i](bool on) {
+            m_view->setToolTip(on ? sliceHint(i) : QString());
+        });
+    }
+    if (biggest >= 0)
+        m_series->slices().at(biggest)->setExploded(true);
+    m_empty = false;
+    updateLegend();
+}
+
+void GainPieChart::clear()
+{
+    m_series->clear();
+    m_values = {};
+    m_empty = true;
+    updateLegend();
+}
+
+QString GainPieChart::legendText(int i) const
+{
+    const QString label = gainCategories()[size_t(i)].label;
+    const double total = m_series->sum();
+    if (m_empty || total <= 0)
+        return label;
+    const double share = std::max(0.0, m_values[size_t(i)]) / total * 100.0;
+    return label + QLatin1Char(' ') + QLocale().toString(share, 'f', 1) + QLatin1Char('%');
+}
+
+QString GainPieChart::sliceHint(int i) const
+{
+    const QLocale loc;
+    const double total = m_series->sum();
+    const double v = m_values[size_t(i)];
+    QString hint = gainCategories()[size_t(i)].label + QStringLiteral(": ")
+        + loc.toString(v, 'f', 0) + QStringLiteral(" Вт");
+    if (total > 0)
+        hint += QStringLiteral(" (") + loc.toString(std::max(0.0, v) / total * 100.0, 'f', 1)
+            + QStringLiteral("%)");
+    return hint;
+}
+
+void GainPieChart::updateLegend()
+{
+    for (int i = 0; i < int(m_legend.size()); ++i) {
+        m_legend[size_t(i)]->setText(legendText(i));
+        m_legend[size_t(i)]->setToolTip(m_empty ? QString() : sliceHint(i));
+    }
+}
 
 } // namespace kelvara

@@ -1,7 +1,8 @@
 #pragma once
 // GainPieChart: the pie of the room's seven gain categories on the first page of the room editor.
 // Slices in the fixed order "Окна", "Стены", "Кровля", "Люди", "Освещение", "С воздухом", "Прочее"
-// with their fixed colours, the largest slice pulled out, the legend at the bottom.
+// with their fixed colours, the largest slice pulled out by 30 % of the radius, slice marks
+// hidden, the legend at the bottom (two rows, each entry with its share "0.0%" of the total).
 
 #include <QColor>
 #include <QString>
@@ -11,7 +12,9 @@
 
 class QChart;
 class QChartView;
+class QLabel;
 class QPieSeries;
+class QPieSlice;
 
 namespace kelvara {
 
@@ -25,21 +28,34 @@ const std::array<GainCategory, 7> &gainCategories();
 class GainPieChart : public QWidget {
     Q_OBJECT
 public:
+    static constexpr qreal kExplodeFactor = 0.3;
+
     explicit GainPieChart(QWidget *parent = nullptr);
     ~GainPieChart() override;
 
     // Rebuilds the seven slices from the room's gain fields (RES_OKNO .. RES_DRUGOE), in watts.
+    // A negative value (a wall that gives off heat) is drawn as an empty slice.
     void setGains(double okno, double stena, double krovlja, double vozdux, double people,
                   double lamp, double drugoe);
     // Removes every slice.
     void clear();
 
     QChart *chart() const;
+    QChartView *chartView() const { return m_view; }
     QPieSeries *series() const { return m_series; }
+    // The text of legend entry i ("Окна 45,6%").
+    QString legendText(int i) const;
+    // "Окна: 1 234 Вт (45,6%)", the hint of slice i.
+    QString sliceHint(int i) const;
 
 private:
+    void updateLegend();
+
     QChartView *m_view = nullptr;
     QPieSeries *m_series = nullptr;
+    std::array<QLabel *, 7> m_legend{};
+    std::array<double, 7> m_values{};
+    bool m_empty = true;
 };
 
 } // namespace kelvara
