@@ -1,0 +1,347 @@
+// The main window over a project: new project → floor from a template → room, with the tree,
+// status panels, enabling, tab visibility and tree pop-up following the rows; save as, close and
+// reopen give the same tree; the tree and the cursor follow each other; the tree commands run
+// through their dialogs; dropped files, the command-line file and Cancel in the save question.
+
+#include "MainWindowFixture.h"
+
+#include "app/ProjectTab.h"
+#include "model/widgets/BuildingTreeView.h"
+#include "model/widgets/CityPicker.h"
+#include "model/widgets/TChangeForm.h"
+#include "model/widgets/TChgNumForm.h"
+#include "model/widgets/TNewFloorForm.h"
+#include "model/widgets/TNewProjForm.h"
+#include "model/widgets/TNewRoomForm.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QPushButton>
+
+using namespace kelvara;
+using namespace kelvara::test;
+
+namespace {
+QString u(const char *s) { return QString::fromUtf8(s); }
+}
+
+class MainWindowProjectTest : public MainWindowFixture {
+protected:
+    void newProject(const char *cityPrefix, bool industrial)
+    {
+        dialogs.push_back([=](QDialog &d) {
+            auto &f = dynamic_cast<TNewProjForm &>(d);
+            f.picker()->searchBox()->setText(u(cityPrefix));
+            (industrial ? f.industrialAtmosphere() : f.clearAtmosphere())->setChecked(true);
+            return pressOk(d);
+        });
+        trigger("NewProjAction");
+    }
+    void addFloor(const char *templateName)
+    {
+        dialogs.push_back([=](QDialog &d) {
+            auto &f = dynamic_cast<TNewFloorForm &>(d);
+            f.rebuildTemplateMenu();
+            for (QAction *a : f.templateMenu()->actions())
+                if (a->text() == u(templateName))
+                    a->trigger();
+            return pressOk(d);
+        });
+        window->addFloorCommand();
+    }
+    void addRoom(int number, const char *name = nullptr)
+    {
+        dialogs.push_back([=](QDialog &d) {
+            auto &f = dynamic_cast<TNewRoomForm &>(d);
+            f.numberBox()->setText(QString::number(number));
+            if (name)
+                f.nameBox()->setText(u(name));
+            return pressOk(d);
+        });
+        window->addRoomCommand();
+    }
+    // The captions of the tree: top-level nodes, each followed by its children indented.
+    QStringList treeCaptions()
+    {
+        QStringList out;
+        BuildingTreeModel *m = window->buildingTree()->treeModel();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QModelIndex floor = m->index(r, 0);
+            out << floor.data().toString();
+            for (int c = 0; c < m->rowCount(floor); ++c)
+                out << QStringLiteral("  ") + m->index(c, 0, floor).data().toString();
+        }
+        return out;
+    }
+    void selectNode(const QString &caption)
+    {
+        BuildingTreeModel *m = window->buildingTree()->treeModel();
+        const QModelIndexList hits = m->match(m->index(0, 0), Qt::DisplayRole, caption, 1,
+                                              Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(hits.size(), 1) << caption.toStdString();
+        window->buildingTree()->setCurrentIndex(hits.first());
+    }
+    QString currentNode() { return window->buildingTree()->currentIndex().data().toString(); }
+};
+
+TEST_F(MainWindowProjectTest, NewProjectFloorAndRoomDriveTreePanelsAndEnabling)
+{
+    makeWindow();
+    newProject("моск", true);
+    EXPECT_EQ(dialogTitles, QStringList{u("Новый проект")});
+    EXPECT_EQ(window->windowTitle(), u("Безымянный - Kelvara версия 1.2"));
+    EXPECT_TRUE(window->projectTabs()->isVisibleTo(window.get()));
+    EXPECT_EQ(window->projectTabs()->tabText(window->projectTabs()->currentIndex()), u("Помещения"));
+    EXPECT_EQ(window->projectTab()->cityBox()->text(), u("Москва"));
+    EXPECT_TRUE(window->projectTab()->industrialAtmosphere()->isChecked());
+    EXPECT_FALSE(doc().ProjectData.IsClear);
+    // empty building: the project reaction ran last, so Close and Save are on
+    EXPECT_TRUE(enabled("CloseAction"));
+    EXPECT_TRUE(enabled("SaveAction"));
+    EXPECT_TRUE(doc().modified());
+    EXPECT_EQ(window->statusPanelText(2), u("Итого: 0Вт"));
+    EXPECT_EQ(window->treeMenu(), window->floorMenu());
+
+    addFloor("1 этаж");
+    EXPECT_EQ(treeCaptions(), QStringList{u("1 этаж")});
+    EXPECT_EQ(currentNode(), u("1 этаж"));
+
+    addRoom(1);   // the first name of the room list, "Актовый зал"
+    addRoom(7, "Кабинет");
+    EXPECT_EQ(treeCaptions(), (QStringList{u("1 этаж"), u("  1 Актовый зал"), u("  7 Кабинет")}));
+    EXPECT_EQ(currentNode(), u("7 Кабинет"));
+    EXPECT_TRUE(window->roomEditorTabs()->isVisibleTo(window.get()));
+    EXPECT_EQ(window->treeMenu(), window->roomMenu());
+    EXPECT_EQ(window->statusPanelText(4), u("Номер помещения: 7"));
+    EXPECT_TRUE(window->statusPanelText(5).startsWith(u("Теплопритоки: ")));
+    EXPECT_TRUE(window->statusPanelText(5).endsWith(u(" Вт")));
+    EXPECT_TRUE(window->statusPanelText(2).startsWith(u("Итого: ")));
+    EXPECT_TRUE(window->statusPanelText(2).endsWith(u("Вт")));
+    EXPECT_FALSE(enabled("SingleReportAct"));   // the room report is not built: no handler
+
+    selectNode(u("1 этаж"));
+    EXPECT_FALSE(window->roomEditorTabs()->isVisibleTo(window.get()));
+    EXPECT_EQ(window->statusPanelText(4), QString());
+    EXPECT_EQ(window->statusPanelText(5), QString());
+    EXPECT_EQ(window->treeMenu(), window->floorMenu());
+    EXPECT_EQ(rooms().value("R_PARENT").toInt(), 0);
+}
+
+TEST_F(MainWindowProjectTest, SaveAsCloseAndReopenShowTheSameTree)
+{
+    makeWindow();
+    newProject("Сочи", false);
+    addFloor("Подвал");
+    addRoom(3, "Архив");
+    addFloor("2 этаж");
+    addRoom(12, "Кафе");
+    const QStringList tree = treeCaptions();
+    ASSERT_EQ(tree, (QStringList{u("Подвал"), u("  3 Архив"), u("2 этаж"), u("  12 Кафе")}));
+
+    const QString path = dir.filePath(QStringLiteral("office.qtx2"));
+    prompt.saveFiles.push_back(path);
+    trigger("SaveProjAction");
+    EXPECT_EQ(window->windowTitle(), u("office.qtx2 - Kelvara версия 1.2"));
+    EXPECT_FALSE(doc().modified());
+
+    prompt.messages.clear();
+    trigger("CloseAction");
+    EXPECT_TRUE(prompt.messages.empty()) << prompt.lastText().toStdString();   // nothing to ask
+    EXPECT_EQ(window->windowTitle(), u("Kelvara версия 1.2"));
+    EXPECT_FALSE(window->projectTabs()->isVisibleTo(window.get()));
+    EXPECT_TRUE(treeCaptions().isEmpty());
+    EXPECT_FALSE(enabled("CloseAction"));
+    EXPECT_FALSE(enabled("SaveAction"));
+
+    prompt.openFiles.push_back(path);
+    trigger("OpenProjAction");
+    EXPECT_EQ(treeCaptions(), tree);
+    EXPECT_EQ(window->windowTitle(), u("office.qtx2 - Kelvara версия 1.2"));
+    EXPECT_TRUE(window->projectTabs()->isVisibleTo(window.get()));
+    EXPECT_EQ(window->projectTab()->cityBox()->text(), u("Сочи"));
+    EXPECT_TRUE(window->projectTab()->clearAtmosphere()->isChecked());
+    EXPECT_EQ(currentNode(), u("Подвал"));   // the first row after a load
+}
+
+TEST_F(MainWindowProjectTest, TreeSelectionAndTableCursorFollowEachOther)
+{
+    makeWindow();
+    newProject("Омск", false);
+    addFloor("1 этаж");
+    addRoom(1, "Класс");
+    addRoom(2, "Кафе");
+
+    ASSERT_TRUE(rooms().locate("R_NUM", 1, false, false));
+    EXPECT_EQ(currentNode(), u("1 Класс"));
+    rooms().first();
+    EXPECT_EQ(currentNode(), u("1 этаж"));
+
+    selectNode(u("2 Кафе"));
+    EXPECT_EQ(rooms().asString("R_NUMNAME"), u("2 Кафе"));
+    EXPECT_EQ(window->statusPanelText(4), u("Номер помещения: 2"));
+
+    // a rename shows at once, and the selection stays on its node
+    rooms().edit();
+    rooms().setValue("R_NUMNAME", u("2 Буфет"));
+    rooms().post();
+    EXPECT_EQ(currentNode(), u("2 Буфет"));
+
+    // a deleted row leaves the tree; the floor keeps its node
+    prompt.answers.push_back(PromptAnswer::Ok);
+    trigger("DeleteRoomItem");
+    EXPECT_EQ(treeCaptions(), (QStringList{u("1 этаж"), u("  1 Класс")}));
+}
+
+TEST_F(MainWindowProjectTest, TreeCommandsThroughTheirDialogs)
+{
+    makeWindow();
+    newProject("Тула", false);
+    addFloor("1 этаж");
+
+    // rename floor: caption set by the command, the tree shows the new name
+    dialogs.push_back([](QDialog &d) {
+        dynamic_cast<TChangeForm &>(d).nameBox()->setText(u("Первый этаж"));
+        return pressOk(d);
+    });
+    trigger("RenameFloorItem");
+    EXPECT_EQ(dialogTitles.last(), u("Переименовать этаж"));
+    EXPECT_EQ(treeCaptions(), QStringList{u("Первый этаж")});
+
+    trigger("DeleteFloorItem");
+    EXPECT_EQ(prompt.lastText(), u("Не горячитесь... (с)\r\n\r\n"));
+    EXPECT_EQ(prompt.lastCaption(), u("Удаление этажа"));
+    EXPECT_EQ(treeCaptions().size(), 1);
+
+    addRoom(5, "Кабинет");
+    // a second room with the same number: refused, the dialog stays open with a new proposal
+    QString proposed;
+    dialogs.push_back([&](QDialog &d) {
+        auto &f = dynamic_cast<TNewRoomForm &>(d);
+        f.numberBox()->setText(QStringLiteral("5"));
+        const int r = pressOk(d);
+        proposed = f.numberBox()->text();
+        return r;
+    });
+    selectNode(u("Первый этаж"));
+    trigger("AddRoomItem");
+    EXPECT_EQ(prompt.lastText(), u("Помещение с данным номером уже существует!"));
+    EXPECT_EQ(prompt.lastCaption(), u("Ошибка ввода"));
+    EXPECT_EQ(proposed, QStringLiteral("6"));
+    EXPECT_EQ(treeCaptions(), (QStringList{u("Первый этаж"), u("  5 Кабинет")}));
+
+    // rename, renumber (own number refused, then a free one), copy
+    selectNode(u("5 Кабинет"));
+    dialogs.push_back([](QDialog &d) {
+        dynamic_cast<TChangeForm &>(d).nameBox()->setText(u("Кабинет врача"));
+        return pressOk(d);
+    });
+    trigger("RenameRoomItem");
+    EXPECT_EQ(dialogTitles.last(), u("Переименовать помещение"));
+    EXPECT_EQ(currentNode(), u("5 Кабинет врача"));
+
+    QString prefilled;
+    dialogs.push_back([&](QDialog &d) {
+        auto &f = dynamic_cast<TChgNumForm &>(d);
+        prefilled = f.numberBox()->text();
+        EXPECT_EQ(pressOk(d), int(QDialog::Rejected));   // its own number: a duplicate
+        f.numberBox()->setText(QStringLiteral("9"));
+        return pressOk(d);
+    });
+    trigger("RenumberRoomItem");
+    EXPECT_EQ(prefilled, QStringLiteral("5"));
+    EXPECT_EQ(currentNode(), u("9 Кабинет врача"));
+
+    trigger("CopyRoomItem");
+    EXPECT_EQ(treeCaptions(), (QStringList{u("Первый этаж"), u("  9 Кабинет врача"), u("  10 Кабинет врача")}));
+}
+
+TEST_F(MainWindowProjectTest, AddRoomWithoutFloorIsExplained)
+{
+    makeWindow();
+    newProject("Тула", false);
+    window->addRoomCommand();
+    EXPECT_EQ(prompt.lastText(), u("Необходимо добавить по крайней мере один этаж\r\n\r\n"));
+    EXPECT_EQ(prompt.lastCaption(), u("Добавить помещение"));
+    EXPECT_EQ(dialogTitles, QStringList{u("Новый проект")});   // no new-room dialog
+}
+
+TEST_F(MainWindowProjectTest, CancelInTheSaveQuestionKeepsTheProjectOpen)
+{
+    makeWindow();
+    newProject("Тула", false);
+    addFloor("1 этаж");
+    addRoom(1, "Класс");
+    ASSERT_TRUE(doc().modified());
+
+    prompt.answers.push_back(PromptAnswer::Cancel);
+    trigger("CloseAction");
+    EXPECT_EQ(prompt.lastText(), u("Сохранить изменения в файле Безымянный?"));
+    EXPECT_EQ(treeCaptions().size(), 2);
+    EXPECT_TRUE(window->projectTabs()->isVisibleTo(window.get()));
+
+    // the window itself: Cancel keeps it open, No lets it close
+    prompt.answers.push_back(PromptAnswer::Cancel);
+    EXPECT_FALSE(window->close());
+    prompt.answers.push_back(PromptAnswer::No);
+    EXPECT_TRUE(window->close());
+}
+
+TEST_F(MainWindowProjectTest, DroppedFilesAndTheCommandLineFile)
+{
+    makeWindow();
+    newProject("Тула", false);
+    addFloor("1 этаж");
+    addRoom(1, "Класс");
+    const QString path = dir.filePath(QStringLiteral("a.qtx2"));
+    prompt.saveFiles.push_back(path);
+    trigger("SaveProjAction");
+    const QString upper = dir.filePath(QStringLiteral("B.QTX2"));
+    ASSERT_TRUE(QFile::copy(path, upper));
+    trigger("CloseAction");
+    ASSERT_TRUE(treeCaptions().isEmpty());
+
+    // another extension: the message, nothing opened
+    prompt.messages.clear();
+    window->handleDrop({dir.filePath(QStringLiteral("plan.dwg")), path});
+    EXPECT_EQ(prompt.lastText(), u("К сожалению данный формат файла не поддерживается. Следует выбрать файл с "
+                                   "расширением \".qtx2\""));
+    EXPECT_EQ(prompt.lastCaption(), u("Ошибка открытия файла"));
+    EXPECT_EQ(prompt.messages.back().icon, PromptIcon::Error);
+    EXPECT_TRUE(treeCaptions().isEmpty());
+
+    // capitals in the extension are accepted; only the first file counts
+    window->handleDrop({upper, dir.filePath(QStringLiteral("plan.dwg"))});
+    EXPECT_EQ(window->windowTitle(), u("B.QTX2 - Kelvara версия 1.2"));
+    EXPECT_EQ(treeCaptions(), (QStringList{u("1 этаж"), u("  1 Класс")}));
+    window.reset();
+
+    // the first command-line argument opens once the window is shown; the others are ignored
+    MainWindowOptions o = options();
+    o.arguments = QStringList{path, upper};
+    makeWindow(o);
+    EXPECT_TRUE(treeCaptions().isEmpty());
+    window->show();
+    QTest::qWait(50);
+    EXPECT_EQ(window->windowTitle(), u("a.qtx2 - Kelvara версия 1.2"));
+    EXPECT_EQ(treeCaptions(), (QStringList{u("1 этаж"), u("  1 Класс")}));
+}
+
+TEST_F(MainWindowProjectTest, ProjectTabTypingEditsTheProjectRow)
+{
+    makeWindow();
+    newProject("Тула", false);
+    trigger("SaveProjAction");   // the save dialog is cancelled: still modified
+    QLineEdit *executor = window->projectTab()->executorBox();
+    executor->setFocus();
+    QTest::sendKeyEvent(QTest::Click, executor, Qt::Key_unknown, u("Иванов"), Qt::NoModifier);
+    EXPECT_TRUE(doc().QueryProjectData.isEditing());
+    EXPECT_EQ(doc().QueryProjectData.asString("Исполнитель"), u("Иванов"));
+    EXPECT_EQ(executor->text(), u("Иванов"));
+    EXPECT_FALSE(window->projectTab()->addressBookButton()->isEnabled());
+    EXPECT_EQ(window->projectTab()->changeCityButton()->toolTip(), u("Изменить населенный пункт..."));
+}
