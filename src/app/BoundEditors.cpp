@@ -1,0 +1,319 @@
+#include "app/BoundEditors.h"
+
+#include "platform/Rounding.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+#include <cmath>
+
+namespace kelvara {
+
+namespace {
+
+// Inserts the locale's thousands separators into the whole part of a general number text.
+QString grouped(const QString &general, const QLocale &locale)
+{
+    const QString dec = locale.decimalPoint();
+    const qsizetype cut = general.indexOf(dec);
+    QString whole = cut < 0 ? general : general.left(cut);
+    const QString rest = cut < 0 ? QString() : general.mid(cut);
+    const bool negative = whole.startsWith(locale.negativeSign());
+    if (negative)
+        whole.remove(0, locale.negativeSign().size());
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, locale.groupSeparator());
+    return (negative ? locale.negativeSign() : QString()) + whole + rest;
+}
+
+bool sameNumber(double a, double b)
+{
+    return a == b || std::abs(a - b) <= 1e-12 * std::max(std::abs(a), std::abs(b));
+}
+
+} // namespace
+
+// ---- BoundField -----------------------------------------------------------------------------------
+
+bool BoundField::hasRow() const
+{
+    return m_table && m_table->hasCurrent() && m_table->hasField(m_field);
+}
+
+QVariant BoundField::value() const
+{
+    if (!hasRow())
+        return {};
+    try {
+        return m_table->value(m_field);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+bool BoundField::write(const QVariant &v) const
+{
+    if (!hasRow())
+        return false;
+    try {
+        if (!m_table->isEditing())
+            m_table->edit();
+        m_table->setValue(m_field, v);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void BoundField::follow(QObject *receiver, const std::function<void()> &f) const
+{
+    if (!m_table)
+        return;
+    QObject::connect(m_table, &Table::currentChanged, receiver, f);
+    QObject::connect(m_table, &Table::fieldChanged, receiver, f);
+}
+
+// ---- NumberValidator ------------------------------------------------------------------------------
+
+NumberValidator::NumberValidator(double maximum, bool decimals, QObject *parent)
+    : QValidator(parent), m_max(maximum), m_decimals(decimals)
+{
+}
+
+QValidator::State NumberValidator::validate(QString &input, int &) const
+{
+    QString t = input;
+    t.remove(QChar(0x00A0));
+    t.remove(QChar(0x202F));
+    t.remove(QLatin1Char(' '));
+    if (t.isEmpty())
+        return Intermediate;
+    int separators = 0;
+    for (const QChar c : t) {
+        if (c == QLatin1Char(',') || c == QLatin1Char('.')) {
+            if (!m_decimals || ++separators > 1)
+                return Invalid;
+        } else if (!c.isDigit() || c.unicode() > '9') {
+            return Invalid;
+        }
+    }
+    if (t.size() == separators)
+        return Intermediate;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    if (!ok)
+        return Intermediate;
+    return v > m_max ? Invalid : Acceptable;
+}
+
+// ---- BoundLineEdit --------------------------------------------------------------------------------
+
+BoundLineEdit::BoundLineEdit(Table &table, const QString &field, Kind kind, QWidget *parent)
+    : QLineEdit(parent), m_bind(table, field), m_kind(kind)
+{
+    setReadOnly(true);
+    m_bind.follow(this, [this] { showValue(); });
+    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (m_kind == Kind::Number && !text.trimmed().isEmpty()) {
+            const auto n = number();
+            if (!n || !inRange(*n))
+                return;
+        }
+        emit edited(text);
+    });
+    showValue();
+}
+
+void BoundLineEdit::setNumberRange(double minimum, double maximum, bool decimals)
+{
+    m_min = minimum;
+    m_max = maximum;
+    setReadOnly(false);
+    setValidator(new NumberValidator(maximum, decimals, this));
+}
+
+std::optional<double> BoundLineEdit::number() const
+{
+    if (text().trimmed().isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double v = parseNumber(text(), &ok, locale());
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+QString BoundLineEdit::formatted(const QVariant &v) const
+{
+    if (v.isNull() || !v.isValid())
+        return QString();
+    if (m_kind == Kind::Text)
+        return v.toString();
+    const QString general = formatGeneral(v.toDouble(), locale());
+    return m_grouping ? grouped(general, locale()) : general;
+}
+
+void BoundLineEdit::showValue()
+{
+    if (m_showing)
+        return;
+    const QVariant v = m_bind.value();
+    // The box being typed into keeps the user's text while it stands for the stored value.
+    if (hasFocus() && !isReadOnly()) {
+        if (m_kind == Kind::Text && text() == v.toString())
+            return;
+        if (m_kind == Kind::Number) {
+            const auto n = number();
+            if ((v.isNull() && !n) || (n && !v.isNull() && sameNumber(*n, v.toDouble())))
+                return;
+        }
+    }
+    const QString t = formatted(v);
+    if (t == text())
+        return;
+    m_showing = true;
+    setText(t);
+    setCursorPosition(0);
+    m_showing = false;
+}
+
+void BoundLineEdit::focusInEvent(QFocusEvent *e)
+{
+    QLineEdit::focusInEvent(e);
+    emit entered();
+}
+
+void BoundLineEdit::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    emit left();
+    // the box shows the stored value in its own form again
+    if (!hasFocus())
+        showValue();
+}
+
+void BoundLineEdit::keyReleaseEvent(QKeyEvent *e)
+{
+    QLineEdit::keyReleaseEvent(e);
+    if (!isReadOnly())
+        emit keyReleased(e->key());
+}
+
+// ---- BoundSpinBox ---------------------------------------------------------------------------------
+
+BoundSpinBox::BoundSpinBox(Table &table, const QString &field, int minimum, int maximum, int step,
+                           QWidget *parent)
+    : QSpinBox(parent), m_bind(table, field)
+{
+    setRange(minimum, maximum);
+    setSingleStep(step);
+    m_bind.follow(this, [this] { showValue(); });
+    // programmatic changes run with the signals blocked: every valueChanged is the user's
+    connect(this, &QSpinBox::valueChanged, this, &BoundSpinBox::edited);
+    showValue();
+}
+
+void BoundSpinBox::showValue()
+{
+    const QVariant v = m_bind.value();
+    const int n = v.isNull() ? 0 : v.toInt();
+    if (n == value() && !text().isEmpty())
+        return;
+    const QSignalBlocker block(this);
+    setValue(n);
+}
+
+// ---- BoundComboBox --------------------------------------------------------------------------------
+
+BoundComboBox::BoundComboBox(Table &table, const QString &field, const QStringList &items,
+                             QWidget *parent)
+    : QComboBox(parent), m_bind(table, field)
+{
+    setEditable(false);
+    addItems(items);
+    setCurrentIndex(-1);
+    m_bind.follow(this, [this] { showValue(); });
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_showing && index >= 0)
+            emit chosen(index);
+    });
+    showValue();
+}
+
+void BoundComboBox::showValue()
+{
+    const QVariant v = m_bind.value();
+    const int index = v.isNull() ? -1 : findText(v.toString(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index == currentIndex())
+        return;
+    m_showing = true;
+    setCurrentIndex(index);
+    m_showing = false;
+}
+
+// ---- BoundRadioGroup ------------------------------------------------------------------------------
+
+BoundRadioGroup::BoundRadioGroup(const QString &title, Table &table, const QString &field,
+                                 const QStringList &items, int columns, QWidget *parent)
+    : QGroupBox(title, parent), m_bind(table, field), m_items(items)
+{
+    m_group = new QButtonGroup(this);
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(2);
+    const int cols = std::max(1, columns);
+    const int perColumn = int((items.size() + cols - 1) / cols);
+    for (int i = 0; i < items.size(); ++i) {
+        auto *b = new QRadioButton(items.at(i), this);
+        m_group->addButton(b, i);
+        // items fill a column top to bottom before the next column starts
+        grid->addWidget(b, i % perColumn, i / perColumn);
+    }
+    connect(m_group, &QButtonGroup::idClicked, this, [this](int id) {
+        if (m_showing || id == m_index)
+            return;
+        m_index = id;
+        emit chosen(id);
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        auto inside = [this](QWidget *w) { return w && isAncestorOf(w); };
+        if (inside(now) && !inside(old))
+            emit entered();
+    });
+    m_bind.follow(this, [this] { showValue(); });
+    showValue();
+}
+
+QRadioButton *BoundRadioGroup::button(int i) const
+{
+    return qobject_cast<QRadioButton *>(m_group->button(i));
+}
+
+void BoundRadioGroup::showValue()
+{
+    const QVariant v = m_bind.value();
+    const int index = v.isNull() ? -1 : int(m_items.indexOf(v.toString()));
+    if (index == m_index)
+        return;
+    m_showing = true;
+    if (index < 0) {
+        m_group->setExclusive(false);
+        for (QAbstractButton *b : m_group->buttons())
+            b->setChecked(false);
+        m_group->setExclusive(true);
+    } else {
+        m_group->button(index)->setChecked(true);
+    }
+    m_index = index;
+    m_showing = false;
+    emit shownChanged(index);
+}
+
+} // namespace kelvara

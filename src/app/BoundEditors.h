@@ -1,0 +1,166 @@
+#pragma once
+// Editors bound by hand to one field of the current row of a Table.
+//
+// Each editor shows its field of the current row and follows the table's `currentChanged` and
+// `fieldChanged` (calculated fields such as the areas follow any field of the row). What the user
+// does is announced through `edited` / `chosen` only: a change the editor makes because the row
+// changed never counts as the user's. Writing is the caller's business (`BoundField::write`
+// puts the row into edit state first), so the room editor keeps its handlers in one place.
+//
+// Numbers are shown in the locale's shortest general form (optionally with thousands
+// separators) and parsed in the locale; '.' is accepted as the decimal point too.
+
+#include "platform/Table.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSpinBox>
+#include <QStringList>
+#include <QValidator>
+#include <QComboBox>
+
+#include <functional>
+#include <optional>
+
+class QButtonGroup;
+class QRadioButton;
+
+namespace kelvara {
+
+// The field of the current row an editor shows; the table may be replaced (or gone).
+class BoundField {
+public:
+    BoundField(Table &table, const QString &field) : m_table(&table), m_field(field) {}
+
+    Table *table() const { return m_table; }
+    const QString &field() const { return m_field; }
+    // The field's value on the current row; null when there is no row or no such field.
+    QVariant value() const;
+    bool hasRow() const;
+    // Puts the row into edit state (if it is not) and writes the field; false if refused.
+    bool write(const QVariant &v) const;
+    // Connects `f` to every change of the table's current row.
+    void follow(QObject *receiver, const std::function<void()> &f) const;
+
+private:
+    QPointer<Table> m_table;
+    QString m_field;
+};
+
+// Accepts a non-negative number within [0, max] as the user types it; integers only when
+// `decimals` is false. Blank and a lone separator are intermediate.
+class NumberValidator : public QValidator {
+    Q_OBJECT
+public:
+    NumberValidator(double maximum, bool decimals, QObject *parent = nullptr);
+    State validate(QString &input, int &pos) const override;
+
+private:
+    double m_max;
+    bool m_decimals;
+};
+
+// A line edit that shows a field. Text fields show their text; number fields the shortest
+// general form. Editable number boxes take a range and report each accepted edit.
+class BoundLineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    enum class Kind { Text, Number };
+    BoundLineEdit(Table &table, const QString &field, Kind kind, QWidget *parent = nullptr);
+
+    BoundField &binding() { return m_bind; }
+    // Editable number box: 0..maximum (or minimum..maximum), with or without decimals.
+    void setNumberRange(double minimum, double maximum, bool decimals);
+    void setGrouping(bool on) { m_grouping = on; showValue(); }
+    // The number the text stands for; none when blank or not a number.
+    std::optional<double> number() const;
+    bool inRange(double v) const { return v >= m_min && v <= m_max; }
+
+    // Re-reads the field.
+    void showValue();
+    QString formatted(const QVariant &v) const;
+
+signals:
+    // The user changed the text (a number box: only when it parses within the range, or blank).
+    void edited(const QString &text);
+    void keyReleased(int key);
+    void entered();
+    void left();
+
+protected:
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+
+private:
+    BoundField m_bind;
+    Kind m_kind;
+    double m_min = 0;
+    double m_max = 0;
+    bool m_grouping = false;
+    bool m_showing = false;
+};
+
+// A spin box bound to an integer field; `edited` fires for the user's changes only.
+class BoundSpinBox : public QSpinBox {
+    Q_OBJECT
+public:
+    BoundSpinBox(Table &table, const QString &field, int minimum, int maximum, int step,
+                 QWidget *parent = nullptr);
+    BoundField &binding() { return m_bind; }
+    void showValue();
+
+signals:
+    void edited(int value);
+
+private:
+    BoundField m_bind;
+};
+
+// A drop-down of fixed items bound to a text field: the item whose text equals the stored value
+// is shown (none when no item matches). `chosen` fires for the user's choices only.
+class BoundComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    BoundComboBox(Table &table, const QString &field, const QStringList &items,
+                  QWidget *parent = nullptr);
+    BoundField &binding() { return m_bind; }
+    void showValue();
+
+signals:
+    void chosen(int index);
+
+private:
+    BoundField m_bind;
+    bool m_showing = false;
+};
+
+// A titled group of radio buttons in `columns` columns bound to a text field. `chosen` fires for
+// a click of the user; `shownChanged` when the row's value moved the selection (another room,
+// a cancelled edit): the room editor runs its choice handlers for both, as the rules say.
+class BoundRadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    BoundRadioGroup(const QString &title, Table &table, const QString &field,
+                    const QStringList &items, int columns, QWidget *parent = nullptr);
+    BoundField &binding() { return m_bind; }
+    const QStringList &items() const { return m_items; }
+    int currentIndex() const { return m_index; }
+    QRadioButton *button(int i) const;
+    void showValue();
+
+signals:
+    void chosen(int index);
+    void shownChanged(int index);
+    void entered();
+
+private:
+    BoundField m_bind;
+    QStringList m_items;
+    QButtonGroup *m_group = nullptr;
+    int m_index = -1;
+    bool m_showing = false;
+};
+
+} // namespace kelvara
