@@ -4,6 +4,7 @@
 
 #include <QChartView>
 #include <QFileInfo>
+#include <QLayout>
 #include <QPainter>
 #include <QSvgGenerator>
 
@@ -42,11 +43,23 @@ QString formatOf(const QString &fileName)
     return formats().first();
 }
 
+namespace {
+
+// A chart not yet shown has not been laid out: lay out its window first, so the picture has the
+// size the chart is given on screen.
+QSize layOut(QChartView *view)
+{
+    for (QWidget *w = view->parentWidget(); w; w = w->parentWidget())
+        if (w->layout())
+            w->layout()->activate();
+    return view->size().isEmpty() ? view->sizeHint() : view->size();
+}
+
+} // namespace
+
 QImage render(QChartView *view)
 {
-    QSize size = view->size();
-    if (size.isEmpty())
-        size = view->sizeHint();
+    QSize size = layOut(view);
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -59,9 +72,7 @@ QImage render(QChartView *view)
 bool save(QChartView *view, const QString &fileName, const QString &format)
 {
     if (format.compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
-        QSize size = view->size();
-        if (size.isEmpty())
-            size = view->sizeHint();
+        const QSize size = layOut(view);
         // QSvgGenerator reports no write error: check the file can be created first.
         QFile probe(fileName);
         if (!probe.open(QIODevice::WriteOnly))
