@@ -109,8 +109,10 @@ bool ProjectDocument::AskSaveChanges()
                                           PromptButtons::YesNoCancel, PromptAnswer::Yes});
     if (a == PromptAnswer::Cancel)
         return false;
+    // "Да" whose save did not take place (refused, or its file dialog cancelled) ends the calling
+    // command as Cancel does: going on would throw the unsaved changes away.
     if (a == PromptAnswer::Yes)
-        saveCommand(currentNameBox(), currentNumberBox());
+        return saveCommand(currentNameBox(), currentNumberBox());
     return true;
 }
 

@@ -55,7 +55,8 @@ public:
     void SetModified(bool Value);
     bool modified() const { return m_modified; }
     QString caption() const { return m_caption; }
-    // False when the user answered Cancel: the calling command ends silently.
+    // False when the user answered Cancel, or "Да" but the save did not take place: the calling
+    // command ends silently and the changes stay.
     bool AskSaveChanges();
 
     // ---- Project file ---------------------------------------------------------------------------

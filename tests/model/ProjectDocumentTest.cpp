@@ -263,6 +263,12 @@ TEST(ProjectDocument, SaveCloseAndAskSaveChangesFollowTheirRules)
     EXPECT_FALSE(f.doc.closeCommand("Офис", "1"));
     EXPECT_EQ(f.prompt.lastText(), "Сохранить изменения в файле " + file + "?");
     EXPECT_TRUE(f.doc.hasProject());
+    // "Да" whose save dialog is cancelled keeps the project open: nothing unsaved is thrown away
+    f.doc.SetFileName(ProjectDocument::untitledName());
+    f.prompt.answers.push_back(PromptAnswer::Yes);
+    EXPECT_FALSE(f.doc.closeCommand("Офис", "1"));
+    EXPECT_TRUE(f.doc.hasProject());
+    EXPECT_TRUE(f.doc.modified());
     f.prompt.answers.push_back(PromptAnswer::No);
     EXPECT_TRUE(f.doc.closeCommand("Офис", "1"));
     EXPECT_FALSE(f.doc.hasProject());
