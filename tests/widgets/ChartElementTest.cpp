@@ -2,6 +2,7 @@
 // 6..18 with the profile's values, the menu acting on its own chart only, saving by the extension
 // rule, the pie's fixed order, colours and exploded largest slice, and IsColor/IsSmooth read back.
 
+#include "calc/widgets/ChartScale.h"
 #include "calc/widgets/ChartSettings.h"
 #include "calc/widgets/ElementChart.h"
 #include "calc/widgets/GainPieChart.h"
@@ -119,6 +120,28 @@ TEST(ChartElement, ProfileIsOneSmoothedSeriesOfThirteenHours)
         EXPECT_GT(axisY->max(), axisY->min());   // a flat line at 0 still has a scale
         EXPECT_EQ(axisX->min(), 6);
         EXPECT_EQ(axisX->max(), 18);
+    }
+}
+
+TEST(ChartElement, ScaleHasRoundStepsAndCoversZero)
+{
+    struct Case {
+        double lo, hi, min, max, step;
+    };
+    const Case cases[] = {
+        {-12, 80, -20, 80, 20},      // a small dip below zero costs one interval, not half the height
+        {40, 977.6, 0, 1000, 200},
+        {0, 0, 0, 10, 2},            // flat line at 0
+        {0, 0.4, 0, 0.4, 0.1},
+        {-300, -20, -300, 0, 50},
+        {0, 1234, 0, 1250, 250},
+    };
+    for (const Case &c : cases) {
+        const NiceScale s = niceScale(c.lo, c.hi);
+        EXPECT_DOUBLE_EQ(s.min, c.min) << c.lo << ".." << c.hi;
+        EXPECT_DOUBLE_EQ(s.max, c.max) << c.lo << ".." << c.hi;
+        EXPECT_DOUBLE_EQ(s.step, c.step) << c.lo << ".." << c.hi;
+        EXPECT_LE(s.intervals, 6);
     }
 }
 

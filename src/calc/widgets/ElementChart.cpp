@@ -1,11 +1,13 @@
 #include "calc/widgets/ElementChart.h"
 
 #include "calc/widgets/ChartImage.h"
+#include "calc/widgets/ChartScale.h"
 
 #include <QActionGroup>
 #include <QChart>
 #include <QChartView>
 #include <QContextMenuEvent>
+#include <QGraphicsLayout>
 #include <QMenu>
 #include <QSplineSeries>
 #include <QValueAxis>
@@ -95,7 +97,7 @@ ElementChartView::ElementChartView(const QString &title, const QString &axisXTit
     chart->setTitle(title);
     chart->legend()->hide();
     chart->setBackgroundRoundness(0);
-    chart->setMargins(QMargins(2, 2, 6, 2));
+    chart->setMargins(QMargins(4, 4, 14, 4));
     chart->setLocalizeNumbers(true);
     chart->setAnimationOptions(QChart::NoAnimation);
     const QFont base = font();
@@ -118,6 +120,8 @@ ElementChartView::ElementChartView(const QString &title, const QString &axisXTit
 
     m_view = new QChartView(chart, this);
     m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setFrameShape(QFrame::NoFrame);
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { m_menu->popup(m_view->mapToGlobal(pos)); });
@@ -189,24 +193,14 @@ void ElementChartView::setProfile(const HourlyProfile &profile)
         }
     }
     m_series->replace(points);
+    c->addSeries(m_series);
     m_series->setPointsVisible(true);
     m_series->setMarkerSize(5);
-    c->addSeries(m_series);
     m_series->attachAxis(m_axisX);
     m_series->attachAxis(m_axisY);
 
-    // Room above the peak; a flat line at 0 keeps a readable scale of 0..10 W.
-    if (hi - lo < 1e-9) {
-        hi = lo + 10;
-    } else {
-        hi += 0.05 * (hi - lo);
-        if (lo < 0)
-            lo -= 0.05 * (hi - lo);
-    }
-    m_axisY->setRange(lo, hi);
-    m_axisY->applyNiceNumbers();
-    m_axisY->setLabelFormat(m_axisY->max() - m_axisY->min() >= 10 ? QStringLiteral("%.0f")
-                                                                   : QStringLiteral("%.1f"));
+    // the smoothed curve swings a little past its highest point: keep it inside the plot
+    applyNiceScale(m_axisY, lo, hi + 0.04 * (hi - lo));
     applyLook();
     m_view->setUpdatesEnabled(true);
     m_view->update();

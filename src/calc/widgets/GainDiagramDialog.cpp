@@ -1,6 +1,7 @@
 #include "calc/widgets/GainDiagramDialog.h"
 
 #include "calc/widgets/ChartImage.h"
+#include "calc/widgets/ChartScale.h"
 #include "platform/AppInfo.h"
 #include "platform/Table.h"
 #include "platform/UserPrompt.h"
@@ -10,6 +11,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
+#include <QGraphicsLayout>
 #include <QGuiApplication>
 #include <QLegend>
 #include <QLegendMarker>
@@ -135,6 +137,9 @@ GainDiagramDialog::GainDiagramDialog(UserPrompt *prompt, QWidget *parent)
     QLegend *legend = chart->legend();
     legend->setAlignment(Qt::AlignBottom);
     legend->setMarkerShape(QLegend::MarkerShapeRectangle);
+    QFont legendFont = legend->font();
+    legendFont.setPointSizeF(10);
+    legend->setFont(legendFont);
     legend->setToolTip(QStringLiteral("Щелчок по названию скрывает или показывает линию"));
     for (int i = 0; i < kSeriesCount; ++i) {
         const auto markers = legend->markers(m_series[i]);
@@ -145,6 +150,8 @@ GainDiagramDialog::GainDiagramDialog(UserPrompt *prompt, QWidget *parent)
 
     m_view = new QChartView(chart, this);
     m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setFrameShape(QFrame::NoFrame);
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
 
     auto *layout = new QVBoxLayout(this);
     layout->setMenuBar(m_menuBar);
@@ -186,12 +193,7 @@ void GainDiagramDialog::fill(const HeatGainState &state)
         }
         m_series[i]->replace(points);
     }
-    if (hi - lo < 1e-9)
-        hi = lo + 10;
-    else
-        hi += 0.05 * (hi - lo);
-    m_axisY->setRange(lo, hi);
-    m_axisY->applyNiceNumbers();
+    applyNiceScale(m_axisY, lo, hi, 8);
     m_axisX->setRange(hourLabel(kFirstHour), hourLabel(kFirstHour + kHourSlots - 1));
 }
 

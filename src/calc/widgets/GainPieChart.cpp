@@ -2,6 +2,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,20 +36,26 @@ GainPieChart::GainPieChart(QWidget *parent) : QWidget(parent)
     chart->setBackgroundRoundness(0);
     chart->setMargins(QMargins(0, 0, 0, 0));
     chart->setAnimationOptions(QChart::NoAnimation);
-    // The chart's own legend cannot wrap; the seven entries are laid out below in two rows.
+    // The chart's own legend cannot wrap; the seven entries are laid out below in rows.
     chart->legend()->hide();
     m_series = new QPieSeries;
-    m_series->setPieSize(0.92);
+    // room for the slice pulled out: the whole pie stays inside the plot area
+    m_series->setPieSize(0.9 / (1 + kExplodeFactor));
     chart->addSeries(m_series);
 
     m_view = new QChartView(chart, this);
     m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setFrameShape(QFrame::NoFrame);
+    // drawn on the page's own background, like the legend below it
+    chart->setBackgroundVisible(false);
+    m_view->setStyleSheet(QStringLiteral("background: transparent"));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
     m_view->setMinimumHeight(140);
 
     auto *legend = new QWidget(this);
     legend->setObjectName(QStringLiteral("pieLegend"));
     auto *grid = new QGridLayout(legend);
-    grid->setContentsMargins(6, 0, 6, 4);
+    grid->setContentsMargins(6, 0, 10, 4);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(2);
     QFont small = font();
@@ -69,8 +76,12 @@ GainPieChart::GainPieChart(QWidget *parent) : QWidget(parent)
         h->addWidget(swatch);
         h->addWidget(text, 1);
         m_legend[size_t(i)] = text;
-        grid->addWidget(entry, i / 4, i % 4);
+        m_entries[size_t(i)] = entry;
     }
+    m_legendGrid = grid;
+    // the legend follows the width it is given instead of widening the page
+    legend->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layOutLegend();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -145,12 +156,38 @@ QString GainPieChart::sliceHint(int i) const
     return hint;
 }
 
+void GainPieChart::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layOutLegend();
+}
+
+void GainPieChart::layOutLegend()
+{
+    int entryWidth = 0;
+    for (QWidget *e : m_entries)
+        entryWidth = std::max(entryWidth, e->sizeHint().width());
+    const QMargins m = m_legendGrid->contentsMargins();
+    const int spacing = m_legendGrid->horizontalSpacing();
+    const int room = width() - m.left() - m.right() + spacing;
+    const int columns = std::clamp(room / std::max(1, entryWidth + spacing), 1, 4);
+    if (columns == m_legendColumns)
+        return;
+    m_legendColumns = columns;
+    for (QWidget *e : m_entries)
+        m_legendGrid->removeWidget(e);
+    for (int i = 0; i < int(m_entries.size()); ++i)
+        m_legendGrid->addWidget(m_entries[size_t(i)], i / columns, i % columns);
+}
+
 void GainPieChart::updateLegend()
 {
     for (int i = 0; i < int(m_legend.size()); ++i) {
         m_legend[size_t(i)]->setText(legendText(i));
         m_legend[size_t(i)]->setToolTip(m_empty ? QString() : sliceHint(i));
     }
+    m_legendColumns = 0;   // longer texts may need fewer columns
+    layOutLegend();
 }
 
 } // namespace kelvara

@@ -2,7 +2,8 @@
 // GainPieChart: the pie of the room's seven gain categories on the first page of the room editor.
 // Slices in the fixed order "Окна", "Стены", "Кровля", "Люди", "Освещение", "С воздухом", "Прочее"
 // with their fixed colours, the largest slice pulled out by 30 % of the radius, slice marks
-// hidden, the legend at the bottom (two rows, each entry with its share "0.0%" of the total).
+// hidden, the legend at the bottom (as many columns as the width allows, each entry with its
+// share "0.0%" of the total).
 
 #include <QColor>
 #include <QString>
@@ -15,6 +16,7 @@ class QChartView;
 class QLabel;
 class QPieSeries;
 class QPieSlice;
+class QGridLayout;
 
 namespace kelvara {
 
@@ -48,12 +50,19 @@ public:
     // "Окна: 1 234 Вт (45,6%)", the hint of slice i.
     QString sliceHint(int i) const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void updateLegend();
+    void layOutLegend();
 
     QChartView *m_view = nullptr;
     QPieSeries *m_series = nullptr;
     std::array<QLabel *, 7> m_legend{};
+    std::array<QWidget *, 7> m_entries{};
+    QGridLayout *m_legendGrid = nullptr;
+    int m_legendColumns = 0;
     std::array<double, 7> m_values{};
     bool m_empty = true;
 };
