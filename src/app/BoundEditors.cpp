@@ -126,7 +126,10 @@ BoundLineEdit::BoundLineEdit(Table &table, const QString &field, Kind kind, QWid
             if (!n || !inRange(*n))
                 return;
         }
+        // the box keeps the user's text while its own edit reaches the row
+        m_typing = true;
         emit edited(text);
+        m_typing = false;
     });
     showValue();
 }
@@ -162,7 +165,7 @@ QString BoundLineEdit::formatted(const QVariant &v) const
 
 void BoundLineEdit::showValue()
 {
-    if (m_showing)
+    if (m_showing || m_typing)
         return;
     const QVariant v = m_bind.value();
     // The box being typed into keeps the user's text while it stands for the stored value.

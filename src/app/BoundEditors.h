@@ -100,6 +100,7 @@ private:
     double m_max = 0;
     bool m_grouping = false;
     bool m_showing = false;
+    bool m_typing = false;
 };
 
 // A spin box bound to an integer field; `edited` fires for the user's changes only.

@@ -341,7 +341,7 @@ QWidget *RoomEditor::buildWindowPage(int n)
 
     // Glazing.
     auto *typeGroup = new QGroupBox(QStringLiteral(" Тип окна  "), page);
-    auto *typeLayout = new QGridLayout(typeGroup);
+    auto *typeLayout = new ::QGridLayout(typeGroup);
     typeLayout->addWidget(shown(p + "NAME", typeGroup, false), 0, 0, 1, 2);
     typeLayout->addWidget(pickerButtonFor(pick(Picker::Glazing1, n), QStringLiteral("Выбрать наименование окна"),
                                           typeGroup),
@@ -359,7 +359,7 @@ QWidget *RoomEditor::buildWindowPage(int n)
 
     // Geometry: width x height = area.
     auto *geoGroup = new QGroupBox(QStringLiteral(" Геометрия окна "), page);
-    auto *geo = new QGridLayout(geoGroup);
+    auto *geo = new ::QGridLayout(geoGroup);
     auto *width = numberBox(p + "SHIRINA", 0, 1000, true, geoGroup);
     auto *height = numberBox(p + "VYSOTA", 0, 1000, true, geoGroup);
     bindGeometryBox(width, 9 + 2 * (n - 1), false, true);
@@ -481,7 +481,7 @@ QWidget *RoomEditor::buildWallPage(int n)
     typeLayout->addLayout(omega);
 
     auto *geoGroup = new QGroupBox(QStringLiteral(" Геометрия стены "), page);
-    auto *geo = new QGridLayout(geoGroup);
+    auto *geo = new ::QGridLayout(geoGroup);
     auto *width = numberBox(p + "SHIRINA", 0, 1000, true, geoGroup);
     auto *height = numberBox(p + "VYSOTA", 0, 1000, true, geoGroup);
     bindGeometryBox(width, 15 + 2 * (n - 1), false, true);
@@ -506,7 +506,7 @@ QWidget *RoomEditor::buildWallPage(int n)
     geo->setColumnStretch(6, 1);
 
     auto *extraGroup = new QGroupBox(QStringLiteral(" Дополнительно "), page);
-    auto *extra = new QGridLayout(extraGroup);
+    auto *extra = new ::QGridLayout(extraGroup);
     extra->addWidget(new QLabel(grp("Коэффициент теплопередачи стены %1:", n), extraGroup), 0, 0);
     extra->addWidget(shown(p + "K", extraGroup), 0, 1);
     extra->addWidget(new QLabel(grp("Вес стены %1:", n), extraGroup), 1, 0);
@@ -559,7 +559,7 @@ QWidget *RoomEditor::buildRoofPage()
     page->setObjectName(QStringLiteral("RoofPage"));
 
     auto *nameGroup = new QGroupBox(QStringLiteral(" Наименование кровли "), page);
-    auto *name = new QGridLayout(nameGroup);
+    auto *name = new ::QGridLayout(nameGroup);
     name->addWidget(shown(QStringLiteral("R_KROV_NAME"), nameGroup, false), 0, 0, 1, 3);
     name->addWidget(pickerButtonFor(Picker::Roof, QStringLiteral("Выбрать наименование кровли"), nameGroup), 0, 3);
     name->addWidget(new QLabel(QStringLiteral("γ = "), nameGroup), 1, 0);
@@ -731,7 +731,7 @@ QWidget *RoomEditor::buildOtherPage()
         if (m_lampInt->binding().write(n ? int(*n) : 0))
             lampChanged();
     });
-    static_cast<QGridLayout *>(m_lampLoad->layout())->addWidget(m_lampInt, 3, 0, 1, 2, Qt::AlignLeft);
+    static_cast<::QGridLayout *>(m_lampLoad->layout())->addWidget(m_lampInt, 3, 0, 1, 2, Qt::AlignLeft);
     auto *lampResults = new QGroupBox(QStringLiteral(" Результаты "), lampGroup);
     auto *lampForm = new QFormLayout(lampResults);
     m_lampResult = shown(QStringLiteral("RES_LAMP"), lampResults);

@@ -1,0 +1,443 @@
+// The room editor on a small project: the road of an edit (a typed width reaches RES_OKNO, its box,
+// the chart and the pie once the box is left), choices that leave the row in edit state until it is
+// stored, room changes that refresh the display and write nothing, the box and spin-box triggers,
+// and the refused tab change.
+
+#include "app/BoundEditors.h"
+#include "app/RoomEditor.h"
+#include "calc/CalcFixture.h"
+#include "calc/widgets/ElementChart.h"
+#include "calc/widgets/GainPieChart.h"
+#include "model/ProjectDocument.h"
+#include "platform/widgets/NavigatorBar.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSplineSeries>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kelvara;
+using kelvara::test::ScriptedPrompt;
+
+namespace {
+
+void defineCities(Table &t)
+{
+    t.setFields({FieldDef::text("City", 25), FieldDef::integer("Shirota"), FieldDef::floating("RashetT"),
+                 FieldDef::floating("T95"), FieldDef::floating("T98"), FieldDef::floating("ABSMAX"),
+                 FieldDef::floating("AMP"), FieldDef::floating("MIDMAX"), FieldDef::integer("Vlaga"),
+                 FieldDef::floating("Skorost")});
+    t.append();
+    const QVariantList row{"Москва", 56, 23.5, 23.0, 26.0, 38.2, 9.5, 24.1, 55, 1.0};
+    for (int i = 0; i < row.size(); ++i)
+        t.setValue(i, row[i]);
+    t.post();
+    t.first();
+}
+
+// A project in Москва (56°, Тр 23.5) whose south sun gives 100 every hour and 500 at 12 h; vertical
+// glazing (K3 = 1, K4 = 0); people tables whose total heat per man is 100 + 10 · activity.
+struct EditorFixture : ::testing::Test {
+    ScriptedPrompt prompt;
+    ProjectDocument doc{&prompt};
+    Table cities;
+    std::unique_ptr<Table> solar = test::solarTable([](int o, int row) { return o == 4 ? (row == 6 ? 500 : 100) : 0; });
+    std::unique_ptr<Table> ratio = test::ratioTable(test::kRatioLatitudes, [](int, int) { return 1.0; });
+    std::unique_ptr<Table> tilt = test::tiltTable({{0, 1.0, 0.0}, {5, 1.0, 0.0}});
+    std::vector<std::unique_ptr<Table>> people;
+    std::vector<int> peopleLoads;
+    std::unique_ptr<RoomEditor> editor;
+    int floorKey = 0;
+
+    void SetUp() override
+    {
+        defineCities(cities);
+        for (int a = 0; a < 4; ++a)
+            people.push_back(test::peopleTable({{22, 60 + a, 100 + 10 * a, 40 + a}}));
+        doc.loadPeople = [this](int activity, Table &set) {
+            peopleLoads.push_back(activity);
+            set.loadFromBytes(people[size_t(activity)]->saveToBytes());
+            set.first();
+            return true;
+        };
+        CalcTables tables;
+        tables.setSolarTable(56, solar.get());
+        tables.ratio = ratio.get();
+        tables.tilt = tilt.get();
+        doc.setCalcTables(tables);
+        doc.beginNewProject();
+        doc.confirmNewProject(cities, true);
+        // what the main window does on every change of the row: the roof for its box
+        QObject::connect(&doc.RoomQuery, &Table::currentChanged, [this] { doc.calculator().roomChanged(doc.RoomQuery); });
+        QObject::connect(&doc.RoomQuery, &Table::fieldChanged, [this] { doc.calculator().roomChanged(doc.RoomQuery); });
+        doc.addFloor("1 этаж");
+        floorKey = doc.RoomQuery.value("R_INC").toInt();
+        editor = std::make_unique<RoomEditor>(doc, &prompt);
+        editor->resize(1090, 640);
+        editor->show();
+    }
+
+    void TearDown() override { editor.reset(); }
+
+    void addRoom(int number, const QString &name = "Офис")
+    {
+        ASSERT_TRUE(doc.RoomQuery.locate("R_INC", floorKey, false, false));
+        const auto floorName = doc.beginAddRoom();
+        ASSERT_TRUE(floorName);
+        ASSERT_TRUE(doc.addRoom(number, name, 22, *floorName).added);
+    }
+
+    // Window 1 facing south: KS 0.9 (new room), Kα 0.8, K 2, two windows of width × 1.2 m.
+    void southWindow(double width)
+    {
+        Table &r = doc.RoomQuery;
+        r.edit();
+        setChoice(r, "R_OKNO1_ORIENT", "Ю");
+        r.setValue("R_OKNO1_KALPHA", 0.8);
+        r.setValue("R_OKNO1_K", 2.0);
+        r.setValue("R_OKNO1_NUM", 2);
+        r.setValue("R_OKNO1_SHIRINA", width);
+        r.setValue("R_OKNO1_VYSOTA", 1.2);
+        r.post();
+    }
+
+    // What the building tree does when a node is clicked: store a pending edit, move, selection hook.
+    void select(int number)
+    {
+        Table &r = doc.RoomQuery;
+        r.checkBrowseOrPost();
+        ASSERT_TRUE(r.locate("R_NUM", number, false, false));
+        doc.calculator().roomSelected(r);
+    }
+
+    // Writes fields of the current row as a damaged or older file could hold them: no recalculation.
+    void writeRaw(const std::vector<std::pair<QString, QVariant>> &values)
+    {
+        Table &r = doc.RoomQuery;
+        auto hook = r.beforePost;
+        r.beforePost = nullptr;
+        r.edit();
+        for (const auto &[f, v] : values)
+            r.setValue(f, v);
+        r.post();
+        r.beforePost = hook;
+    }
+
+    template <typename W> W *find(const QString &name) const
+    {
+        W *w = editor->findChild<W *>(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+    QString text(const QString &name) const { return find<QLineEdit>(name)->text(); }
+    double field(const QString &name) const { return doc.RoomQuery.value(name).toDouble(); }
+
+    void type(QLineEdit *box, const QString &keys)
+    {
+        box->selectAll();
+        QTest::keyClicks(box, keys);
+    }
+    void leave(QWidget *w)
+    {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(w, &out);
+    }
+    double chartPointAt(ElementChart c, int hour) const
+    {
+        const QSplineSeries *s = editor->elementChart(c)->series();
+        EXPECT_NE(s, nullptr);
+        return s ? s->at(hour - 6).y() : -1;
+    }
+};
+
+TEST_F(EditorFixture, RoadOfAnEditTypedWidthReachesResultBoxChartAndPieWhenTheBoxIsLeft)
+{
+    addRoom(101);
+    southWindow(1.5);
+    select(101);
+    // [0.9 · 500 · 0.8 + (23.5 − 22) · 2] · 1.8 · 2 = 1306.8 at 12 h
+    EXPECT_DOUBLE_EQ(field("RES_OKNO"), 1306.8);
+    EXPECT_EQ(text("Edit19"), "1306,8");
+    EXPECT_EQ(text("R_OKNO1_SHIRINA"), "1,5");
+    EXPECT_EQ(text("R_OKNO1_AREA"), "1,8");
+
+    auto *width = find<BoundLineEdit>("R_OKNO1_SHIRINA");
+    type(width, "2,5");
+    EXPECT_EQ(width->text(), "2,5") << "the box keeps what is typed";
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Edit);
+    EXPECT_EQ(text("R_OKNO1_AREA"), "3") << "the area follows while typing";
+    EXPECT_DOUBLE_EQ(field("RES_OKNO"), 1306.8) << "nothing recalculated before the post";
+
+    leave(width);
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
+    EXPECT_DOUBLE_EQ(field("RES_OKNO"), 2178.0);   // 363 · 3 · 2
+    EXPECT_EQ(text("Edit19"), "2178");
+    EXPECT_DOUBLE_EQ(chartPointAt(ElementChart::Window1, 12), 2178.0);
+    EXPECT_DOUBLE_EQ(chartPointAt(ElementChart::Window1, 7), 450.0);   // (72 + 3) · 6
+    const QPieSeries *pie = editor->pieChart()->series();
+    ASSERT_NE(pie, nullptr);
+    ASSERT_EQ(pie->count(), 7);
+    EXPECT_DOUBLE_EQ(pie->slices().at(0)->value(), 2178.0);
+    EXPECT_DOUBLE_EQ(field("RES_ITOG"), 2178.0 + field("RES_PEOPLE") + field("RES_LAMP") + field("RES_STENA") +
+                                            field("RES_KROVLJA") + field("RES_VOZDUX") + field("RES_DRUGOE"));
+}
+
+TEST_F(EditorFixture, GeometryBoxesPutZeroForBlankAndStoreOnEnterOrLeaving)
+{
+    addRoom(101);
+    southWindow(1.5);
+    select(101);
+    auto *height = find<BoundLineEdit>("R_OKNO1_VYSOTA");
+    height->selectAll();
+    QTest::keyClick(height, Qt::Key_Backspace);
+    EXPECT_EQ(height->text(), "0") << "a blank box becomes 0 when the key is released";
+    EXPECT_EQ(doc.RoomQuery.value("R_OKNO1_VYSOTA").toDouble(), 0.0);
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Edit);
+    QTest::keyClick(height, Qt::Key_Return);
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
+    EXPECT_DOUBLE_EQ(field("RES_OKNO"), 0.0);
+
+    // the roof area: the same key rule, but leaving the box stores nothing
+    auto *roof = find<BoundLineEdit>("R_KROV_AREA");
+    type(roof, "40");
+    leave(roof);
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Edit);
+    EXPECT_EQ(field("R_KROV_AREA"), 40.0);
+    QTest::keyClick(roof, Qt::Key_Enter);
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
+
+    // the other-sources box: blank -> 0, Enter stores RES_DRUGOE
+    auto *other = find<BoundLineEdit>("DBNumberEditEh13");
+    type(other, "150");
+    QTest::keyClick(other, Qt::Key_Return);
+    EXPECT_EQ(field("RES_DRUGOE"), 150.0);
+    other->selectAll();
+    QTest::keyClick(other, Qt::Key_Delete);
+    EXPECT_EQ(other->text(), "0");
+    leave(other);
+    auto *width = find<BoundLineEdit>("R_OKNO1_SHIRINA");
+    type(width, "2");
+    leave(width);
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
+    EXPECT_EQ(doc.RoomQuery.value("RES_DRUGOE"), QVariant(0.0));
+
+    // a width above 1000 cannot be typed
+    type(width, "1001");
+    EXPECT_EQ(width->text(), "100");
+}
+
+TEST_F(EditorFixture, OrientationChoiceLeavesTheRowEditedUntilStored)
+{
+    addRoom(101);
+    southWindow(1.5);
+    select(101);
+    auto *orient = find<QComboBox>("R_OKNO1_ORIENT");
+    EXPECT_EQ(orient->currentText(), "Ю");
+    orient->setCurrentIndex(2);   // "В": no sun in this project, only conduction 3 · 1.8 · 2
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Edit);
+    EXPECT_EQ(doc.RoomQuery.value("R_OKNO1_ORIENT").toString(), "В");
+    EXPECT_EQ(doc.RoomQuery.value("R_OKNO1_ORIND").toInt(), 2);
+    EXPECT_DOUBLE_EQ(field("RES_OKNO"), 10.8);
+    EXPECT_EQ(text("Edit19"), "10,8");
+    EXPECT_DOUBLE_EQ(chartPointAt(ElementChart::Window1, 12), 10.8);
+
+    // the store button of the window page posts it
+    auto *page = find<QWidget>("WindowPage1");
+    auto *nav = page->findChild<NavigatorBar *>("StoreNavigator");
+    ASSERT_NE(nav, nullptr);
+    EXPECT_TRUE(nav->button(NavigatorBar::Post)->isVisibleTo(nav));
+    EXPECT_FALSE(nav->button(NavigatorBar::First)->isVisibleTo(nav));
+    EXPECT_EQ(nav->button(NavigatorBar::Post)->toolTip(), "Принять изменения");
+    nav->button(NavigatorBar::Post)->click();
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
+    EXPECT_DOUBLE_EQ(field("RES_OKNO"), 10.8);
+
+    // the wall orientation behaves alike; wall type sets ω at once
+    doc.RoomQuery.edit();
+    doc.RoomQuery.setValue("R_STENA2_K", 1.0);
+    doc.RoomQuery.setValue("R_STENA2_SHIRINA", 2.0);
+    doc.RoomQuery.setValue("R_STENA2_VYSOTA", 3.0);
+    doc.RoomQuery.post();
+    find<QComboBox>("R_STENA2_ORIENT")->setCurrentIndex(4);
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Edit);
+    EXPECT_EQ(doc.RoomQuery.value("R_STENA2_ORIND").toInt(), 4);
+    auto *type = find<BoundRadioGroup>("DBRadioGroup6");
+    type->button(2)->click();   // "Кремовая стена"
+    EXPECT_EQ(doc.RoomQuery.value("R_STENA2_TIP").toString(), "Кремовая стена");
+    EXPECT_DOUBLE_EQ(field("R_STENA2_KOMEGA"), 0.63);
+    EXPECT_EQ(text("R_STENA2_KOMEGA"), "0,63");
+    // empty wall profiles: K · A · (µ + Δ) · ω = 1 · 6 · (1 + 0) · 0.63 (light wall: Δ = 0)
+    EXPECT_DOUBLE_EQ(field("RES_STENA"), 3.78);
+    EXPECT_EQ(text("Edit1"), "3,78");
+}
+
+TEST_F(EditorFixture, SpinBoxesStoreTheRowAndPeopleCountsRecomputeThePeopleGain)
+{
+    addRoom(101);
+    southWindow(1.5);
+    select(101);
+    find<QSpinBox>("R_OKNO1_NUM")->setValue(3);
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
+    EXPECT_DOUBLE_EQ(field("RES_OKNO"), 1960.2);   // 363 · 1.8 · 3
+    find<QSpinBox>("R_OKNO1_UGOL")->setValue(5);
+    EXPECT_EQ(doc.RoomQuery.value("R_OKNO1_UGOL").toInt(), 5);
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
+
+    // activity "Легкая работа" (1): 110 W a man; 10 men, 10 women, 10 children = 26 persons
+    find<QSpinBox>("R_MAN")->setValue(10);
+    find<QSpinBox>("R_WOMAN")->setValue(10);
+    find<QSpinBox>("R_CHILD")->setValue(10);
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
+    EXPECT_NEAR(field("RES_PEOPLE"), 26 * 110.0, 1e-9);
+    EXPECT_EQ(text("Edit10"), "2860");
+    EXPECT_EQ(text("Edit11"), "1586");   // 26 · 61
+    EXPECT_EQ(text("Edit12"), "1066");   // 26 · 41
+
+    // another activity reloads the people table and recomputes; the row waits for its post
+    find<BoundRadioGroup>("DBRadioGroup1")->button(3)->click();
+    EXPECT_EQ(doc.PeopleSet.value("Qfull").toInt(), 130);
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Edit);
+    EXPECT_NEAR(field("RES_PEOPLE"), 26 * 130.0, 1e-9);
+    EXPECT_EQ(text("Edit10"), "3380");
+}
+
+TEST_F(EditorFixture, LightingAreaAndAirTriggers)
+{
+    addRoom(101);
+    select(101);
+    auto *intBox = find<QLineEdit>("IntDB");
+    EXPECT_FALSE(intBox->isEnabled()) << "\"Минимальная\" fixes the load";
+    auto *load = find<BoundRadioGroup>("DBRadioGroup5");
+    load->button(5)->click();   // "Иное": the box opens and keeps the value
+    EXPECT_TRUE(intBox->isEnabled());
+    EXPECT_EQ(doc.RoomQuery.value("R_LAMPINT").toInt(), 10);
+    type(intBox, "40");
+    // fluorescent (0.55), unventilated ceiling (1.0), no area yet
+    EXPECT_EQ(doc.RoomQuery.value("R_LAMPINT").toInt(), 40);
+    find<BoundRadioGroup>("DBRadioGroup4")->button(1)->click();   // ventilated ceiling, 0.65
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Edit);
+
+    auto *area = find<BoundLineEdit>("RzDBNumericEdit1");
+    type(area, "20");
+    // each change of the room area stores the row: 40 · 0.55 · 20 · 0.65 = 286
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
+    EXPECT_DOUBLE_EQ(field("RES_LAMP"), 286.0);
+    EXPECT_EQ(text("Edit14"), "286");
+    type(area, "1234,5");
+    leave(area);
+    EXPECT_EQ(area->text(), "1" + area->locale().groupSeparator() + "234,5") << "the room area is shown with thousands separators";
+
+    load->button(2)->click();   // "Средняя": 40, box closed
+    EXPECT_FALSE(intBox->isEnabled());
+    EXPECT_EQ(doc.RoomQuery.value("R_LAMPINT").toInt(), 40);
+
+    // air: (23.5 − 22) · 0.336 · 500 = 252, stored at once
+    auto *flow = find<BoundLineEdit>("RasxodEdit");
+    type(flow, "500");
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
+    EXPECT_DOUBLE_EQ(field("RES_VOZDUX"), 252.0);
+    EXPECT_EQ(text("Edit13"), "252");
+    EXPECT_FALSE(find<QLineEdit>("TNarDbEdit")->isEnabled());
+    EXPECT_EQ(text("TNarDbEdit"), "23,5");
+}
+
+TEST_F(EditorFixture, AnotherRoomRefreshesBoxesAndChartsAndItsChoiceHandlersWriteNothing)
+{
+    addRoom(101);
+    southWindow(1.5);
+    addRoom(102, "Склад");
+    southWindow(2.5);
+    // room 102 as an older file holds it: stale results, coefficients that disagree with choices
+    writeRaw({{"RES_OKNO", 5.0},
+              {"R_STENA1_TIP", "Кремовая стена"},
+              {"R_STENA1_KOMEGA", 0.9},
+              {"R_KROV_POKR", "Белая кровля"},
+              {"R_KROV_INDX", 0.7},
+              {"R_KROV_TIP", "Чердачная хорошо проветриваемая кровля"},
+              {"R_KROV_INDY", 0.5},
+              {"R_LAMPNAGRUZKA", "Иное"},
+              {"R_LAMPINT", 33},
+              {"R_ACTIV", "Тяжелая работа"},
+              {"R_MAN", 2}});
+    select(101);
+    EXPECT_EQ(text("Edit19"), "1306,8");
+    EXPECT_FALSE(find<QLineEdit>("IntDB")->isEnabled());
+    const QByteArray before = doc.RoomQuery.saveToBytes();
+
+    select(102);
+    EXPECT_EQ(doc.RoomQuery.saveToBytes(), before) << "no stored value changed";
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
+    EXPECT_DOUBLE_EQ(field("RES_OKNO"), 5.0);
+    EXPECT_DOUBLE_EQ(field("R_STENA1_KOMEGA"), 0.9);
+    EXPECT_DOUBLE_EQ(field("R_KROV_INDX"), 0.7);
+    EXPECT_DOUBLE_EQ(field("R_KROV_INDY"), 0.5);
+    EXPECT_EQ(doc.RoomQuery.value("R_LAMPINT").toInt(), 33);
+
+    // the display follows room 102
+    EXPECT_EQ(text("Edit19"), "2178");
+    EXPECT_DOUBLE_EQ(chartPointAt(ElementChart::Window1, 12), 2178.0);
+    EXPECT_TRUE(find<BoundRadioGroup>("DBRadioGroup7")->button(2)->isChecked());
+    EXPECT_TRUE(find<BoundRadioGroup>("DBColorKrov")->button(4)->isChecked());
+    EXPECT_TRUE(find<QLineEdit>("IntDB")->isEnabled());
+    EXPECT_EQ(text("IntDB"), "33");
+    EXPECT_EQ(doc.PeopleSet.value("Qfull").toInt(), 130) << "the people table of the room's activity";
+    EXPECT_EQ(text("Edit10"), "260");
+    EXPECT_DOUBLE_EQ(editor->pieChart()->series()->slices().at(0)->value(), 5.0) << "the pie shows stored values";
+    EXPECT_EQ(text("R_NAME"), "Склад");
+    EXPECT_EQ(editor->nameBoxText(), "Склад");
+    EXPECT_EQ(editor->numberBoxText(), "102");
+    EXPECT_EQ(text("E_NAME"), "1 этаж");
+
+    select(101);
+    EXPECT_EQ(doc.RoomQuery.saveToBytes(), before);
+    EXPECT_FALSE(find<QLineEdit>("IntDB")->isEnabled());
+    EXPECT_EQ(doc.PeopleSet.value("Qfull").toInt(), 110);
+    EXPECT_EQ(text("Edit19"), "1306,8");
+
+    // the user's roof choices write their coefficients
+    select(102);
+    find<BoundRadioGroup>("DBColorKrov")->button(1)->click();
+    find<BoundRadioGroup>("DBKrovljaRadio")->button(0)->click();
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Edit);
+    EXPECT_DOUBLE_EQ(field("R_KROV_INDX"), 0.8);
+    EXPECT_DOUBLE_EQ(field("R_KROV_INDY"), 1.0);
+    EXPECT_EQ(text("R_KROV_INDX"), "0,8");
+}
+
+TEST_F(EditorFixture, TabChangeIsRefusedWhileTheRoomHasNoName)
+{
+    addRoom(101);
+    prompt.messages.clear();
+    QTabWidget *tabs = editor->tabs();
+    ASSERT_EQ(tabs->count(), 5);
+    EXPECT_EQ(tabs->tabText(0), "Общие данные");
+    EXPECT_EQ(tabs->tabText(4), "Прочие теплопритоки");
+    tabs->setCurrentIndex(2);
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    EXPECT_TRUE(prompt.messages.empty());
+
+    writeRaw({{"R_NAME", "   "}});
+    tabs->setCurrentIndex(4);
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.lastText(), "Поле \"Наименование\" не может быть пустым!\r\n");
+    EXPECT_EQ(prompt.lastCaption(), "Ошибка");
+    EXPECT_EQ(prompt.messages.back().icon, PromptIcon::Warning);
+    EXPECT_EQ(prompt.beeps, 1);
+
+    writeRaw({{"R_NAME", "Холл"}});
+    tabs->setCurrentIndex(4);
+    EXPECT_EQ(tabs->currentIndex(), 4);
+}
+
+} // namespace
