@@ -359,6 +359,9 @@ TEST_F(EditorFixture, AnotherRoomRefreshesBoxesAndChartsAndItsChoiceHandlersWrit
     southWindow(2.5);
     // room 102 as an older file holds it: stale results, coefficients that disagree with choices
     writeRaw({{"RES_OKNO", 5.0},
+              {"R_STENA1_ORIENT", "З"},
+              {"R_STENA1_ORIND", 3},
+              {"R_OKNO2_ORIENT", "Г"},
               {"R_STENA1_TIP", "Кремовая стена"},
               {"R_STENA1_KOMEGA", 0.9},
               {"R_KROV_POKR", "Белая кровля"},
@@ -382,11 +385,14 @@ TEST_F(EditorFixture, AnotherRoomRefreshesBoxesAndChartsAndItsChoiceHandlersWrit
     EXPECT_DOUBLE_EQ(field("R_KROV_INDX"), 0.7);
     EXPECT_DOUBLE_EQ(field("R_KROV_INDY"), 0.5);
     EXPECT_EQ(doc.RoomQuery.value("R_LAMPINT").toInt(), 33);
+    EXPECT_EQ(doc.RoomQuery.value("R_STENA1_ORIND").toInt(), 3);
 
     // the display follows room 102
     EXPECT_EQ(text("Edit19"), "2178");
     EXPECT_DOUBLE_EQ(chartPointAt(ElementChart::Window1, 12), 2178.0);
     EXPECT_TRUE(find<BoundRadioGroup>("DBRadioGroup7")->button(2)->isChecked());
+    EXPECT_EQ(find<QComboBox>("R_STENA1_ORIENT")->currentText(), "З");
+    EXPECT_EQ(find<QComboBox>("R_OKNO2_ORIENT")->currentText(), "Г");
     EXPECT_TRUE(find<BoundRadioGroup>("DBColorKrov")->button(4)->isChecked());
     EXPECT_TRUE(find<QLineEdit>("IntDB")->isEnabled());
     EXPECT_EQ(text("IntDB"), "33");
