@@ -179,6 +179,9 @@ void BoundLineEdit::showValue()
         }
     }
     const QString t = formatted(v);
+    // a long name shows whole in its hint
+    if (m_kind == Kind::Text && isReadOnly())
+        setToolTip(t);
     if (t == text())
         return;
     m_showing = true;

@@ -28,7 +28,7 @@ namespace {
 
 QString grp(const char *pattern, int n)
 {
-    return QString::fromLatin1(pattern).arg(n);
+    return QString::fromUtf8(pattern).arg(n);
 }
 
 // The notes are written with Windows line breaks; a label breaks at "\n".
@@ -46,7 +46,7 @@ void setHint(QWidget *w, const QString &hint)
 }
 
 constexpr int kNumberWidth = 90;
-constexpr int kLeftColumnWidth = 500;
+constexpr int kLeftColumnWidth = 540;
 
 const ElementChart kWindowCharts[3] = {ElementChart::Window1, ElementChart::Window2, ElementChart::Window3};
 const ElementChart kWallCharts[3] = {ElementChart::Wall1, ElementChart::Wall2, ElementChart::Wall3};
@@ -414,9 +414,6 @@ QWidget *RoomEditor::buildWindowPage(int n)
     top->addWidget(orientGroup);
     top->addWidget(tiltGroup);
     top->addWidget(countGroup);
-    auto *coefRow = new QHBoxLayout;
-    coefRow->addWidget(alphaGroup);
-    coefRow->addWidget(coefGroup, 1);
 
     auto *left = new QVBoxLayout;
     left->setContentsMargins(0, 0, 0, 0);
@@ -424,7 +421,8 @@ QWidget *RoomEditor::buildWindowPage(int n)
     left->addWidget(typeGroup);
     left->addWidget(sunGroup);
     left->addWidget(geoGroup);
-    left->addLayout(coefRow);
+    left->addWidget(alphaGroup);
+    left->addWidget(coefGroup);
     left->addWidget(storeNavigator(page));
     left->addStretch(1);
     auto *leftBox = new QWidget(page);

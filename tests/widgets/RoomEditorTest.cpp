@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QRadioButton>
@@ -444,6 +446,37 @@ TEST_F(EditorFixture, TabChangeIsRefusedWhileTheRoomHasNoName)
     writeRaw({{"R_NAME", "Холл"}});
     tabs->setCurrentIndex(4);
     EXPECT_EQ(tabs->currentIndex(), 4);
+}
+
+TEST_F(EditorFixture, PagesCarryTheirTitlesLabelsAndDisabledPickers)
+{
+    auto *windows = qobject_cast<QTabWidget *>(editor->tabs()->widget(1));
+    auto *walls = qobject_cast<QTabWidget *>(editor->tabs()->widget(2));
+    ASSERT_TRUE(windows && walls);
+    EXPECT_EQ(editor->tabs()->tabText(1), "Теплопритоки через окна");
+    EXPECT_EQ(editor->tabs()->tabText(2), "Теплопритоки через стены");
+    EXPECT_EQ(editor->tabs()->tabText(3), "Теплопритоки через кровлю");
+    QStringList labels;
+    for (const QLabel *l : editor->findChildren<QLabel *>())
+        labels << l->text();
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(windows->tabText(n - 1), QStringLiteral("Окно %1").arg(n));
+        EXPECT_EQ(walls->tabText(n - 1), QStringLiteral("Стена %1").arg(n));
+        EXPECT_TRUE(labels.contains(QStringLiteral("Теплопритоки через окно %1, Вт:").arg(n)));
+        EXPECT_TRUE(labels.contains(QStringLiteral("Теплопритоки через стену %1, Вт:").arg(n)));
+        EXPECT_TRUE(labels.contains(QStringLiteral("Коэффициент теплопередачи стены %1:").arg(n)));
+        EXPECT_TRUE(labels.contains(QStringLiteral("Вес стены %1:").arg(n)));
+    }
+    EXPECT_TRUE(labels.contains("Для расчета теплопритоков от искусственного освещения следует \n"
+                                "указать значение площади (на вкладке \"Помещение\")."));
+    const QToolButton *glazing = editor->pickerButton(RoomEditor::Picker::Glazing2);
+    ASSERT_NE(glazing, nullptr);
+    EXPECT_FALSE(glazing->isEnabled());
+    EXPECT_EQ(glazing->toolTip(), "Выбрать наименование окна");
+    EXPECT_EQ(editor->pickerButton(RoomEditor::Picker::HeatSources)->toolTip(),
+              "Дополнительные источники выделений тепла");
+    EXPECT_EQ(editor->findChildren<NavigatorBar *>("StoreNavigator").size(), 8) << "3 windows, 3 walls, roof, other";
+    EXPECT_EQ(editor->elementChart(ElementChart::Wall3)->objectName(), "NiceChart7");
 }
 
 } // namespace
