@@ -168,8 +168,10 @@ BoundLineEdit *RoomEditor::shown(const QString &field, QWidget *parent, bool num
     auto *e = new BoundLineEdit(room(), field, number ? BoundLineEdit::Kind::Number : BoundLineEdit::Kind::Text,
                                 parent);
     e->setObjectName(field);
-    if (number)
+    if (number) {
+        e->setMinimumWidth(70);
         e->setMaximumWidth(kNumberWidth);
+    }
     return e;
 }
 
@@ -662,6 +664,7 @@ QWidget *RoomEditor::buildOtherPage()
         const QString field = QString::fromLatin1(peopleFields[i]);
         auto *spin = new BoundSpinBox(room(), field, 0, 1000, 1, countsGroup);
         spin->setObjectName(field);
+        spin->setMaximumWidth(kNumberWidth);
         connect(spin, &BoundSpinBox::edited, this, [this, field](int v) { peopleCountEdited(field, v); });
         m_people[size_t(i)] = spin;
         counts->addRow(QString::fromUtf8(peopleLabels[i]), spin);
@@ -688,7 +691,6 @@ QWidget *RoomEditor::buildOtherPage()
     peopleLayout->addWidget(countsGroup);
     peopleLayout->addWidget(m_activity);
     peopleLayout->addWidget(peopleResults);
-    peopleLayout->addStretch(1);
 
     // Lighting.
     auto *lampGroup = new QGroupBox(QStringLiteral(" Теплопритоки от искусственного освещения"), page);
@@ -741,12 +743,12 @@ QWidget *RoomEditor::buildOtherPage()
     lampLayout->addWidget(m_lampPlace);
     lampLayout->addWidget(m_lampLoad);
     lampLayout->addWidget(lampResults);
-    lampLayout->addStretch(1);
 
     // Untreated air.
     auto *airGroup = new QGroupBox(QStringLiteral(" Теплопритоки с необработанным воздухом "), page);
     auto *supplyGroup = new QGroupBox(QStringLiteral("Параметры приточного воздуха"), airGroup);
     auto *supply = new QFormLayout(supplyGroup);
+    supply->setRowWrapPolicy(QFormLayout::WrapAllRows);
     auto *flowTemp = shown(QStringLiteral("R_FLOWTEMP"), supplyGroup);
     flowTemp->setObjectName(QStringLiteral("TNarDbEdit"));
     flowTemp->setEnabled(false);
@@ -772,7 +774,6 @@ QWidget *RoomEditor::buildOtherPage()
     airLayout->addWidget(supplyGroup);
     airLayout->addWidget(effect);
     airLayout->addWidget(airResults);
-    airLayout->addStretch(1);
 
     // Other sources.
     auto *otherGroup = new QGroupBox(QStringLiteral(" Дополнительные источники, Вт "), page);
@@ -791,10 +792,16 @@ QWidget *RoomEditor::buildOtherPage()
     third->addWidget(storeNavigator(page));
     third->addStretch(1);
 
+    auto *first = new QVBoxLayout;
+    first->addWidget(peopleGroup);
+    first->addStretch(1);
+    auto *second = new QVBoxLayout;
+    second->addWidget(lampGroup);
+    second->addStretch(1);
     auto *columns = new QHBoxLayout;
-    columns->addWidget(peopleGroup, 1);
-    columns->addWidget(lampGroup, 1);
-    columns->addLayout(third, 1);
+    columns->addLayout(first, 3);
+    columns->addLayout(second, 4);
+    columns->addLayout(third, 3);
 
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(note);
