@@ -326,7 +326,14 @@ TEST_F(EditorFixture, LightingAreaAndAirTriggers)
     type(intBox, "40");
     // fluorescent (0.55), unventilated ceiling (1.0), no area yet
     EXPECT_EQ(doc.RoomQuery.value("R_LAMPINT").toInt(), 40);
-    find<BoundRadioGroup>("DBRadioGroup4")->button(1)->click();   // ventilated ceiling, 0.65
+    // entering the placement choice stores the pending edit
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Edit);
+    QApplication::setActiveWindow(editor.get());
+    editor->tabs()->setCurrentIndex(4);
+    auto *place = find<BoundRadioGroup>("DBRadioGroup4");
+    place->button(1)->setFocus();
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
+    place->button(1)->click();   // ventilated ceiling, 0.65
     EXPECT_EQ(doc.RoomQuery.state(), TableState::Edit);
 
     auto *area = find<BoundLineEdit>("RzDBNumericEdit1");
