@@ -2,6 +2,9 @@
 
 #include "app/CommandTable.h"
 #include "app/ProjectTab.h"
+#include "app/RoomEditor.h"
+#include "calc/widgets/ChartSettings.h"
+#include "calc/widgets/GainDiagramDialog.h"
 #include "calc/HeatGainCalculator.h"
 #include "model/ProjectDocument.h"
 #include "model/widgets/BuildingTreeModel.h"
@@ -189,11 +192,11 @@ void MainWindow::createActions()
     });
     setHandler(QStringLiteral("OpenProjAction"), [this] { m_doc->openProjectCommand(); });
     setHandler(QStringLiteral("CloseAction"),
-               [this] { m_doc->closeCommand(m_doc->currentNameBox(), m_doc->currentNumberBox()); });
+               [this] { m_doc->closeCommand(nameBox(), numberBox()); });
     setHandler(QStringLiteral("SaveAction"),
-               [this] { m_doc->saveCommand(m_doc->currentNameBox(), m_doc->currentNumberBox()); });
+               [this] { m_doc->saveCommand(nameBox(), numberBox()); });
     setHandler(QStringLiteral("SaveProjAction"),
-               [this] { m_doc->saveAsCommand(m_doc->currentNameBox(), m_doc->currentNumberBox()); });
+               [this] { m_doc->saveAsCommand(nameBox(), numberBox()); });
     setHandler(QStringLiteral("ExitAction"), [this] { close(); });
     // heads of submenus: they open their submenu and do nothing themselves
     for (const char *head : {"ReportAction", "Action18", "Action17"})
@@ -207,6 +210,22 @@ void MainWindow::createActions()
     setHandler(QStringLiteral("RenumberRoomItem"), [this] { renumberRoomCommand(); });
     setHandler(QStringLiteral("CopyRoomItem"), [this] { m_doc->copyRoom(); });
     setHandler(QStringLiteral("DeleteRoomItem"), [this] { m_doc->deleteRoom(); });
+    setHandler(QStringLiteral("DiagramItem"), [this] {
+        if (m_doc->isRoomCurrent())
+            m_diagram->showFor(m_doc->CalcState, m_doc->RoomQuery);
+    });
+}
+
+// The room editor's name and number boxes, which save and close check; blank while no room is
+// current (the editor is hidden then).
+QString MainWindow::nameBox() const
+{
+    return m_roomEditor && m_doc->isRoomCurrent() ? m_roomEditor->nameBoxText() : QString();
+}
+
+QString MainWindow::numberBox() const
+{
+    return m_roomEditor && m_doc->isRoomCurrent() ? m_roomEditor->numberBoxText() : QString();
 }
 
 void MainWindow::setHandler(const QString &name, std::function<void()> handler)
@@ -376,11 +395,12 @@ void MainWindow::createCentralWidget()
     auto *caption = new QLabel(QStringLiteral("Kelvara 1.2"), m_roomPanel);
     caption->setObjectName(QStringLiteral("RoomEditorCaption"));
     caption->setAlignment(Qt::AlignCenter);
-    m_roomTabs = new QTabWidget(m_roomPanel);
+    m_roomEditor = new RoomEditor(*m_doc, m_prompt, m_roomPanel);
+    m_roomEditor->setVisible(false);
+    m_roomTabs = m_roomEditor->tabs();
     m_roomTabs->setObjectName(QStringLiteral("RoomEditorTabs"));
-    m_roomTabs->setVisible(false);
     panelLayout->addWidget(caption, 0, 0);
-    panelLayout->addWidget(m_roomTabs, 0, 0);
+    panelLayout->addWidget(m_roomEditor, 0, 0);
 
     m_splitter->addWidget(m_tree);
     m_splitter->addWidget(m_roomPanel);
@@ -409,13 +429,14 @@ void MainWindow::createDialogs()
     m_chgCityForm = new TChgCityForm(*m_doc, *m_prompt, m_store->changeCityCities(),
                                      [this] { return m_store->reopenChangeCityCities(); }, this);
     m_chgNumForm = new TChgNumForm(*m_doc, this);
+    m_diagram = new GainDiagramDialog(m_prompt, this);
 }
 
 void MainWindow::showProjectTabs(bool shown)
 {
     m_tabs->setVisible(shown);
     if (!shown)
-        m_roomTabs->setVisible(false);
+        m_roomEditor->setVisible(false);
 }
 
 void MainWindow::loadLayout()
@@ -445,7 +466,7 @@ void MainWindow::onRoomQueryChanged()
     if (m_doc->isRoomCurrent()) {
         m_treeMenu = m_roomMenu;
         setCommandEnabled(QStringLiteral("SingleReportAct"), true);
-        m_roomTabs->setVisible(true);
+        m_roomEditor->setVisible(true);
         m_panels[4]->setText(HeatGainCalculator::roomNumberStatus(rooms));
         m_panels[5]->setText(HeatGainCalculator::roomGainsStatus(rooms, QLocale()));
         try {
@@ -454,7 +475,7 @@ void MainWindow::onRoomQueryChanged()
         }
     } else {
         setCommandEnabled(QStringLiteral("SingleReportAct"), false);
-        m_roomTabs->setVisible(false);
+        m_roomEditor->setVisible(false);
         m_panels[4]->clear();
         m_panels[5]->clear();
         m_treeMenu = m_floorMenu;
@@ -609,6 +630,7 @@ void MainWindow::showEvent(QShowEvent *e)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
+    m_roomEditor->applyChartSettings(ChartSettings::load());
     // every window exists by now: a project given on the command line opens
     if (!m_options.arguments.isEmpty()) {
         const QString path = m_options.arguments.constFirst();

@@ -79,6 +79,9 @@ public:
     QWidget *roomEditorPanel() const { return m_roomPanel; }
     // The room editor's tabs; shown only while a room is current.
     QTabWidget *roomEditorTabs() const { return m_roomTabs; }
+    class RoomEditor *roomEditor() const { return m_roomEditor; }
+    QString nameBox() const;
+    QString numberBox() const;
     QString layoutFilePath() const { return m_layoutFile; }
 
     TNewProjForm *newProjectForm() const { return m_newProjForm; }
@@ -159,6 +162,8 @@ private:
     QSplitter *m_splitter = nullptr;
     QWidget *m_roomPanel = nullptr;
     QTabWidget *m_roomTabs = nullptr;
+    class RoomEditor *m_roomEditor = nullptr;
+    class GainDiagramDialog *m_diagram = nullptr;
 
     TNewProjForm *m_newProjForm = nullptr;
     TNewFloorForm *m_newFloorForm = nullptr;
