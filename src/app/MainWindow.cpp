@@ -398,7 +398,6 @@ void MainWindow::createCentralWidget()
     m_roomEditor = new RoomEditor(*m_doc, m_prompt, m_roomPanel);
     m_roomEditor->setVisible(false);
     m_roomTabs = m_roomEditor->tabs();
-    m_roomTabs->setObjectName(QStringLiteral("RoomEditorTabs"));
     panelLayout->addWidget(caption, 0, 0);
     panelLayout->addWidget(m_roomEditor, 0, 0);
 

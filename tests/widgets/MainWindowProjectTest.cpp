@@ -6,6 +6,8 @@
 #include "MainWindowFixture.h"
 
 #include "app/ProjectTab.h"
+#include "app/RoomEditor.h"
+#include "platform/Rounding.h"
 #include "model/widgets/BuildingTreeView.h"
 #include "model/widgets/CityPicker.h"
 #include "model/widgets/TChangeForm.h"
@@ -15,6 +17,8 @@
 #include "model/widgets/TNewRoomForm.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -344,4 +348,49 @@ TEST_F(MainWindowProjectTest, ProjectTabTypingEditsTheProjectRow)
     EXPECT_EQ(executor->text(), u("Иванов"));
     EXPECT_FALSE(window->projectTab()->addressBookButton()->isEnabled());
     EXPECT_EQ(window->projectTab()->changeCityButton()->toolTip(), u("Изменить населенный пункт..."));
+}
+
+TEST_F(MainWindowProjectTest, EditorInTheWindowDrivesPanelsAndTheSaveCheck)
+{
+    makeWindow();
+    newProject("моск", false);
+    addFloor("1 этаж");
+    addRoom(5, "Кабинет");
+    auto *editor = window->roomEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisibleTo(window.get()));
+
+    // typing a window and leaving its box posts the row: the room total and the panels follow
+    // the glazing as its catalog would give it
+    rooms().edit();
+    rooms().setValue("R_OKNO1_K", 2.0);
+    rooms().setValue("R_OKNO1_KALPHA", 0.7);
+    rooms().post();
+    auto *count = editor->findChild<QSpinBox *>("R_OKNO1_NUM");
+    ASSERT_NE(count, nullptr);
+    count->setValue(2);
+    for (const char *box : {"R_OKNO1_VYSOTA", "R_OKNO1_SHIRINA"}) {
+        auto *e = editor->findChild<QLineEdit *>(box);
+        ASSERT_NE(e, nullptr) << box;
+        e->selectAll();
+        QTest::keyClicks(e, u(std::string(box) == "R_OKNO1_VYSOTA" ? "1,5" : "2"));
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(e, &out);
+    }
+    EXPECT_EQ(rooms().state(), TableState::Browse);
+    const double okno = rooms().value("RES_OKNO").toDouble();
+    EXPECT_GT(okno, 0.0) << "a north window of 6 m² gains in Moscow";
+    EXPECT_DOUBLE_EQ(rooms().value("R_OKNO1_AREA").toDouble(), 3.0);
+    const double total = rooms().value("RES_ITOG").toDouble();
+    EXPECT_EQ(window->statusPanelText(5), u("Теплопритоки: ") + formatGeneral(total, QLocale()) + u(" Вт"));
+
+    // the save check reads the editor's own name box
+    auto *name = editor->findChild<QLineEdit *>("R_NAME");
+    ASSERT_NE(name, nullptr);
+    name->clear();
+    prompt.messages.clear();
+    trigger("SaveAction");
+    ASSERT_FALSE(prompt.messages.empty());
+    EXPECT_EQ(prompt.messages.front().text,
+              u("Поля \"Наименование\" и \"Номер помещения\" не могут быть пустыми\r\n"));
 }
