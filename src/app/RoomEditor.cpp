@@ -301,6 +301,32 @@ QWidget *RoomEditor::buildGeneralPage()
     return page;
 }
 
+
+// The window, wall and roof pages share one frame: their groups in a fixed-width left column
+// ending with the store navigator, the result group and the element's chart on the right.
+void RoomEditor::layOutElementPage(QWidget *page, QVBoxLayout *left, QWidget *resultGroup, ElementChart c)
+{
+    auto *chartGroup = new QGroupBox(QStringLiteral(" График теплопотребления "), page);
+    m_charts[size_t(c)] = new ElementChartView(c, chartGroup);
+    m_charts[size_t(c)]->setObjectName(QString::fromLatin1(kChartNames[size_t(c)]));
+    m_charts[size_t(c)]->setPrompt(m_prompt);
+    (new QVBoxLayout(chartGroup))->addWidget(m_charts[size_t(c)]);
+
+    left->addWidget(storeNavigator(page));
+    left->addStretch(1);
+    auto *leftBox = new QWidget(page);
+    leftBox->setLayout(left);
+    leftBox->setFixedWidth(kLeftColumnWidth);
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(resultGroup);
+    right->addWidget(chartGroup, 1);
+
+    auto *layout = new QHBoxLayout(page);
+    layout->addWidget(leftBox);
+    layout->addLayout(right, 1);
+}
+
 // ---- Windows -------------------------------------------------------------------------------------
 
 QWidget *RoomEditor::buildWindowPage(int n)
@@ -405,12 +431,7 @@ QWidget *RoomEditor::buildWindowPage(int n)
     result->addWidget(m_windowResults[size_t(n - 1)]);
     result->addStretch(1);
 
-    auto *chartGroup = new QGroupBox(QStringLiteral(" График теплопотребления "), page);
     const ElementChart c = kWindowCharts[n - 1];
-    m_charts[size_t(c)] = new ElementChartView(c, chartGroup);
-    m_charts[size_t(c)]->setObjectName(QString::fromLatin1(kChartNames[size_t(c)]));
-    m_charts[size_t(c)]->setPrompt(m_prompt);
-    (new QVBoxLayout(chartGroup))->addWidget(m_charts[size_t(c)]);
 
     auto *top = new QHBoxLayout;
     top->addWidget(orientGroup);
@@ -425,19 +446,7 @@ QWidget *RoomEditor::buildWindowPage(int n)
     left->addWidget(geoGroup);
     left->addWidget(alphaGroup);
     left->addWidget(coefGroup);
-    left->addWidget(storeNavigator(page));
-    left->addStretch(1);
-    auto *leftBox = new QWidget(page);
-    leftBox->setLayout(left);
-    leftBox->setFixedWidth(kLeftColumnWidth);
-
-    auto *right = new QVBoxLayout;
-    right->addWidget(resultGroup);
-    right->addWidget(chartGroup, 1);
-
-    auto *layout = new QHBoxLayout(page);
-    layout->addWidget(leftBox);
-    layout->addLayout(right, 1);
+    layOutElementPage(page, left, resultGroup, c);
     return page;
 }
 
@@ -521,12 +530,7 @@ QWidget *RoomEditor::buildWallPage(int n)
     result->addWidget(m_wallResults[size_t(n - 1)]);
     result->addStretch(1);
 
-    auto *chartGroup = new QGroupBox(QStringLiteral(" График теплопотребления "), page);
     const ElementChart c = kWallCharts[n - 1];
-    m_charts[size_t(c)] = new ElementChartView(c, chartGroup);
-    m_charts[size_t(c)]->setObjectName(QString::fromLatin1(kChartNames[size_t(c)]));
-    m_charts[size_t(c)]->setPrompt(m_prompt);
-    (new QVBoxLayout(chartGroup))->addWidget(m_charts[size_t(c)]);
 
     auto *left = new QVBoxLayout;
     left->setContentsMargins(0, 0, 0, 0);
@@ -535,19 +539,7 @@ QWidget *RoomEditor::buildWallPage(int n)
     left->addWidget(typeGroup);
     left->addWidget(geoGroup);
     left->addWidget(extraGroup);
-    left->addWidget(storeNavigator(page));
-    left->addStretch(1);
-    auto *leftBox = new QWidget(page);
-    leftBox->setLayout(left);
-    leftBox->setFixedWidth(kLeftColumnWidth);
-
-    auto *right = new QVBoxLayout;
-    right->addWidget(resultGroup);
-    right->addWidget(chartGroup, 1);
-
-    auto *layout = new QHBoxLayout(page);
-    layout->addWidget(leftBox);
-    layout->addLayout(right, 1);
+    layOutElementPage(page, left, resultGroup, c);
     return page;
 }
 
@@ -613,31 +605,14 @@ QWidget *RoomEditor::buildRoofPage()
     result->addWidget(m_roofResult);
     result->addStretch(1);
 
-    auto *chartGroup = new QGroupBox(QStringLiteral(" График теплопотребления "), page);
     const ElementChart c = ElementChart::Roof;
-    m_charts[size_t(c)] = new ElementChartView(c, chartGroup);
-    m_charts[size_t(c)]->setObjectName(QString::fromLatin1(kChartNames[size_t(c)]));
-    m_charts[size_t(c)]->setPrompt(m_prompt);
-    (new QVBoxLayout(chartGroup))->addWidget(m_charts[size_t(c)]);
 
     auto *left = new QVBoxLayout;
     left->setContentsMargins(0, 0, 0, 0);
     left->addWidget(nameGroup);
     left->addWidget(areaGroup);
     left->addWidget(coverGroup);
-    left->addWidget(storeNavigator(page));
-    left->addStretch(1);
-    auto *leftBox = new QWidget(page);
-    leftBox->setLayout(left);
-    leftBox->setFixedWidth(kLeftColumnWidth);
-
-    auto *right = new QVBoxLayout;
-    right->addWidget(resultGroup);
-    right->addWidget(chartGroup, 1);
-
-    auto *layout = new QHBoxLayout(page);
-    layout->addWidget(leftBox);
-    layout->addLayout(right, 1);
+    layOutElementPage(page, left, resultGroup, c);
     return page;
 }
 

@@ -21,6 +21,7 @@
 #include <array>
 
 class QLineEdit;
+class QVBoxLayout;
 class QTabWidget;
 class QToolButton;
 class QLabel;
@@ -80,6 +81,7 @@ private:
     QWidget *buildWallPage(int n);
     QWidget *buildRoofPage();
     QWidget *buildOtherPage();
+    void layOutElementPage(QWidget *page, QVBoxLayout *left, QWidget *resultGroup, ElementChart c);
     NavigatorBar *storeNavigator(QWidget *parent);
     QToolButton *pickerButtonFor(Picker p, const QString &hint, QWidget *parent);
     BoundLineEdit *shown(const QString &field, QWidget *parent, bool number = true);

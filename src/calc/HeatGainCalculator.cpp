@@ -515,37 +515,35 @@ void HeatGainCalculator::roomChanged(Table &room)
 
 bool HeatGainCalculator::chooseWindowOrientation(Table &room, int window, int index)
 {
-    const QStringList &items = choices::windowOrientation();
-    if (window < 1 || window > kElements || index < 0 || index >= items.size())
-        return false;
-    try {
-        if (!room.isEditing())
-            room.edit();
-        setChoice(room, group("R_OKNO%1_ORIENT", window), items.at(index));
-        room.setValue(group("R_OKNO%1_ORIND", window), index);
-        auto &b = m_boxes;
-        room.setValue(QStringLiteral("RES_OKNO"),
-                      TP_SolveOkno(room, b.windows[0], b.windows[1], b.windows[2]));
-    } catch (const std::exception &) {
-        return false;
-    }
-    notifyBoxes();
-    return true;
+    return chooseOrientation(room, true, window, index);
 }
 
 bool HeatGainCalculator::chooseWallOrientation(Table &room, int wall, int index)
 {
-    const QStringList &items = choices::wallOrientation();
-    if (wall < 1 || wall > kElements || index < 0 || index >= items.size())
+    return chooseOrientation(room, false, wall, index);
+}
+
+// An orientation choice puts the row into edit state, writes the text and its index and
+// recomputes the windows (or walls) of the room; the row stays in edit state until posted.
+bool HeatGainCalculator::chooseOrientation(Table &room, bool window, int element, int index)
+{
+    const QStringList &items = window ? choices::windowOrientation() : choices::wallOrientation();
+    const char *orient = window ? "R_OKNO%1_ORIENT" : "R_STENA%1_ORIENT";
+    const char *orind = window ? "R_OKNO%1_ORIND" : "R_STENA%1_ORIND";
+    if (element < 1 || element > kElements || index < 0 || index >= items.size())
         return false;
     try {
         if (!room.isEditing())
             room.edit();
-        setChoice(room, group("R_STENA%1_ORIENT", wall), items.at(index));
-        room.setValue(group("R_STENA%1_ORIND", wall), index);
+        setChoice(room, group(orient, element), items.at(index));
+        room.setValue(group(orind, element), index);
         auto &b = m_boxes;
-        room.setValue(QStringLiteral("RES_STENA"),
-                      TP_SolveStena(room, b.walls[0], b.walls[1], b.walls[2]));
+        if (window)
+            room.setValue(QStringLiteral("RES_OKNO"),
+                          TP_SolveOkno(room, b.windows[0], b.windows[1], b.windows[2]));
+        else
+            room.setValue(QStringLiteral("RES_STENA"),
+                          TP_SolveStena(room, b.walls[0], b.walls[1], b.walls[2]));
     } catch (const std::exception &) {
         return false;
     }

@@ -142,6 +142,7 @@ public:
 
 private:
     double tOut() const;
+    bool chooseOrientation(Table &room, bool window, int element, int index);
     void redraw(ElementChart c) const;
     void notifyBoxes() const;
     void loadBand(Table *table, int ratioPos);
