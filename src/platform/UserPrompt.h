@@ -38,6 +38,13 @@ public:
     // File dialogs; an empty result means the dialog was cancelled.
     virtual QString chooseOpenFile(const FileChoice &choice) = 0;
     virtual QString chooseSaveFile(const FileChoice &choice) = 0;
+    // A save dialog that also tells which of the choice's filters (from 0) the user took.
+    virtual QString chooseSaveFileAndFilter(const FileChoice &choice, int *filterIndex)
+    {
+        if (filterIndex)
+            *filterIndex = 0;
+        return chooseSaveFile(choice);
+    }
     // The short system sound that precedes a refused input.
     virtual void beep() {}
 

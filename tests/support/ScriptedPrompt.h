@@ -17,6 +17,7 @@ public:
     std::deque<PromptAnswer> answers;
     std::deque<QString> openFiles;
     std::deque<QString> saveFiles;
+    std::deque<int> saveFilters;   // the filter taken with each save file (default: the first)
     std::vector<FileChoice> fileDialogs;
     int beeps = 0;
 
@@ -46,6 +47,17 @@ public:
         const QString f = saveFiles.front();
         saveFiles.pop_front();
         return f;
+    }
+    QString chooseSaveFileAndFilter(const FileChoice &c, int *filterIndex) override
+    {
+        int f = 0;
+        if (!saveFilters.empty()) {
+            f = saveFilters.front();
+            saveFilters.pop_front();
+        }
+        if (filterIndex)
+            *filterIndex = f;
+        return chooseSaveFile(c);
     }
     void beep() override { ++beeps; }
 

@@ -142,19 +142,22 @@ TEST_F(DiagramFixture, SaveAsWritesReadablePictures)
     ASSERT_TRUE(dir.isValid());
     dialog.resize(900, 560);
     struct Case {
-        QString chosen, written, format;
+        QString chosen;
+        int filter;
+        QString written, format;
     };
     const Case cases[] = {
-        {"room", "room.bmp", "bmp"},
-        {"room2.BMP", "room2.BMP", "bmp"},
-        {"room3.png", "room3.png", "png"},
-        {"room4.svg", "room4.svg", "svg"},
+        {"room", 0, "room.bmp", "bmp"},
+        {"room2.BMP", 0, "room2.BMP", "bmp"},
+        {"room3.png", 1, "room3.png", "png"},
+        {"room4.svg", 2, "room4.svg", "svg"},
+        {"room5.png", 0, "room5.png.bmp", "bmp"},   // the chosen filter decides, not the name
     };
     for (const Case &c : cases) {
         prompt.saveFiles.push_back(dir.filePath(c.chosen));
+        prompt.saveFilters.push_back(c.filter);
         EXPECT_EQ(dialog.saveAs(), dir.filePath(c.written));
         EXPECT_EQ(prompt.fileDialogs.back().title, "Сохранить диаграмму как...");
-        EXPECT_EQ(prompt.fileDialogs.back().defaultSuffix, "bmp");
         QFile f(dir.filePath(c.written));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.written.toStdString();
         const QByteArray bytes = f.readAll();

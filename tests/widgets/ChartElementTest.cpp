@@ -262,15 +262,18 @@ TEST(ChartElement, SaveAsPictureByTheExtensionRule)
     EXPECT_TRUE(save->isEnabled());
 
     struct Case {
-        QString chosen, written, format;
+        QString chosen;
+        int filter;
+        QString written, format;
     };
     const Case cases[] = {
-        {"okno", "okno.bmp", "BMP"},
-        {"okno2.PNG", "okno2.PNG", "PNG"},
-        {"oknoBMP", "oknoBMP", "BMP"},   // the last three characters decide, as in the dialog
+        {"okno", 0, "okno.bmp", "BMP"},
+        {"okno2.PNG", 1, "okno2.PNG", "PNG"},
+        {"oknoBMP", 0, "oknoBMP", "BMP"},   // the last three characters decide, as in the dialog
     };
     for (const Case &c : cases) {
         prompt.saveFiles.push_back(dir.filePath(c.chosen));
+        prompt.saveFilters.push_back(c.filter);
         EXPECT_EQ(view.saveAsPicture(), dir.filePath(c.written));
         const FileChoice &fc = prompt.fileDialogs.back();
         EXPECT_EQ(fc.title, "Сохранить диаграмму как...");
@@ -281,6 +284,7 @@ TEST(ChartElement, SaveAsPictureByTheExtensionRule)
         EXPECT_EQ(image.size(), QSize(420, 260));
     }
     prompt.saveFiles.push_back(dir.filePath("okno.svg"));
+    prompt.saveFilters.push_back(2);
     view.saveAsPicture();
     const QByteArray svg = [&] {
         QFile f(dir.filePath("okno.svg"));
@@ -297,6 +301,7 @@ TEST(ChartElement, SaveAsPictureByTheExtensionRule)
 
     // a folder that does not exist: the failure is reported, not passed over
     prompt.saveFiles.push_back(dir.filePath("missing/okno.png"));
+    prompt.saveFilters.push_back(1);
     EXPECT_TRUE(view.saveAsPicture().isEmpty());
     ASSERT_EQ(prompt.messages.size(), 1u);
     EXPECT_EQ(prompt.messages[0].caption, "Ошибка");

@@ -102,12 +102,13 @@ QString saveWithPrompt(QChartView *view, UserPrompt *prompt, const QString &init
     FileChoice choice;
     choice.title = saveTitle();
     choice.filter = saveFilter();
-    choice.defaultSuffix = formats().first();
-    choice.initialName = initialName;
-    const QString chosen = prompt->chooseSaveFile(choice);
+    choice.initialName = initialName;   // no default suffix: the chosen filter's extension is added below
+    int filter = 0;
+    const QString chosen = prompt->chooseSaveFileAndFilter(choice, &filter);
     if (chosen.isEmpty())
         return {};
-    const QString format = formatOf(chosen);
+    // the filter decides the format; its extension is added unless the name already ends in it
+    const QString format = formats().value(filter, formats().first());
     const QString fileName = withExtension(chosen, format);
     if (!save(view, fileName, format)) {
         prompt->notify(QStringLiteral("Не удалось сохранить диаграмму в файл %1").arg(fileName),

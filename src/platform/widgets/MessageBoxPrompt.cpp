@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <algorithm>
+
 namespace kelvara {
 
 namespace {
@@ -81,14 +83,24 @@ QString MessageBoxPrompt::chooseOpenFile(const FileChoice &c)
     return QFileDialog::getOpenFileName(m_parent, c.title, c.initialName, qtFilter(c.filter));
 }
 
-QString MessageBoxPrompt::chooseSaveFile(const FileChoice &c)
+QString MessageBoxPrompt::chooseSaveFileAndFilter(const FileChoice &c, int *filterIndex)
 {
+    const QStringList filters = qtFilter(c.filter).split(QStringLiteral(";;"));
     QFileDialog dialog(m_parent, c.title, c.initialName, qtFilter(c.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(c.defaultSuffix);
+    if (filterIndex)
+        *filterIndex = 0;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
+    if (filterIndex)
+        *filterIndex = std::max(0, int(filters.indexOf(dialog.selectedNameFilter())));
     return dialog.selectedFiles().first();
+}
+
+QString MessageBoxPrompt::chooseSaveFile(const FileChoice &c)
+{
+    return chooseSaveFileAndFilter(c, nullptr);
 }
 
 void MessageBoxPrompt::beep()

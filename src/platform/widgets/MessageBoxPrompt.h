@@ -17,6 +17,7 @@ public:
     PromptAnswer ask(const PromptMessage &message) override;
     QString chooseOpenFile(const FileChoice &choice) override;
     QString chooseSaveFile(const FileChoice &choice) override;
+    QString chooseSaveFileAndFilter(const FileChoice &choice, int *filterIndex) override;
     void beep() override;
 
     // "Описание|*.ext|Другое|*.a;*.b" -> "Описание (*.ext);;Другое (*.a *.b)"
