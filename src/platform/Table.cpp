@@ -15,73 +15,32 @@ namespace kelvara {
 
 // ---- FieldDef factories -------------------------------------------------------------------------
 
-FieldDef FieldDef::integer(const QString &name, QVariant def)
+namespace {
+
+FieldDef makeField(const QString &name, FieldType type, int size = 0, QVariant def = {})
 {
     FieldDef f;
     f.name = name;
-    f.type = FieldType::Integer;
-    f.defaultValue = def;
+    f.type = type;
+    f.size = size;
+    f.defaultValue = std::move(def);
     return f;
 }
+
+} // namespace
+
+FieldDef FieldDef::integer(const QString &name, QVariant def) { return makeField(name, FieldType::Integer, 0, def); }
+FieldDef FieldDef::floating(const QString &name, QVariant def) { return makeField(name, FieldType::Float, 0, def); }
+FieldDef FieldDef::text(const QString &name, int size, QVariant def) { return makeField(name, FieldType::Text, size, def); }
+FieldDef FieldDef::date(const QString &name) { return makeField(name, FieldType::Date); }
+FieldDef FieldDef::boolean(const QString &name, QVariant def) { return makeField(name, FieldType::Boolean, 0, def); }
+FieldDef FieldDef::bytes(const QString &name) { return makeField(name, FieldType::Bytes); }
+FieldDef FieldDef::picture(const QString &name) { return makeField(name, FieldType::Picture); }
 
 FieldDef FieldDef::autoInc(const QString &name)
 {
-    FieldDef f;
-    f.name = name;
-    f.type = FieldType::AutoInc;
-    f.readOnly = true;
-    return f;
-}
-
-FieldDef FieldDef::floating(const QString &name, QVariant def)
-{
-    FieldDef f;
-    f.name = name;
-    f.type = FieldType::Float;
-    f.defaultValue = def;
-    return f;
-}
-
-FieldDef FieldDef::text(const QString &name, int size, QVariant def)
-{
-    FieldDef f;
-    f.name = name;
-    f.type = FieldType::Text;
-    f.size = size;
-    f.defaultValue = def;
-    return f;
-}
-
-FieldDef FieldDef::date(const QString &name)
-{
-    FieldDef f;
-    f.name = name;
-    f.type = FieldType::Date;
-    return f;
-}
-
-FieldDef FieldDef::boolean(const QString &name, QVariant def)
-{
-    FieldDef f;
-    f.name = name;
-    f.type = FieldType::Boolean;
-    f.defaultValue = def;
-    return f;
-}
-
-FieldDef FieldDef::bytes(const QString &name)
-{
-    FieldDef f;
-    f.name = name;
-    f.type = FieldType::Bytes;
-    return f;
-}
-
-FieldDef FieldDef::picture(const QString &name)
-{
-    FieldDef f;
-    f.name = name;
-    f.type = FieldType::Picture;
+    FieldDef f = makeField(name, FieldType::AutoInc);
+    f.readOnly = true;   // the table assigns it
     return f;
 }
 
@@ -136,6 +95,7 @@ void Table::setFields(const std::vector<FieldDef> &fields)
     if (!m_rows.empty())
         throw TableError(QStringLiteral("Нельзя изменить поля таблицы, в которой есть записи"));
     m_fields = fields;
+    m_fieldIndexCache.clear();
     m_sortPos = m_sortField.isEmpty() ? -1 : fieldIndex(m_sortField);
     m_state = TableState::Browse;
     m_buffer.clear();
@@ -160,10 +120,19 @@ const FieldDef &Table::fieldDef(int pos) const
 
 int Table::fieldIndex(const QString &name) const
 {
+    // Readers look fields up by name on every row (calculated fields, the calculation); the
+    // spellings already asked for are remembered until the field list changes.
+    const auto hit = m_fieldIndexCache.constFind(name);
+    if (hit != m_fieldIndexCache.constEnd())
+        return *hit;
+    int found = -1;
     for (size_t i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            found = int(i);
+            break;
+        }
+    m_fieldIndexCache.insert(name, found);
+    return found;
 }
 
 int Table::fieldIndexOrThrow(const QString &name) const
@@ -1359,6 +1328,7 @@ void Table::loadFromBytes(const QByteArray &packet)
     if (isEditing())
         cancel();
     m_fields = std::move(fields);
+    m_fieldIndexCache.clear();
     m_rows = std::move(rows);
     m_nextId = nextId;
     // a key is never handed out twice, even if the packet's counter lags behind its rows

@@ -22,6 +22,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -284,6 +285,7 @@ private:
 
     QString m_name;
     std::vector<FieldDef> m_fields;
+    mutable QHash<QString, int> m_fieldIndexCache;   // name as asked -> position (-1: none)
     std::vector<Row> m_rows;
     std::vector<AggregateDef> m_aggregates;
     QString m_sortField;
