@@ -302,6 +302,23 @@ QWidget *RoomEditor::buildGeneralPage()
 }
 
 
+// Width × height = area, with the catalog button, as the window and wall pages show them.
+void RoomEditor::layOutGeometry(::QGridLayout *geo, QWidget *width, QWidget *height, QWidget *area,
+                                QWidget *fromBase)
+{
+    QWidget *group = geo->parentWidget();
+    geo->addWidget(new QLabel(QStringLiteral("Ширина, м"), group), 0, 0);
+    geo->addWidget(new QLabel(QStringLiteral("Высота, м"), group), 0, 2);
+    geo->addWidget(new QLabel(QStringLiteral("Площадь, м²"), group), 0, 4);
+    geo->addWidget(width, 1, 0);
+    geo->addWidget(new QLabel(QStringLiteral("х"), group), 1, 1);
+    geo->addWidget(height, 1, 2);
+    geo->addWidget(new QLabel(QStringLiteral("="), group), 1, 3);
+    geo->addWidget(area, 1, 4);
+    geo->addWidget(fromBase, 1, 5);
+    geo->setColumnStretch(6, 1);
+}
+
 // The window, wall and roof pages share one frame: their groups in a fixed-width left column
 // ending with the store navigator, the result group and the element's chart on the right.
 void RoomEditor::layOutElementPage(QWidget *page, QVBoxLayout *left, QWidget *resultGroup, ElementChart c)
@@ -397,16 +414,7 @@ QWidget *RoomEditor::buildWindowPage(int n)
     auto *fromBase = new QPushButton(QStringLiteral("Из базы..."), geoGroup);
     fromBase->setObjectName(grp("WindowFromBase%1", n));
     fromBase->setEnabled(false);
-    geo->addWidget(new QLabel(QStringLiteral("Ширина, м"), geoGroup), 0, 0);
-    geo->addWidget(new QLabel(QStringLiteral("Высота, м"), geoGroup), 0, 2);
-    geo->addWidget(new QLabel(QStringLiteral("Площадь, м²"), geoGroup), 0, 4);
-    geo->addWidget(width, 1, 0);
-    geo->addWidget(new QLabel(QStringLiteral("х"), geoGroup), 1, 1);
-    geo->addWidget(height, 1, 2);
-    geo->addWidget(new QLabel(QStringLiteral("="), geoGroup), 1, 3);
-    geo->addWidget(areaBox, 1, 4);
-    geo->addWidget(fromBase, 1, 5);
-    geo->setColumnStretch(6, 1);
+    layOutGeometry(geo, width, height, areaBox, fromBase);
 
     // Transmittance and reduction coefficients.
     auto *alphaGroup = new QGroupBox(QStringLiteral(" Теплопропускание окна: "), page);
@@ -503,16 +511,7 @@ QWidget *RoomEditor::buildWallPage(int n)
     fromBase->setPopupMode(QToolButton::MenuButtonPopup);
     fromBase->setMenu(new QMenu(fromBase));
     fromBase->setEnabled(false);
-    geo->addWidget(new QLabel(QStringLiteral("Ширина, м"), geoGroup), 0, 0);
-    geo->addWidget(new QLabel(QStringLiteral("Высота, м"), geoGroup), 0, 2);
-    geo->addWidget(new QLabel(QStringLiteral("Площадь, м²"), geoGroup), 0, 4);
-    geo->addWidget(width, 1, 0);
-    geo->addWidget(new QLabel(QStringLiteral("х"), geoGroup), 1, 1);
-    geo->addWidget(height, 1, 2);
-    geo->addWidget(new QLabel(QStringLiteral("="), geoGroup), 1, 3);
-    geo->addWidget(areaBox, 1, 4);
-    geo->addWidget(fromBase, 1, 5);
-    geo->setColumnStretch(6, 1);
+    layOutGeometry(geo, width, height, areaBox, fromBase);
 
     auto *extraGroup = new QGroupBox(QStringLiteral(" Дополнительно "), page);
     auto *extra = new ::QGridLayout(extraGroup);

@@ -22,6 +22,7 @@
 
 class QLineEdit;
 class QVBoxLayout;
+class QGridLayout;
 class QTabWidget;
 class QToolButton;
 class QLabel;
@@ -81,6 +82,7 @@ private:
     QWidget *buildWallPage(int n);
     QWidget *buildRoofPage();
     QWidget *buildOtherPage();
+    void layOutGeometry(QGridLayout *geo, QWidget *width, QWidget *height, QWidget *area, QWidget *fromBase);
     void layOutElementPage(QWidget *page, QVBoxLayout *left, QWidget *resultGroup, ElementChart c);
     NavigatorBar *storeNavigator(QWidget *parent);
     QToolButton *pickerButtonFor(Picker p, const QString &hint, QWidget *parent);

@@ -44,6 +44,19 @@ QString group(const char *pattern, int n) { return QString::fromLatin1(pattern).
 
 double maxOf(const HourlyProfile &p) { return *std::max_element(p.begin(), p.end()); }
 
+// The hourly sum of the three elements (windows or walls), added in element order; the result
+// is the maximum of the sum, rounded to 0.01 W.
+double sumOfElements(const std::array<HourlyProfile, kElements> &each, HourlyProfile &sum)
+{
+    for (size_t s = 0; s < size_t(kHourSlots); ++s) {
+        long double total = each[0][s];
+        total += each[1][s];
+        total += each[2][s];
+        sum[s] = double(total);
+    }
+    return double(rnd2(maxOf(sum)));
+}
+
 bool isRoom(const Table &room)
 {
     return room.hasCurrent() && room.value(QStringLiteral("R_PARENT")).toInt() != 0;
@@ -287,13 +300,7 @@ double HeatGainCalculator::TP_SolveOkno(const Table &room, double &q1, double &q
         st.WindowDesignGains[size_t(w)] = double(rnd2(maxOf(p)));
         *out[size_t(w)] = st.WindowDesignGains[size_t(w)];
     }
-    for (int s = 0; s < kHourSlots; ++s) {
-        long double sum = st.EachWindowHourlyGains[0][size_t(s)];
-        sum += st.EachWindowHourlyGains[1][size_t(s)];
-        sum += st.EachWindowHourlyGains[2][size_t(s)];
-        st.WindowHourlyGains[size_t(s)] = double(sum);
-    }
-    return double(rnd2(maxOf(st.WindowHourlyGains)));
+    return sumOfElements(st.EachWindowHourlyGains, st.WindowHourlyGains);
 }
 
 double HeatGainCalculator::TP_SolveOkno(const Table &room)
@@ -337,13 +344,7 @@ double HeatGainCalculator::TP_SolveStena(const Table &room, double &q1, double &
         st.WallDesignGains[size_t(w)] = double(rnd2(maxOf(p)));
         *out[size_t(w)] = st.WallDesignGains[size_t(w)];
     }
-    for (int s = 0; s < kHourSlots; ++s) {
-        long double sum = st.EachWallHourlyGains[0][size_t(s)];
-        sum += st.EachWallHourlyGains[1][size_t(s)];
-        sum += st.EachWallHourlyGains[2][size_t(s)];
-        st.WallHourlyGains[size_t(s)] = double(sum);
-    }
-    return double(rnd2(maxOf(st.WallHourlyGains)));
+    return sumOfElements(st.EachWallHourlyGains, st.WallHourlyGains);
 }
 
 double HeatGainCalculator::TP_SolveStena(const Table &room)
