@@ -1334,6 +1334,12 @@ void Table::loadFromBytes(const QByteArray &packet)
     // a key is never handed out twice, even if the packet's counter lags behind its rows
     m_nextAutoInc = std::max(nextAuto, maxAuto + 1);
     m_sortPos = m_sortField.isEmpty() ? -1 : fieldIndex(m_sortField);
+    rowsReplaced();
+}
+
+// After the rows were replaced as a whole: sorted, unchanged since loading, cursor on the first row.
+void Table::rowsReplaced()
+{
     sortRows();
     m_changed = false;
     invalidateView();
@@ -1367,15 +1373,7 @@ void Table::replaceRows(const std::vector<QVector<QVariant>> &rows, qint32 nextA
     }
     m_rows = std::move(fresh);
     m_nextAutoInc = std::max(nextAutoInc, maxAuto + 1);
-    sortRows();
-    m_changed = false;
-    invalidateView();
-    rebuildView();
-    m_cur = m_view.empty() ? -1 : 0;
-    m_bof = true;
-    m_eof = m_view.empty();
-    notifyRows();
-    notifyCurrent();
+    rowsReplaced();
 }
 
 void Table::copyRowsFrom(const Table &source)

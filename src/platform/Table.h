@@ -280,6 +280,7 @@ private:
     void notifyRows();
     void notifyState();
     void onMasterChanged();
+    void rowsReplaced();
     QVector<QVariant> newRowBuffer();
     static FilterExpr parseFilter(const QString &text);
 
