@@ -6,7 +6,7 @@
 #include "calc/widgets/ChartSettings.h"
 #include "calc/widgets/GainDiagramDialog.h"
 #include "calc/HeatGainCalculator.h"
-#include "model/ProjectDocument.h"
+#include "document/ProjectDocument.h"
 #include "model/widgets/BuildingTreeModel.h"
 #include "model/widgets/BuildingTreeView.h"
 #include "model/widgets/TChangeForm.h"
@@ -17,7 +17,7 @@
 #include "model/widgets/TNewRoomForm.h"
 #include "platform/AppInfo.h"
 #include "platform/widgets/MessageBoxPrompt.h"
-#include "refdata/CalcBinding.h"
+#include "document/CalcBinding.h"
 #include "refdata/ReferenceStore.h"
 
 #include <QAction>

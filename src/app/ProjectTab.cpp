@@ -1,6 +1,6 @@
 #include "app/ProjectTab.h"
 
-#include "model/ProjectDocument.h"
+#include "document/ProjectDocument.h"
 
 #include <QDateEdit>
 #include <QFormLayout>

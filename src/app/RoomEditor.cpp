@@ -4,7 +4,7 @@
 #include "calc/widgets/ChartSettings.h"
 #include "calc/widgets/ElementChart.h"
 #include "calc/widgets/GainPieChart.h"
-#include "model/ProjectDocument.h"
+#include "document/ProjectDocument.h"
 #include "platform/Rounding.h"
 #include "platform/UserPrompt.h"
 #include "platform/widgets/NavigatorBar.h"

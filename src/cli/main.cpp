@@ -4,8 +4,8 @@
 
 #include "cli/CliPrompt.h"
 #include "model/DataFile.h"
-#include "model/ProjectDocument.h"
-#include "model/ProjectJson.h"
+#include "document/ProjectDocument.h"
+#include "document/ProjectJson.h"
 #include "platform/AppInfo.h"
 
 #include <QCoreApplication>

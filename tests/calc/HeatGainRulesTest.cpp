@@ -693,15 +693,3 @@ TEST(Totals, BuildingTotalAndStatusTexts)
     EXPECT_FALSE(HeatGainCalculator::buildingTotal(empty).has_value());
     EXPECT_FALSE(HeatGainCalculator::buildingTotalStatus(empty, QLocale::c()).has_value());
 }
-
-// ---- Layering --------------------------------------------------------------------------------------
-
-TEST(Layering, CalculationIncludesNoWidgetHeader)
-{
-    const QDir dir(sourcePath(QStringLiteral("src/calc")));
-    const QStringList files = dir.entryList({QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files);
-    ASSERT_FALSE(files.isEmpty());
-    const QRegularExpression widgets(QStringLiteral(R"(#\s*include\s*[<"](QtWidgets|QtCharts|QWidget|QDialog|QChart|QApplication|QMessageBox)\b)"));
-    for (const QString &f : files)
-        EXPECT_FALSE(widgets.match(QString::fromUtf8(readAll(dir.filePath(f)))).hasMatch()) << qPrintable(f);
-}

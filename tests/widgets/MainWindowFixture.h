@@ -3,7 +3,7 @@
 // scripts queued by the test (each gets the dialog and returns its result).
 
 #include "app/MainWindow.h"
-#include "model/ProjectDocument.h"
+#include "document/ProjectDocument.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
 

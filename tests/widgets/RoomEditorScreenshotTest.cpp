@@ -4,8 +4,8 @@
 
 #include "app/RoomEditor.h"
 #include "calc/widgets/ElementChart.h"
-#include "model/ProjectDocument.h"
-#include "model/ProjectJson.h"
+#include "document/ProjectDocument.h"
+#include "document/ProjectJson.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
 

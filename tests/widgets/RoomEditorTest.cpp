@@ -8,7 +8,7 @@
 #include "calc/CalcFixture.h"
 #include "calc/widgets/ElementChart.h"
 #include "calc/widgets/GainPieChart.h"
-#include "model/ProjectDocument.h"
+#include "document/ProjectDocument.h"
 #include "platform/widgets/NavigatorBar.h"
 #include "support/ScriptedPrompt.h"
 

@@ -2,7 +2,7 @@
 // "ОК" rules, load-failure messages, the change-city dialog finding the project's city, the
 // template menu rebuilt at each drop-down, and the limits and enabling of the room dialogs.
 
-#include "model/ProjectDocument.h"
+#include "document/ProjectDocument.h"
 #include "model/widgets/CityPicker.h"
 #include "model/widgets/TChangeForm.h"
 #include "model/widgets/TChgCityForm.h"

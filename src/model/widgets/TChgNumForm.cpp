@@ -1,6 +1,6 @@
 #include "model/widgets/TChgNumForm.h"
 
-#include "model/ProjectDocument.h"
+#include "document/ProjectDocument.h"
 #include "model/widgets/DialogButtons.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "model/widgets/TNewProjForm.h"
 
-#include "model/ProjectDocument.h"
+#include "document/ProjectDocument.h"
 #include "model/widgets/CityPicker.h"
 #include "model/widgets/DialogButtons.h"
 

@@ -1,6 +1,6 @@
 #include "model/widgets/TNewRoomForm.h"
 
-#include "model/ProjectDocument.h"
+#include "document/ProjectDocument.h"
 #include "model/widgets/DialogButtons.h"
 #include "model/widgets/TableGridModel.h"
 

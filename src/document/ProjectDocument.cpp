@@ -1,4 +1,4 @@
-#include "model/ProjectDocument.h"
+#include "document/ProjectDocument.h"
 
 #include "model/DataFile.h"
 #include "platform/AppInfo.h"

@@ -1,4 +1,4 @@
-#include "model/ProjectJson.h"
+#include "document/ProjectJson.h"
 
 #include "refdata/ReferenceLayouts.h"
 

@@ -3,7 +3,7 @@
 // messages, and a change of city that brings every room to the new outdoor temperature.
 
 #include "model/DataFile.h"
-#include "model/ProjectDocument.h"
+#include "document/ProjectDocument.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
 

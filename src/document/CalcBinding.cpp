@@ -1,6 +1,6 @@
-#include "refdata/CalcBinding.h"
+#include "document/CalcBinding.h"
 
-#include "model/ProjectDocument.h"
+#include "document/ProjectDocument.h"
 #include "refdata/ReferenceStore.h"
 
 namespace kelvara {

@@ -2,7 +2,7 @@
 // it; imported rooms carry the results the room editor gives for the same inputs; broken invariants
 // are refused with a message naming the row, leaving the open project as it was.
 
-#include "model/ProjectJson.h"
+#include "document/ProjectJson.h"
 #include "refdata/ReferenceLayouts.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"

@@ -1,8 +1,8 @@
 // The shipped reference data drives a project's calculation: a room computed through the store's
 // tables gets plausible, non-zero gains, and the people table follows the room's activity.
 
-#include "model/ProjectDocument.h"
-#include "refdata/CalcBinding.h"
+#include "document/ProjectDocument.h"
+#include "document/CalcBinding.h"
 #include "refdata/ReferenceStore.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"

@@ -12,7 +12,7 @@
 // post with the people table of the room's activity. CalcReferences loads the reference tables the
 // calculation reads from an Xml_db folder (read once; nothing is ever written back there).
 
-#include "model/ProjectDocument.h"
+#include "document/ProjectDocument.h"
 #include "refdata/ReferenceTable.h"
 
 #include <QJsonObject>
