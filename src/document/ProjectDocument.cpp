@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <array>
 #include <filesystem>
 
 namespace kelvara {
@@ -222,64 +223,80 @@ bool ProjectDocument::LoadProject(const QString &FileName)
     }
     copy.close();
 
+    // A project file is taken whole or not at all: every record is read and checked first, and
+    // only then does the open project change. A file with a right version record but a missing,
+    // damaged or foreign table would otherwise open as an empty or mixed project under the new
+    // name, and a later save would write that over the original.
+    const auto refuseDamaged = [&](const QString &why) {
+        m_prompt->notify(QStringLiteral("Файл \"%1\" не является файлом проекта или поврежден.\r\n%2")
+                             .arg(QDir::toNativeSeparators(FileName), why),
+                         QStringLiteral("Ошибка открытия файла"), PromptIcon::Error);
+        return false;
+    };
     // a non-empty file shorter than one record header cannot be a container
-    const bool notContainer = !bytes.isEmpty() && bytes.size() < TDataFile::kHeaderSize;
-    int version = 1;
+    if (!bytes.isEmpty() && bytes.size() < TDataFile::kHeaderSize)
+        return refuseDamaged(QStringLiteral("Invalid file format."));
+
+    TProjectData values = ProjectData;
+    std::array<QByteArray, 3> streams;
+    const std::array<std::pair<Table *, QString>, 3> tables = {
+        std::pair{&RoomQuery, QStringLiteral("RoomDatabase")},
+        std::pair{&QueryProjectData, QStringLiteral("ProjectData")},
+        std::pair{&EtazhDataSet, QStringLiteral("EtazhData")}};
     try {
-        if (notContainer)
-            throw DataFileError(QStringLiteral("Invalid file format."));
         TDataFile file(copy.fileName());
-        version = file.ReadInteger(kData, QStringLiteral("FileVersion"), 1);
+        const int version = file.ReadInteger(kData, QStringLiteral("FileVersion"), 1);
         if (version != kFileVersion) {
             ProjectData.FileVersion = version;
             m_prompt->notify(QStringLiteral("К сожалению, данная версия файла не поддерживается"),
                              QStringLiteral("Конфликт версий"), PromptIcon::Error);
             return false;
         }
-        ProjectData.FileVersion = version;
+        values.FileVersion = version;
+        values.CShirota = file.ReadInteger(kData, QStringLiteral("Shirota"), values.CShirota);
+        values.Vlazhnost = file.ReadInteger(kData, QStringLiteral("Vlaga"), values.Vlazhnost);
+        const std::pair<const char *, double *> extended[] = {
+            {"Vnar", &values.Vnar},       {"T_nar", &values.T_nar},       {"T_nar95", &values.T_nar95},
+            {"T_nar98", &values.T_nar98}, {"T_midMax", &values.T_midMax}, {"T_absMax", &values.T_absMax},
+            {"Ampl", &values.Ampl}};
+        for (const auto &[name, field] : extended)
+            *field = double(file.ReadExtended(kData, QString::fromLatin1(name), *field));
+        values.IsClear = file.ReadBoolean(kData, QStringLiteral("IsClear"), values.IsClear);
 
-        RoomQuery.disableControls();
-        try {
-            TProjectData &d = ProjectData;
-            d.CShirota = file.ReadInteger(kData, QStringLiteral("Shirota"), d.CShirota);
-            d.Vlazhnost = file.ReadInteger(kData, QStringLiteral("Vlaga"), d.Vlazhnost);
-            const std::pair<const char *, double *> extended[] = {
-                {"Vnar", &d.Vnar},       {"T_nar", &d.T_nar},       {"T_nar95", &d.T_nar95},
-                {"T_nar98", &d.T_nar98}, {"T_midMax", &d.T_midMax}, {"T_absMax", &d.T_absMax},
-                {"Ampl", &d.Ampl}};
-            for (const auto &[name, field] : extended)
-                *field = double(file.ReadExtended(kData, QString::fromLatin1(name), *field));
-            d.IsClear = file.ReadBoolean(kData, QStringLiteral("IsClear"), d.IsClear);
-
-            RoomQuery.cancel();
-            for (auto [table, name] : {std::pair{&RoomQuery, QStringLiteral("RoomDatabase")},
-                                       std::pair{&QueryProjectData, QStringLiteral("ProjectData")},
-                                       std::pair{&EtazhDataSet, QStringLiteral("EtazhData")}}) {
-                const std::optional<QByteArray> stream = file.ReadData(kDataSet, name);
-                if (!stream)
-                    throw TableError(QStringLiteral("В файле нет таблицы %1").arg(name));
-                // a stream whose fields differ from the project layout counts as damaged
-                Table probeTable;
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            const auto &[table, name] = tables[i];
+            const std::optional<QByteArray> stream = file.ReadData(kDataSet, name);
+            if (!stream)
+                throw TableError(QStringLiteral("В файле нет таблицы %1.").arg(name));
+            // a stream whose fields differ from the project layout counts as damaged
+            Table probeTable;
+            try {
                 probeTable.loadFromBytes(*stream);
-                QString why;
-                if (!sameStoredLayout(probeTable, *table, &why))
-                    throw TableError(why);
-                table->loadFromBytes(*stream);
+            } catch (const TableError &e) {
+                throw TableError(QStringLiteral("Таблица %1 повреждена: %2").arg(name, e.message()));
             }
-        } catch (const std::exception &) {
-            // a damaged record ends the reading; what was read stays
+            QString why;
+            if (!sameStoredLayout(probeTable, *table, &why))
+                throw TableError(QStringLiteral("Таблица %1: %2").arg(name, why));
+            streams[i] = *stream;
         }
-        if (EtazhDataSet.masterField().isEmpty())
-            EtazhDataSet.setMasterField(QStringLiteral("R_PARENT"));
-        RoomQuery.first();
-        RoomQuery.enableControls();
     } catch (const DataFileError &e) {
         // not a container, or unreadable: the open project stays as it was
-        m_prompt->notify(QStringLiteral("Файл \"%1\" не является файлом проекта или поврежден.\r\n%2")
-                             .arg(QDir::toNativeSeparators(FileName), e.message()),
-                         QStringLiteral("Ошибка открытия файла"), PromptIcon::Error);
-        return false;
+        return refuseDamaged(e.message());
+    } catch (const TableError &e) {
+        return refuseDamaged(e.message());
     }
+
+    // Every record was read and checked: the project takes them.
+    RoomQuery.disableControls();
+    RoomQuery.cancel();
+    ProjectData = values;
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        tables[i].first->loadFromBytes(streams[i]);
+    if (EtazhDataSet.masterField().isEmpty())
+        EtazhDataSet.setMasterField(QStringLiteral("R_PARENT"));
+    RoomQuery.first();
+    RoomQuery.enableControls();
 
     loadSolarTables();
     emit climateChanged();

@@ -9,7 +9,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +228,72 @@ TEST(ProjectDocument, RefusedFilesLeaveTheOpenProjectAsItWas)
     }
     EXPECT_FALSE(QFile::exists(missing)) << "opening a missing file creates nothing";
     EXPECT_TRUE(QFile::permissions(good) & QFileDevice::ReadOther) << "a saved project is readable as usual";
+}
+
+TEST(ProjectDocument, FileWithARightVersionButADamagedTableIsRefusedWholeAndWritesNothing)
+{
+    Fixture f;
+    const int f1 = f.floor("1 этаж");
+    f.room(f1, 101);
+    const QString good = f.path("good.qtx2");
+    f.doc.SaveProject(good);
+    const QByteArray goodBytes = test::readAll(good);
+
+    // the open project differs from every file below: another name, values and rows, unsaved
+    f.doc.SetFileName(f.path("open.qtx2"));
+    f.room(f1, 102, "Склад");
+    f.doc.ProjectData.T_nar = 31.25;
+    f.doc.SetModified(true);
+    const QByteArray rooms = f.doc.RoomQuery.saveToBytes();
+    const QByteArray floors = f.doc.EtazhDataSet.saveToBytes();
+    const QByteArray project = f.doc.QueryProjectData.saveToBytes();
+    const QString caption = f.doc.caption();
+
+    auto variant = [&](const QString &name, const std::function<void(TDataFile &)> &damage) {
+        const QString p = f.path(name);
+        test::writeAll(p, goodBytes);
+        TDataFile df(p);
+        damage(df);
+        return p;
+    };
+    Table foreign;
+    foreign.setFields({FieldDef::integer("R_INC"), FieldDef::text("R_NAME", 10)});
+    const QStringList damaged = {
+        variant("no-floors.qtx2", [](TDataFile &df) { df.Delete("DataSet", "EtazhData"); }),
+        variant("garbage.qtx2", [](TDataFile &df) { df.WriteData("DataSet", "ProjectData", "мусор", 10); }),
+        variant("layout.qtx2", [&](TDataFile &df) { df.WriteStream("DataSet", "RoomDatabase", foreign.saveToBytes()); }),
+    };
+    QStringList files = damaged;
+    {   // 200 bytes in the middle overwritten
+        QByteArray b = goodBytes;
+        b.replace(b.size() / 2 - 100, 200, QByteArray(200, '\x5a'));
+        files << f.path("overwritten.qtx2");
+        test::writeAll(files.back(), b);
+    }
+    QMap<QString, QByteArray> onDisk;
+    for (const QString &p : files)
+        onDisk[p] = test::readAll(p);
+
+    for (const QString &p : files) {
+        f.prompt.messages.clear();
+        EXPECT_FALSE(f.doc.LoadProject(p)) << p.toStdString();
+        ASSERT_EQ(f.prompt.messages.size(), 1u) << p.toStdString();
+        EXPECT_TRUE(f.prompt.lastText().startsWith(
+            QStringLiteral("Файл \"%1\" не является файлом проекта или поврежден.").arg(QDir::toNativeSeparators(p))))
+            << f.prompt.lastText().toStdString();
+        EXPECT_EQ(f.prompt.lastCaption(), "Ошибка открытия файла");
+        EXPECT_EQ(f.doc.RoomQuery.saveToBytes(), rooms) << p.toStdString();
+        EXPECT_EQ(f.doc.EtazhDataSet.saveToBytes(), floors);
+        EXPECT_EQ(f.doc.QueryProjectData.saveToBytes(), project);
+        EXPECT_EQ(f.doc.ProjectData.T_nar, 31.25);
+        EXPECT_EQ(f.doc.FFileName, f.path("open.qtx2"));
+        EXPECT_EQ(f.doc.caption(), caption);
+        EXPECT_TRUE(f.doc.modified());
+    }
+    for (const QString &p : files)
+        EXPECT_EQ(test::readAll(p), onDisk[p]) << "a refused open writes nothing: " << p.toStdString();
+    EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), files.size() + 1);
+    EXPECT_TRUE(f.doc.LoadProject(good)) << "the good file still opens";
 }
 
 TEST(ProjectDocument, SaveCloseAndAskSaveChangesFollowTheirRules)
