@@ -458,6 +458,8 @@ void ProjectDocument::changeCity(const Table &cities, const std::function<void(i
 {
     m_prompt->notify(QStringLiteral("Температура наружного воздуха будет изменена для всех наружных поверхностей"),
                      QStringLiteral("Kelvara"), PromptIcon::Warning);
+    // the design temperature the rooms' supply air was set from before the change
+    const QVariant oldDesignT = QueryProjectData.rowCount() > 0 ? QueryProjectData.value(QStringLiteral("Тр")) : QVariant();
     copyCityValues(cities);
     if (QueryProjectData.rowCount() > 0) {
         QueryProjectData.first();
@@ -471,21 +473,30 @@ void ProjectDocument::changeCity(const Table &cities, const std::function<void(i
     loadSolarTables();
     emit climateChanged();
     // The outdoor temperature changes for every external surface: every room's stored results are
-    // brought to the new city, as if each row were stored again.
-    recalcAllRooms(progress);
+    // brought to the new city, as if each row were stored again. Supply air that was taken from the
+    // old design temperature follows the city (its box is read-only); a value set otherwise stays.
+    const QVariant newDesignT = cities.value(2);
+    recalcAllRooms(progress, [&] {
+        const QVariant flowT = RoomQuery.value(QStringLiteral("R_FLOWTEMP"));
+        if (!oldDesignT.isNull() && !flowT.isNull() && flowT.toDouble() == oldDesignT.toDouble())
+            RoomQuery.setValue(QStringLiteral("R_FLOWTEMP"), newDesignT);
+    });
 }
 
-void ProjectDocument::recalcCurrentRoom()
+void ProjectDocument::recalcCurrentRoom(const std::function<void()> &adjust)
 {
     if (!isRoomCurrent())
         return;
     loadPeopleForCurrentRoom();
     if (!RoomQuery.isEditing())
         RoomQuery.edit();
+    if (adjust)
+        adjust();
     RoomQuery.post();
 }
 
-void ProjectDocument::recalcAllRooms(const std::function<void(int, int)> &progress)
+void ProjectDocument::recalcAllRooms(const std::function<void(int, int)> &progress,
+                                     const std::function<void()> &adjust)
 {
     const Bookmark keep = RoomQuery.bookmark();
     const int count = RoomQuery.rowCount();
@@ -501,7 +512,7 @@ void ProjectDocument::recalcAllRooms(const std::function<void(int, int)> &progre
                 progress(i, count);
             if (!RoomQuery.gotoBookmark(rows[size_t(i)]))
                 continue;
-            ignoringErrors([this] { recalcCurrentRoom(); });
+            ignoringErrors([&] { recalcCurrentRoom(adjust); });
         }
     });
     if (keep)

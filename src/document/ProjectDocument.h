@@ -107,10 +107,11 @@ public:
     void copyRoom();
     void deleteRoom();
 
-    // Recalculates the current room row as a post would.
-    void recalcCurrentRoom();
-    // Recalculates every room row; progress(i, count) while it walks.
-    void recalcAllRooms(const std::function<void(int value, int maximum)> &progress = {});
+    // Recalculates the current room row as a post would; adjust() may set fields of the row first.
+    void recalcCurrentRoom(const std::function<void()> &adjust = {});
+    // Recalculates every room row; progress(i, count) while it walks, adjust() before each post.
+    void recalcAllRooms(const std::function<void(int value, int maximum)> &progress = {},
+                        const std::function<void()> &adjust = {});
 
     // Test hook: called before each record a save writes (index 1..14); may throw to fail it.
     std::function<void(int record)> saveFaultInjection;

@@ -424,7 +424,7 @@ TEST(ProjectDocument, TreeCommandsKeepNumbersUniqueAndFloorsForever)
     EXPECT_EQ(f.doc.RoomQuery.rowCount(), rows - 1);
 }
 
-TEST(ProjectDocument, ChangeOfCityRecalculatesEveryRoomAndKeepsFlowTemperature)
+TEST(ProjectDocument, ChangeOfCityRecalculatesEveryRoomAndMovesSupplyAirOfTheOldDesignTemperature)
 {
     Fixture f;
     const int f1 = f.floor("1 этаж");
@@ -458,7 +458,30 @@ TEST(ProjectDocument, ChangeOfCityRecalculatesEveryRoomAndKeepsFlowTemperature)
     // conduction rises by K * A * n * Δt with Δt = 28.1 - 23.5
     EXPECT_NEAR(okno(1) - before1, 2.5 * 3.0 * 1 * (28.1 - 23.5), 0.011);
     EXPECT_NEAR(okno(2) - before2, 2.5 * 3.0 * 2 * (28.1 - 23.5), 0.011);
-    EXPECT_EQ(f.doc.RoomQuery.value("R_FLOWTEMP").toDouble(), 23.5) << "existing rooms keep it";
+    ASSERT_TRUE(f.doc.RoomQuery.locate("R_NUM", 1, false, false));
+    EXPECT_EQ(f.doc.RoomQuery.value("R_FLOWTEMP").toDouble(), 28.1) << "supply air of the old design temperature follows";
+    // air gain of the new supply temperature: (28.1 - 22) * 0.336 * 100 = 204.96 -> 205.0
+    f.doc.RoomQuery.edit();
+    f.doc.RoomQuery.setValue("R_FLOW", 100.0);
+    f.doc.RoomQuery.post();
+    EXPECT_DOUBLE_EQ(f.doc.RoomQuery.value("RES_VOZDUX").toDouble(), 205.0);
+    // a new room temperature recomputes the air gain at the post: (28.1 - 24) * 0.336 * 100 = 137.76 -> 137.8
+    f.doc.RoomQuery.edit();
+    f.doc.RoomQuery.setValue("R_TEMP", 24);
+    f.doc.RoomQuery.post();
+    EXPECT_DOUBLE_EQ(f.doc.RoomQuery.value("RES_VOZDUX").toDouble(), 137.8);
+
+    // a supply temperature set apart from the design temperature stays through a change of city
+    ASSERT_TRUE(f.doc.RoomQuery.locate("R_NUM", 2, false, false));
+    f.doc.RoomQuery.edit();
+    f.doc.RoomQuery.setValue("R_FLOWTEMP", 18.0);
+    f.doc.RoomQuery.post();
+    ASSERT_TRUE(f.cities.locate("City", "Москва"));
+    f.doc.changeCity(f.cities);
+    EXPECT_EQ(f.doc.RoomQuery.value("R_NUM").toInt(), 2) << "the cursor returns to the same room";
+    EXPECT_EQ(f.doc.RoomQuery.value("R_FLOWTEMP").toDouble(), 18.0);
+    ASSERT_TRUE(f.doc.RoomQuery.locate("R_NUM", 1, false, false));
+    EXPECT_EQ(f.doc.RoomQuery.value("R_FLOWTEMP").toDouble(), 23.5);
     f.room(f1, 3);
-    EXPECT_EQ(f.doc.RoomQuery.value("R_FLOWTEMP").toDouble(), 28.1) << "new rooms take the new one";
+    EXPECT_EQ(f.doc.RoomQuery.value("R_FLOWTEMP").toDouble(), 23.5) << "new rooms take the design temperature";
 }
