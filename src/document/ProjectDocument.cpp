@@ -296,6 +296,7 @@ bool ProjectDocument::LoadProject(const QString &FileName)
     if (EtazhDataSet.masterField().isEmpty())
         EtazhDataSet.setMasterField(QStringLiteral("R_PARENT"));
     RoomQuery.first();
+    showCurrentRoom();
     RoomQuery.enableControls();
 
     loadSolarTables();
@@ -517,9 +518,18 @@ void ProjectDocument::recalcAllRooms(const std::function<void(int, int)> &progre
     });
     if (keep)
         RoomQuery.gotoBookmark(keep);
+    // The walk left the hourly arrays and result boxes of the last room walked: show the current
+    // room's again before the views are told of the cursor.
+    showCurrentRoom();
     RoomQuery.enableControls();
     if (progress)
         progress(0, count);
+}
+
+void ProjectDocument::showCurrentRoom()
+{
+    if (isRoomCurrent())
+        ignoringErrors([this] { m_calc->roomSelected(RoomQuery); });
 }
 
 // ---- Building tree --------------------------------------------------------------------------------

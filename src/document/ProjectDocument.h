@@ -107,6 +107,9 @@ public:
     void copyRoom();
     void deleteRoom();
 
+    // Recomputes the windows and walls of the current room for display (the selection hook), so
+    // the result boxes and charts show it after an operation that walked the rooms or a load.
+    void showCurrentRoom();
     // Recalculates the current room row as a post would; adjust() may set fields of the row first.
     void recalcCurrentRoom(const std::function<void()> &adjust = {});
     // Recalculates every room row; progress(i, count) while it walks, adjust() before each post.
