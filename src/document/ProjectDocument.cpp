@@ -322,6 +322,10 @@ QString ProjectDocument::currentNumberBox() const
 
 bool ProjectDocument::checkNameAndNumber(const QString &nameBox, const QString &numberBox)
 {
+    // The boxes are shown for a room only: with a floor current, or no rows at all, there is
+    // nothing the user could fill in, and a project of floors must still be saved and closed.
+    if (!isRoomCurrent())
+        return true;
     if (!nameBox.trimmed().isEmpty() && !numberBox.trimmed().isEmpty())
         return true;
     m_prompt->beep();

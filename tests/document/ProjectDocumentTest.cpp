@@ -302,11 +302,25 @@ TEST(ProjectDocument, SaveCloseAndAskSaveChangesFollowTheirRules)
     EXPECT_TRUE(f.doc.modified()) << "a confirmed new project counts as modified";
     EXPECT_EQ(f.doc.caption(), "Безымянный - Kelvara версия 1.2");
 
-    // blank name or number boxes refuse save and close
+    // with a room current, blank name or number boxes refuse save and close
+    const int f1 = f.floor("1 этаж");
+    f.room(f1, 1);
     EXPECT_FALSE(f.doc.saveCommand("", ""));
     EXPECT_EQ(f.prompt.lastText(), "Поля \"Наименование\" и \"Номер помещения\" не могут быть пустыми\r\n");
     EXPECT_EQ(f.prompt.messages.back().icon, PromptIcon::Warning);
     EXPECT_EQ(f.prompt.beeps, 1);
+    EXPECT_FALSE(f.doc.closeCommand("", "1"));
+    EXPECT_TRUE(f.doc.hasProject());
+    // with a floor current the boxes are not shown: a project of floors can be saved
+    ASSERT_TRUE(f.doc.RoomQuery.locate("R_INC", f1, false, false));
+    const QString floors = f.path("floors.qtx2");
+    f.prompt.saveFiles.push_back(floors);
+    f.prompt.messages.clear();
+    EXPECT_TRUE(f.doc.saveAsCommand("", ""));
+    EXPECT_TRUE(f.prompt.messages.empty());
+    EXPECT_TRUE(QFile::exists(floors));
+    f.doc.SetFileName(ProjectDocument::untitledName());
+    f.doc.SetModified(true);
 
     // an untitled project goes through "save as"; an existing file asks before overwriting
     const QString file = f.path("a.qtx2");
@@ -314,7 +328,8 @@ TEST(ProjectDocument, SaveCloseAndAskSaveChangesFollowTheirRules)
     f.prompt.saveFiles.push_back(file);
     f.prompt.answers.push_back(PromptAnswer::No);
     EXPECT_FALSE(f.doc.saveCommand("Офис", "1"));
-    EXPECT_EQ(f.prompt.fileDialogs.back().initialName, "Безымянный.qtx2");
+    EXPECT_EQ(f.prompt.fileDialogs.front().initialName, "Безымянный.qtx2");
+    EXPECT_EQ(f.prompt.fileDialogs.back().initialName, floors) << "the name last chosen";
     EXPECT_EQ(f.prompt.lastText(), "Перезаписать файл " + file);
     EXPECT_EQ(f.prompt.messages.back().defaultAnswer, PromptAnswer::No);
     EXPECT_EQ(f.doc.FFileName, "Безымянный");
