@@ -136,55 +136,68 @@ void ProjectDocument::SaveProject(const QString &FileName)
     if (!temp.open())
         throw DataFileError(QStringLiteral("Не удается создать файл в папке \"%1\": %2")
                                 .arg(QDir::toNativeSeparators(target.absolutePath()), temp.errorString()));
-    if (target.exists()) {
-        // keep the records of other names the file holds, in their order
-        QFile old(FileName);
-        if (!old.open(QIODevice::ReadOnly))
-            throw DataFileError(QStringLiteral("Не удается открыть файл \"%1\": %2")
-                                    .arg(QDir::toNativeSeparators(FileName), old.errorString()));
-        const QByteArray bytes = old.readAll();
-        if (temp.write(bytes) != bytes.size())
-            throw DataFileError(QStringLiteral("Не удается записать файл \"%1\": %2")
-                                    .arg(QDir::toNativeSeparators(temp.fileName()), temp.errorString()));
-    }
-    // the project file gets the permissions it had, or those of an ordinary new file
-    temp.setPermissions(target.exists() ? QFile::permissions(FileName)
-                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                              | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    temp.close();
-
-    int record = 0;
-    auto step = [&] {
-        ++record;
-        if (saveFaultInjection)
-            saveFaultInjection(record);
+    // The user knows the project file, not the hidden file a save writes first: errors name it.
+    const auto nameTarget = [&](const QString &message) {
+        return QString(message)
+            .replace(QDir::toNativeSeparators(temp.fileName()), QDir::toNativeSeparators(FileName))
+            .replace(temp.fileName(), QDir::toNativeSeparators(FileName));
     };
-    {
-        TDataFile file(temp.fileName());
-        for (auto [table, name] : {std::pair{&RoomQuery, QStringLiteral("RoomDatabase")},
-                                   std::pair{&QueryProjectData, QStringLiteral("ProjectData")},
-                                   std::pair{&EtazhDataSet, QStringLiteral("EtazhData")}}) {
-            step();
-            table->checkBrowseOrPost();
-            file.WriteStream(kDataSet, name, table->saveToBytes());
+    try {
+        if (target.exists()) {
+            // keep the records of other names the file holds, in their order
+            QFile old(FileName);
+            if (!old.open(QIODevice::ReadOnly))
+                throw DataFileError(QStringLiteral("Не удается открыть файл \"%1\": %2")
+                                        .arg(QDir::toNativeSeparators(FileName), old.errorString()));
+            const QByteArray bytes = old.readAll();
+            if (temp.write(bytes) != bytes.size())
+                throw DataFileError(QStringLiteral("Не удается записать файл \"%1\": %2")
+                                        .arg(QDir::toNativeSeparators(temp.fileName()), temp.errorString()));
         }
-        const TProjectData &d = ProjectData;
-        step();
-        file.WriteInteger(kData, QStringLiteral("Shirota"), d.CShirota);
-        step();
-        file.WriteInteger(kData, QStringLiteral("Vlaga"), d.Vlazhnost);
-        const std::pair<const char *, double> extended[] = {
-            {"Vnar", d.Vnar},       {"T_nar", d.T_nar},       {"T_nar95", d.T_nar95},
-            {"T_nar98", d.T_nar98}, {"T_midMax", d.T_midMax}, {"T_absMax", d.T_absMax},
-            {"Ampl", d.Ampl}};
-        for (const auto &[name, value] : extended) {
+        // the project file gets the permissions it had, or those of an ordinary new file
+        temp.setPermissions(target.exists() ? QFile::permissions(FileName)
+                                            : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                  | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        temp.close();
+
+        int record = 0;
+        auto step = [&] {
+            ++record;
+            if (saveFaultInjection)
+                saveFaultInjection(record);
+        };
+        {
+            TDataFile file(temp.fileName());
+            for (auto [table, name] : {std::pair{&RoomQuery, QStringLiteral("RoomDatabase")},
+                                       std::pair{&QueryProjectData, QStringLiteral("ProjectData")},
+                                       std::pair{&EtazhDataSet, QStringLiteral("EtazhData")}}) {
+                step();
+                table->checkBrowseOrPost();
+                file.WriteStream(kDataSet, name, table->saveToBytes());
+            }
+            const TProjectData &d = ProjectData;
             step();
-            file.WriteExtended(kData, QString::fromLatin1(name), static_cast<long double>(value));
+            file.WriteInteger(kData, QStringLiteral("Shirota"), d.CShirota);
+            step();
+            file.WriteInteger(kData, QStringLiteral("Vlaga"), d.Vlazhnost);
+            const std::pair<const char *, double> extended[] = {
+                {"Vnar", d.Vnar},       {"T_nar", d.T_nar},       {"T_nar95", d.T_nar95},
+                {"T_nar98", d.T_nar98}, {"T_midMax", d.T_midMax}, {"T_absMax", d.T_absMax},
+                {"Ampl", d.Ampl}};
+            for (const auto &[name, value] : extended) {
+                step();
+                file.WriteExtended(kData, QString::fromLatin1(name), static_cast<long double>(value));
+            }
+            step();
+            file.WriteBoolean(kData, QStringLiteral("IsClear"), d.IsClear);
+            step();
+            file.WriteInteger(kData, QStringLiteral("FileVersion"), kFileVersion);
         }
-        step();
-        file.WriteBoolean(kData, QStringLiteral("IsClear"), d.IsClear);
-        step();
-        file.WriteInteger(kData, QStringLiteral("FileVersion"), kFileVersion);
+
+    } catch (const DataFileError &e) {
+        throw DataFileError(nameTarget(e.message()));
+    } catch (const TableError &e) {
+        throw TableError(nameTarget(e.message()));
     }
 
     // Replace the target in one step; the temporary file is gone afterwards either way.

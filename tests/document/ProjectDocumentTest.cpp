@@ -185,6 +185,20 @@ TEST(ProjectDocument, SaveKeepsForeignRecordsFirstAndFailureLeavesOldFileIntact)
         EXPECT_EQ(test::readAll(file), good) << "failure at record " << failAt;
     }
     EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary left";
+
+    // an error while the hidden file is written is reported with the project file's name
+    f.doc.SetFileName(file);
+    QString hidden;
+    f.doc.saveFaultInjection = [&](int record) {
+        const QStringList temps = QDir(f.dir.path()).entryList({".p.qtx2.*"}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(temps.size(), 1);
+        hidden = QDir::toNativeSeparators(f.dir.filePath(temps.front()));
+        if (record == 3)
+            throw DataFileError("Не удается записать файл \"" + hidden + "\": диск заполнен");
+    };
+    EXPECT_FALSE(f.doc.saveCommand("Офис", "1"));
+    EXPECT_EQ(f.prompt.lastText(), "Не удается записать файл \"" + QDir::toNativeSeparators(file) + "\": диск заполнен");
+    EXPECT_FALSE(hidden.isEmpty());
 }
 
 TEST(ProjectDocument, RefusedFilesLeaveTheOpenProjectAsItWas)
