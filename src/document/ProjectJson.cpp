@@ -721,6 +721,10 @@ QJsonObject recalcProject(ProjectDocument &doc)
     Table &rq = doc.RoomQuery;
     rq.checkBrowseOrPost();
     doc.loadSolarTables();
+    if (!doc.calculator().missingSolarTables().isEmpty())
+        throw ProjectJsonError(QStringLiteral("не загружена таблица солнечной радиации %1: теплопритоки через окна "
+                                              "не могут быть рассчитаны")
+                                   .arg(doc.calculator().missingSolarTables().join(QStringLiteral(", "))));
 
     static const QStringList resultFields{"RES_OKNO",  "RES_STENA", "RES_KROVLJA", "RES_PEOPLE",
                                           "RES_LAMP",  "RES_VOZDUX", "RES_DRUGOE", "RES_ITOG"};

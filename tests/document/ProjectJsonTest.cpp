@@ -7,8 +7,11 @@
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -287,4 +290,29 @@ TEST(ProjectJson, DoublesSurviveTheJsonText)
 {
     for (double v : {0.1 + 0.2, 1.0 / 3.0, 2496.2000000000003, 1e-300, 123456789.123456789, -0.0001})
         EXPECT_EQ(QJsonDocument::fromJson(QJsonDocument(QJsonArray{v}).toJson()).array()[0].toDouble(), v);
+}
+
+// A solar table of the project's band without its hour rows: import and recalculation refuse with
+// the table's name instead of printing window gains computed from nothing.
+TEST(ProjectJson, SolarTableWithoutRowsIsRefusedByName)
+{
+    QTemporaryDir dir;
+    const QDir source(test::sourcePath("data/Xml_db"));
+    for (const QString &f : source.entryList({"*.xml"}, QDir::Files))
+        QFile::copy(source.filePath(f), dir.filePath(f));
+    QString solar = QString::fromUtf8(test::readAll(dir.filePath("db_sumrad56.xml")));
+    solar.replace(QRegularExpression("<ROW [^>]*/>"), QString());
+    QFile::remove(dir.filePath("db_sumrad56.xml"));
+    test::writeAll(dir.filePath("db_sumrad56.xml"), solar.toUtf8());
+
+    CalcReferences broken(dir.path());
+    test::ScriptedPrompt prompt;
+    ProjectDocument doc(&prompt);
+    broken.attach(doc);
+    try {
+        importProject(office(), doc, &broken.cities());   // Казань, 56°
+        FAIL() << "the import must be refused";
+    } catch (const ProjectJsonError &e) {
+        EXPECT_TRUE(e.message().contains("db_sumrad56.xml")) << e.message().toStdString();
+    }
 }
