@@ -155,9 +155,11 @@ TEST_F(MainWindowProjectTest, SaveAsCloseAndReopenShowTheSameTree)
     EXPECT_EQ(window->windowTitle(), u("office.qtx2 - Kelvara версия 1.2"));
     EXPECT_FALSE(doc().modified());
 
+    EXPECT_FALSE(window->statusPanelText(2).isEmpty());
     prompt.messages.clear();
     trigger("CloseAction");
     EXPECT_TRUE(prompt.messages.empty()) << prompt.lastText().toStdString();   // nothing to ask
+    EXPECT_EQ(window->statusPanelText(2), QString()) << "no project, no building total";
     EXPECT_EQ(window->windowTitle(), u("Kelvara версия 1.2"));
     EXPECT_FALSE(window->projectTabs()->isVisibleTo(window.get()));
     EXPECT_TRUE(treeCaptions().isEmpty());
