@@ -109,6 +109,7 @@ MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
     connect(m_doc, &ProjectDocument::projectOpened, this, [this] {
         showProjectTabs(true);
         refreshTotal();
+        m_tree->resetExpansion();
     });
     connect(m_doc, &ProjectDocument::projectClosed, this, [this] {
         showProjectTabs(false);
