@@ -412,7 +412,7 @@ void MainWindow::createCentralWidget()
     m_splitter->addWidget(m_roomPanel);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({260, 900});
+    m_splitter->setSizes({230, 1050});   // the editor's pages fit beside the tree at 1280 pixels
     auto *roomsLayout = new QHBoxLayout(roomsPage);
     roomsLayout->setContentsMargins(2, 2, 2, 2);
     roomsLayout->addWidget(m_splitter);

@@ -194,8 +194,8 @@ QLineEdit *RoomEditor::resultBox(const QString &name, QWidget *parent)
     // wide enough for a five-digit gain with its decimals, whatever the window's size
     QStyleOptionFrame opt;
     opt.initFrom(e);
-    const QSize text(e->fontMetrics().horizontalAdvance(QStringLiteral("12 345,67")) + 4, e->fontMetrics().height());
-    e->setMinimumWidth(e->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, text, e).width() + 8);
+    const QSize text(e->fontMetrics().horizontalAdvance(QStringLiteral("12 345,67")), e->fontMetrics().height());
+    e->setMinimumWidth(e->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, text, e).width() + 4);
     e->setMaximumWidth(std::max(140, e->minimumWidth()));
     return e;
 }

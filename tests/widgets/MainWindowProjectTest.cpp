@@ -475,7 +475,7 @@ TEST_F(MainWindowProjectTest, EditorPolishAtFirstUse)
     for (const char *name : {"Edit19", "Edit10", "Edit13"}) {
         auto *box = window->roomEditor()->findChild<QLineEdit *>(name);
         ASSERT_NE(box, nullptr) << name;
-        EXPECT_GE(box->minimumWidth(), box->fontMetrics().horizontalAdvance(u("12 345,67")) + 8) << name;
+        EXPECT_GE(box->minimumWidth(), box->fontMetrics().horizontalAdvance(u("12 345,67")) + 4) << name;
     }
 
     auto *date = window->projectTab()->findChild<QDateEdit *>("DateEdit");
