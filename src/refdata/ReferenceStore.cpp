@@ -154,6 +154,21 @@ void ReferenceStore::reportByMessage(ReferenceOwner owner, const QString &error)
         // the file error itself, naming the file
         m_prompt->ask({error, programName(), PromptIcon::Error, PromptButtons::Ok, PromptAnswer::Ok});
         break;
+    case ReferenceOwner::MainWindow:
+    case ReferenceOwner::Tilt:
+    case ReferenceOwner::SolarRatios:
+    case ReferenceOwner::WallProfiles: {
+        // a table the calculation reads: the user learns which results it leaves uncomputed, once
+        // for each file (the people table is reloaded at every room)
+        if (!m_toldBroken.insert(error).second)
+            break;
+        const QString lost = owner == ReferenceOwner::MainWindow ? QStringLiteral("от людей")
+                             : owner == ReferenceOwner::Tilt     ? QStringLiteral("через окна")
+                                                                 : QStringLiteral("через стены");
+        m_prompt->notify(error + QStringLiteral("\r\nТеплопритоки %1 не могут быть рассчитаны по этой таблице.").arg(lost),
+                         programName(), PromptIcon::Warning);
+        break;
+    }
     default:
         break;   // silent, or shown by the dialog as its status
     }

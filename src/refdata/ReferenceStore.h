@@ -16,6 +16,7 @@
 
 #include <array>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace kelvara {
@@ -157,6 +158,7 @@ private:
     bool reopenKept(ReferenceTable &t, ReferenceOwner owner);
 
     UserPrompt *m_prompt;
+    std::set<QString> m_toldBroken;   // load errors of calculation tables already shown
     QString m_folder;
     QString m_fallback;
     double m_windSpeed = 0;

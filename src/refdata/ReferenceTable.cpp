@@ -1,5 +1,7 @@
 #include "refdata/ReferenceTable.h"
 
+#include "refdata/ReferenceChecks.h"
+
 #include "platform/XmlPacket.h"
 
 #include <QDir>
@@ -66,6 +68,9 @@ void ReferenceTable::loadFile(const QString &path)
         throw TableError(QStringLiteral("Ошибка чтения файла \"%1\": %2")
                              .arg(QDir::toNativeSeparators(path), f.errorString()));
     loadXmlPacket(*this, bytes, QDir::toNativeSeparators(path));
+    // a calculation table holding nonsense counts as a file that could not be loaded
+    if (const auto why = checkReferenceTable(QFileInfo(path).fileName(), *this))
+        throw TableError(*why);
     setReadOnly(m_layout.readOnly);
 }
 

@@ -315,28 +315,43 @@ TEST(ProjectJson, DoublesSurviveTheJsonText)
         EXPECT_EQ(QJsonDocument::fromJson(QJsonDocument(QJsonArray{v}).toJson()).array()[0].toDouble(), v);
 }
 
-// A solar table of the project's band without its hour rows: import and recalculation refuse with
-// the table's name instead of printing window gains computed from nothing.
-TEST(ProjectJson, SolarTableWithoutRowsIsRefusedByName)
+// Reference tables that load but hold nonsense are refused by name, row and field, so no result is
+// computed from them: the command line refuses before it reads a project.
+TEST(ProjectJson, BrokenCalculationTablesAreRefusedByName)
 {
-    QTemporaryDir dir;
     const QDir source(test::sourcePath("data/Xml_db"));
-    for (const QString &f : source.entryList({"*.xml"}, QDir::Files))
-        QFile::copy(source.filePath(f), dir.filePath(f));
-    QString solar = QString::fromUtf8(test::readAll(dir.filePath("db_sumrad56.xml")));
-    solar.replace(QRegularExpression("<ROW [^>]*/>"), QString());
-    QFile::remove(dir.filePath("db_sumrad56.xml"));
-    test::writeAll(dir.filePath("db_sumrad56.xml"), solar.toUtf8());
-
-    CalcReferences broken(dir.path());
-    test::ScriptedPrompt prompt;
-    ProjectDocument doc(&prompt);
-    broken.attach(doc);
-    try {
-        importProject(office(), doc, &broken.cities());   // Казань, 56°
-        FAIL() << "the import must be refused";
-    } catch (const ProjectJsonError &e) {
-        EXPECT_TRUE(e.message().contains("db_sumrad56.xml")) << e.message().toStdString();
+    struct Case {
+        const char *file;
+        std::function<void(QString &)> damage;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"db_sumrad56.xml", [](QString &x) { x.replace(QRegularExpression("<ROW [^>]*/>"), QString()); },
+         "Файл \"db_sumrad56.xml\": строк 0, а нужно не менее 13"},
+        {"db_sumrad56.xml", [](QString &x) { x.replace(QRegularExpression("IntS=\"[0-9]+\""), "IntS=\"-500\""); },
+         "Файл \"db_sumrad56.xml\", строка 1, поле IntS: значение -500 вне допустимого диапазона"},
+        {"db_sumrad44.xml", [](QString &x) { x.remove(QRegularExpression("<ROW Chas=\"12\"[^>]*/>")); },
+         "строк 12, а нужно не менее 13"},
+        {"people_1.xml", [](QString &x) { x.remove(QRegularExpression("<ROW Temp=\"2[0-9]\"[^>]*/>")); },
+         "Файл \"people_1.xml\": нет строки с Temp = 20"},
+        {"db_ugol_korect.xml", [](QString &x) { x.replace("K3=\"", "K3=\"-"); }, "поле K3: значение -"},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        for (const QString &f : source.entryList({"*.xml"}, QDir::Files))
+            QFile::copy(source.filePath(f), dir.filePath(f));
+        QString text = QString::fromUtf8(test::readAll(dir.filePath(c.file)));
+        const QString before = text;
+        c.damage(text);
+        ASSERT_NE(text, before) << c.file;
+        QFile::remove(dir.filePath(c.file));
+        test::writeAll(dir.filePath(c.file), text.toUtf8());
+        try {
+            CalcReferences broken(dir.path());
+            ADD_FAILURE() << c.file << ": accepted";
+        } catch (const TableError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.message().toStdString();
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -343,4 +344,26 @@ TEST_F(StoreFixture, PendingEditIsPostedOnClose)
     s.setValue(QStringLiteral("Area"), 12.25);
     store->close();
     EXPECT_TRUE(test::readAll(QDir(folder()).filePath(QStringLiteral("db_standart_ograda.xml"))).contains("Area=\"12.25\""));
+}
+
+// A people table without a temperature row loads as a failed table: the user is told once which
+// results cannot be computed, PeopleSet gets nothing from it, and the file is not touched.
+TEST_F(StoreFixture, CalculationTableWithNonsenseIsReportedOnceAndNeverOverwritten)
+{
+    copyFolder(realData(), folder());
+    const QString people = QDir(folder()).filePath(QStringLiteral("people_0.xml"));
+    QString text = QString::fromUtf8(test::readAll(people));
+    text.remove(QRegularExpression(QStringLiteral("<ROW Temp=\"22\"[^>]*/>")));
+    QFile::remove(people);
+    test::writeAll(people, text.toUtf8());
+    makeStore();
+    store->open();
+    EXPECT_FALSE(store->loadPeople(0));
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_TRUE(prompt.lastText().contains(QStringLiteral("people_0.xml")));
+    EXPECT_TRUE(prompt.lastText().contains(QStringLiteral("Temp = 22")));
+    EXPECT_TRUE(prompt.lastText().contains(QStringLiteral("от людей")));
+    EXPECT_EQ(store->peopleSet().rowCount(), 0);
+    store->close();
+    EXPECT_EQ(QString::fromUtf8(test::readAll(people)), text);
 }
