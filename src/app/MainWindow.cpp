@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/CatalogCommands.h"
 #include "app/CommandTable.h"
 #include "app/ProjectTab.h"
 #include "app/RoomEditor.h"
@@ -143,6 +144,8 @@ MainWindow::~MainWindow()
     delete m_changeForm;
     delete m_chgCityForm;
     delete m_chgNumForm;
+    delete m_catalogs;   // and its dialogs
+    m_catalogs = nullptr;
     delete takeCentralWidget();
     delete m_treeModel;
     if (m_store->isOpen())
@@ -436,6 +439,11 @@ void MainWindow::createDialogs()
                                      [this] { return m_store->reopenChangeCityCities(); }, this);
     m_chgNumForm = new TChgNumForm(*m_doc, this);
     m_diagram = new GainDiagramDialog(m_prompt, this);
+    m_catalogs = new CatalogCommands(*this, *m_doc, *m_store, m_prompt);
+    m_catalogs->connectCommands([this](const QString &name, std::function<void()> handler) {
+        setHandler(name, std::move(handler));
+    });
+    m_catalogs->connectPickers(*m_roomEditor);
 }
 
 void MainWindow::showProjectTabs(bool shown)

@@ -90,6 +90,8 @@ public:
     TChangeForm *changeForm() const { return m_changeForm; }
     TChgCityForm *changeCityForm() const { return m_chgCityForm; }
     TChgNumForm *changeNumberForm() const { return m_chgNumForm; }
+    // The envelope catalogs, the materials base and the pickers.
+    class CatalogCommands *catalogs() const { return m_catalogs; }
 
     // Shows a dialog modally; tests replace it to fill the dialog and press its buttons.
     std::function<int(QDialog &)> runDialog;
@@ -171,6 +173,7 @@ private:
     TChangeForm *m_changeForm = nullptr;
     TChgCityForm *m_chgCityForm = nullptr;
     TChgNumForm *m_chgNumForm = nullptr;
+    class CatalogCommands *m_catalogs = nullptr;
 
     bool m_shownOnce = false;
 };

@@ -22,8 +22,23 @@ void bindCalculation(ReferenceStore &store, ProjectDocument &doc)
         peopleSet.copyRowsFrom(store.peopleSet());
         return true;
     };
-    QObject::connect(&doc, &ProjectDocument::climateChanged, &store,
-                     [&store, &doc] { store.setWindSpeed(doc.ProjectData.Vnar); });
+    QObject::connect(&doc, &ProjectDocument::climateChanged, &store, [&store, &doc] {
+        store.setWindSpeed(doc.ProjectData.Vnar);
+        // the construction catalogs show the new wind speed: walls after a new project, an open and
+        // a change of city; roofs after a new project and a change of city
+        switch (doc.climateCause()) {
+        case ProjectDocument::ClimateCause::NewProject:
+        case ProjectDocument::ClimateCause::CityChanged:
+            store.recomputeWalls();
+            store.recomputeRoofs();
+            break;
+        case ProjectDocument::ClimateCause::Opened:
+            store.recomputeWalls();
+            break;
+        case ProjectDocument::ClimateCause::Reset:
+            break;
+        }
+    });
     store.setWindSpeed(doc.ProjectData.Vnar);
 }
 

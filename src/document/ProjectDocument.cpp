@@ -314,6 +314,7 @@ bool ProjectDocument::LoadProject(const QString &FileName)
     RoomQuery.enableControls();
 
     loadSolarTables();
+    m_climateCause = ClimateCause::Opened;
     emit climateChanged();
     SetFileName(FileName);
     emit projectOpened();
@@ -416,6 +417,7 @@ void ProjectDocument::emptyProject()
         t->setNextAutoInc(1);
     RoomQuery.enableControls();
     ProjectData.reset();
+    m_climateCause = ClimateCause::Reset;
     emit climateChanged();
 }
 
@@ -484,6 +486,7 @@ void ProjectDocument::confirmNewProject(const Table &cities, bool isClear)
     QueryProjectData.setValue(QStringLiteral("Тр"), cities.value(2));
     QueryProjectData.post();
     loadSolarTables();
+    m_climateCause = ClimateCause::NewProject;
     emit climateChanged();
 }
 
@@ -504,6 +507,7 @@ void ProjectDocument::changeCity(const Table &cities, const std::function<void(i
     QueryProjectData.setValue(QStringLiteral("Тр"), cities.value(2));
     QueryProjectData.post();
     loadSolarTables();
+    m_climateCause = ClimateCause::CityChanged;
     emit climateChanged();
     // The outdoor temperature changes for every external surface: every room's stored results are
     // brought to the new city, as if each row were stored again. Supply air that was taken from the

@@ -120,6 +120,10 @@ public:
     void recalcAllRooms(const std::function<void(int value, int maximum)> &progress = {},
                         const std::function<void()> &adjust = {});
 
+    // Why climateChanged was last announced.
+    enum class ClimateCause { Reset, NewProject, Opened, CityChanged };
+    ClimateCause climateCause() const { return m_climateCause; }
+
     // Test hook: called before each record a save writes (index 1..14); may throw to fail it.
     std::function<void(int record)> saveFaultInjection;
 
@@ -140,6 +144,7 @@ private:
     UserPrompt *m_prompt;
     HeatGainCalculator *m_calc = nullptr;
     bool m_modified = false;
+    ClimateCause m_climateCause = ClimateCause::Reset;
     QString m_caption;
     QString m_lastSaveName;
     QStringList m_reportedMissingSolar;   // the solar tables the user was last told are missing

@@ -91,6 +91,15 @@ void ReferenceStore::setWindSpeed(double v)
     emit windSpeedChanged();
 }
 
+void ReferenceStore::recomputeConstructions(ReferenceTable &catalog)
+{
+    if (catalog.controlsDisabled())
+        return;
+    // K_TP is calculated when read: the views are told once that every row changed
+    catalog.disableControls();
+    catalog.enableControls();
+}
+
 std::vector<ReferenceTable *> ReferenceStore::tables() const
 {
     std::vector<ReferenceTable *> out{m_cities.get(), m_newProjCities.get(), m_chgCityCities.get()};

@@ -73,9 +73,18 @@ public:
     QString fallbackFolder() const { return m_fallback; }
 
     // Wind speed of the open project (TProjectData::Vnar); K_TP of the wall and roof catalogs
-    // follows it. Emits windSpeedChanged so that grids showing K_TP redraw.
+    // follows it: the calculated field derives ConstructionK(RATIO_L, windSpeed()) each time an
+    // entry is read, so a pick copies the coefficient valid at that moment. Emits
+    // windSpeedChanged.
     void setWindSpeed(double v);
     double windSpeed() const { return m_windSpeed; }
+    // Recomputing a construction catalog: every entry's K_TP for the current wind
+    // speed, announced to the views once (no row-by-row redraw); the cursor stays. Run at each
+    // showing of the catalog dialog, for the walls after a new project, an opened project and a
+    // change of city, for the roofs after a new project and a change of city.
+    void recomputeConstructions(ReferenceTable &catalog);
+    void recomputeWalls() { recomputeConstructions(*m_walls); }
+    void recomputeRoofs() { recomputeConstructions(*m_roofs); }
 
     // Start-up: every owner in order. Load failures are reported (see above) and recorded.
     void open();

@@ -3,6 +3,7 @@
 
 #include "document/ProjectDocument.h"
 #include "document/CalcBinding.h"
+#include "refdata/ConstructionK.h"
 #include "refdata/ReferenceStore.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
@@ -66,4 +67,52 @@ TEST(CalcBinding, StoreTablesComputeARoomOfTheShippedData)
     EXPECT_EQ(store.peopleActivity(), 1);
     EXPECT_EQ(doc.PeopleSet.rowCount(), store.peopleSet().rowCount());
     store.close();
+}
+
+// The construction catalogs follow the project's wind speed and are recomputed (announced once to
+// their views): both after a new project and a change of city, the walls only
+// after an opened project, neither when a project is closed.
+TEST(CalcBinding, ConstructionCatalogsAreRecomputedAfterNewOpenAndChangeOfCity)
+{
+    QTemporaryDir dir;
+    const QDir src(test::sourcePath("data/Xml_db"));
+    for (const QString &f : src.entryList({"*.xml"}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(src.filePath(f), dir.filePath(f)));
+    test::ScriptedPrompt prompt;
+    ReferenceStore store(&prompt);
+    store.setDataFolder(dir.path());
+    store.open();
+    ProjectDocument doc(&prompt);
+    bindCalculation(store, doc);
+    int walls = 0, roofs = 0;
+    QObject::connect(&store.walls(), &Table::currentChanged, [&] { ++walls; });
+    QObject::connect(&store.roofs(), &Table::currentChanged, [&] { ++roofs; });
+
+    ASSERT_TRUE(store.reopenNewProjectCities());
+    Table &cities = store.newProjectCities();
+    ASSERT_TRUE(cities.locate("City", "Кострома"));
+    doc.beginNewProject();
+    walls = roofs = 0;   // closing announces nothing
+    doc.confirmNewProject(cities, true);
+    EXPECT_EQ(walls, 1);
+    EXPECT_EQ(roofs, 1);
+    EXPECT_DOUBLE_EQ(store.windSpeed(), 3.0);
+    store.walls().first();
+    EXPECT_DOUBLE_EQ(store.walls().value(1).toDouble(),
+                     ConstructionK(store.walls().asFloat("RATIO_L"), 3.0));
+
+    const QString path = dir.filePath("p.qtx2");
+    doc.SaveProject(path);
+    walls = roofs = 0;
+    ASSERT_TRUE(doc.LoadProject(path));
+    EXPECT_EQ(walls, 1);
+    EXPECT_EQ(roofs, 0);
+
+    ASSERT_TRUE(cities.locate("City", "Москва"));
+    walls = roofs = 0;
+    doc.changeCity(cities);
+    EXPECT_EQ(walls, 1);
+    EXPECT_EQ(roofs, 1);
+    EXPECT_DOUBLE_EQ(store.walls().value(1).toDouble(),
+                     ConstructionK(store.walls().asFloat("RATIO_L"), doc.ProjectData.Vnar));
 }

@@ -59,8 +59,10 @@ void ReferenceEditForm::build(Table *table, std::vector<TableColumn> columns)
     m_layout->addWidget(m_grid, 1);
 
     auto *buttons = new QHBoxLayout;
+    m_buttons = buttons;
     buttons->addStretch(1);
     m_close = new QPushButton(QStringLiteral("Закрыть"), this);
+    m_close->setObjectName(QStringLiteral("CloseButton"));
     m_close->setDefault(true);
     buttons->addWidget(m_close);
     m_layout->addLayout(buttons);
@@ -104,6 +106,15 @@ void ReferenceEditForm::setStatusText(const QString &text)
         m_layout->insertWidget(m_layout->count() - 1, m_status);
     }
     m_status->showMessage(text);
+}
+
+void ReferenceEditForm::showLoadFailure(const ReferenceTable &table)
+{
+    if (table.loadState() != ReferenceTable::LoadState::Failed)
+        return;
+    setStatusText(QStringLiteral("Ошибка загрузки базы данных: %1. Справочник открыт только для чтения, файл не "
+                                 "будет перезаписан.")
+                      .arg(table.loadError()));
 }
 
 QString ReferenceEditForm::statusText() const

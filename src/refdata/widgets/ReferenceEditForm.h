@@ -12,6 +12,7 @@
 
 #include <QDialog>
 
+class QHBoxLayout;
 class QPushButton;
 class QStatusBar;
 class QVBoxLayout;
@@ -34,6 +35,11 @@ public:
     TableGrid *grid() const { return m_grid; }
     QPushButton *closeButton() const { return m_close; }
     QVBoxLayout *mainLayout() const { return m_layout; }
+    // The row of buttons below the grid: a stretch, then "Закрыть".
+    QHBoxLayout *buttonRow() const { return m_buttons; }
+    // The status line when the table could not be loaded: the dialog then shows the store's
+    // message and the table stays read-only (nothing typed could be saved over the damaged file).
+    void showLoadFailure(const ReferenceTable &table);
 
     // Installs (or removes) the delete confirmation as the table's before-delete hook.
     void setDeleteConfirmation(bool on);
@@ -52,6 +58,7 @@ private:
     QPushButton *m_close = nullptr;
     QStatusBar *m_status = nullptr;
     QVBoxLayout *m_layout = nullptr;
+    QHBoxLayout *m_buttons = nullptr;
 };
 
 } // namespace kelvara

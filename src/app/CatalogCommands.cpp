@@ -1,0 +1,126 @@
+#include "app/CatalogCommands.h"
+
+#include "app/MainWindow.h"
+#include "app/RoomEditor.h"
+#include "document/ProjectDocument.h"
+#include "refdata/ReferenceStore.h"
+#include "refdata/widgets/TFormVyborZashity.h"
+#include "refdata/widgets/TOgradaForm.h"
+#include "refdata/widgets/TStandartForm.h"
+#include "refdata/widgets/TStenyForm.h"
+#include "refdata/widgets/TStroyBaseForm.h"
+#include "refdata/widgets/TTeplotexForm.h"
+#include "refdata/widgets/TTipKrovliForm.h"
+#include "refdata/widgets/TTipOsteklenijaForm.h"
+#include "refdata/widgets/TZashitaForm.h"
+
+#include <QToolButton>
+
+namespace kelvara {
+
+CatalogCommands::CatalogCommands(MainWindow &window, ProjectDocument &doc, ReferenceStore &store, UserPrompt *prompt)
+    : QObject(&window), m_window(window), m_doc(doc), m_store(store), m_prompt(prompt)
+{
+    const DialogRunner runner = [this](QDialog &d) { return run(d); };
+    // in the order the windows are created at start-up
+    m_layers = new TTeplotexForm(store, prompt, runner, &window);
+    m_roofs = new TTipKrovliForm(store, m_layers, prompt, runner, &window);
+    m_walls = new TStenyForm(store, m_layers, prompt, runner, &window);
+    m_sun = new TZashitaForm(store, prompt, &window);
+    m_glazing = new TTipOsteklenijaForm(store, prompt, &window);
+    m_standard = new TStandartForm(store, prompt, &window);
+    m_materials = new TStroyBaseForm(store, prompt, &window);
+    m_ograda = new TOgradaForm(store.glazing(), store.walls(), store.roofs(), doc.RoomQuery, prompt, &window);
+    m_vybor = new TFormVyborZashity(store.sunProtection(), &window);
+}
+
+CatalogCommands::~CatalogCommands()
+{
+    // the dialogs refer to the store's tables and the document: they go before them
+    delete m_vybor;
+    delete m_ograda;
+    delete m_materials;
+    delete m_standard;
+    delete m_glazing;
+    delete m_sun;
+    delete m_walls;
+    delete m_roofs;
+    delete m_layers;
+}
+
+int CatalogCommands::run(QDialog &d)
+{
+    return m_window.runDialog ? m_window.runDialog(d) : d.exec();
+}
+
+void CatalogCommands::connectCommands(const HandlerSetter &setHandler)
+{
+    setHandler(QStringLiteral("Action5"), [this] {
+        m_glazing->prepare();
+        run(*m_glazing);
+    });
+    setHandler(QStringLiteral("Action6"), [this] {
+        m_walls->prepare();
+        run(*m_walls);
+    });
+    setHandler(QStringLiteral("DialogKrovljaAction"), [this] {
+        m_roofs->prepare();
+        run(*m_roofs);
+    });
+    setHandler(QStringLiteral("Action7"), [this] {
+        m_sun->prepare();
+        run(*m_sun);
+    });
+    setHandler(QStringLiteral("Action9"), [this] {
+        m_standard->prepare();
+        run(*m_standard);
+    });
+    setHandler(QStringLiteral("StroyBaseEdit"), [this] {
+        m_materials->prepare();
+        run(*m_materials);
+    });
+}
+
+void CatalogCommands::connectPickers(RoomEditor &editor)
+{
+    using P = RoomEditor::Picker;
+    auto wire = [&](P p, std::function<void()> act) {
+        QToolButton *b = editor.pickerButton(p);
+        if (!b)
+            return;
+        b->setEnabled(true);
+        connect(b, &QToolButton::clicked, this, std::move(act));
+    };
+    for (int n = 1; n <= 3; ++n) {
+        wire(P(int(P::Glazing1) + n - 1), [this, n] { pickEnvelope(EnvelopeKind::Glazing, n); });
+        wire(P(int(P::Wall1) + n - 1), [this, n] { pickEnvelope(EnvelopeKind::Walls, n); });
+        wire(P(int(P::SunProtection1) + n - 1), [this, n] { pickSunProtection(n); });
+    }
+    wire(P::Roof, [this] { pickEnvelope(EnvelopeKind::Roof, 1); });
+}
+
+void CatalogCommands::pickEnvelope(EnvelopeKind kind, int target)
+{
+    if (!m_doc.isRoomCurrent())
+        return;
+    m_ograda->prepare(kind, target);
+    run(*m_ograda);   // "ОК" copies the entry and posts the room itself
+}
+
+void CatalogCommands::pickSunProtection(int window)
+{
+    if (!m_doc.isRoomCurrent())
+        return;
+    m_vybor->prepare();
+    if (run(*m_vybor) != QDialog::Accepted)
+        return;
+    try {
+        copySunProtection(m_store.sunProtection(), window, m_doc.RoomQuery);
+    } catch (const TableAbort &) {
+    } catch (const TableError &e) {
+        if (m_prompt)
+            m_prompt->notify(e.message(), QStringLiteral("Ошибка"), PromptIcon::Error);
+    }
+}
+
+} // namespace kelvara

@@ -1,0 +1,46 @@
+#pragma once
+// TStroyTreeForm: "Список строительных материалов", the material picker of the layer dialog.
+// Its tree is rebuilt at each showing from the five material tables as they are in
+// memory: the groups as top-level nodes (collapsed), each with one node per material
+// ("Name: λ Вт/м·К"). "OK" — enabled only while a material is selected — appends the material as
+// a layer of the layer table and closes with OK; a material without a positive conductivity (or
+// with a negative density) is refused with a message and nothing is appended. "Отмена" closes.
+
+#include <QDialog>
+
+class QPushButton;
+class QTreeWidget;
+
+namespace kelvara {
+
+class LayerTable;
+class ReferenceStore;
+class UserPrompt;
+
+class TStroyTreeForm : public QDialog {
+    Q_OBJECT
+public:
+    TStroyTreeForm(ReferenceStore &store, LayerTable &layers, UserPrompt *prompt, QWidget *parent = nullptr);
+
+    void prepare();
+    void confirm();
+
+    // The selected material: its group 1..5 and its position in the group, or false.
+    bool selectedMaterial(int *group, int *position) const;
+    // Selects a node: group 1..5, position -1 for the group node itself.
+    void select(int group, int position);
+
+    QTreeWidget *tree() const { return m_tree; }
+    QPushButton *okButton() const { return m_ok; }
+    QPushButton *cancelButton() const { return m_cancel; }
+
+private:
+    ReferenceStore &m_store;
+    LayerTable &m_layers;
+    UserPrompt *m_prompt;
+    QTreeWidget *m_tree = nullptr;
+    QPushButton *m_ok = nullptr;
+    QPushButton *m_cancel = nullptr;
+};
+
+} // namespace kelvara

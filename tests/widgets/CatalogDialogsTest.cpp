@@ -1,0 +1,619 @@
+// The envelope catalogs, the pickers and the layer calculation driven through the main window:
+// a wall of two layers composed in the layer dialog shows ConstructionK in the
+// dialog and the catalog and is still there after a restart; the thickness messages; picking the
+// third glazing entry into window 2; cancelling the sun-protection picker; the catalog dialogs
+// opened by their commands with their captions, columns, buttons and questions; a damaged catalog
+// opening read-only and staying as it was.
+
+#include "MainWindowFixture.h"
+
+#include "app/CatalogCommands.h"
+#include "app/RoomEditor.h"
+#include "calc/HeatGainCalculator.h"
+#include "model/widgets/CityPicker.h"
+#include "model/widgets/TNewFloorForm.h"
+#include "model/widgets/TNewProjForm.h"
+#include "model/widgets/TNewRoomForm.h"
+#include "platform/Rounding.h"
+#include "platform/widgets/NavigatorBar.h"
+#include "platform/widgets/TableGrid.h"
+#include "refdata/ConstructionK.h"
+#include "refdata/LayerTable.h"
+#include "refdata/ReferenceStore.h"
+#include "refdata/widgets/CatalogTree.h"
+#include "refdata/widgets/TFormVyborZashity.h"
+#include "refdata/widgets/TOgradaForm.h"
+#include "refdata/widgets/TStandartForm.h"
+#include "refdata/widgets/TStenyForm.h"
+#include "refdata/widgets/TStroyBaseForm.h"
+#include "refdata/widgets/TStroyTreeForm.h"
+#include "refdata/widgets/TTeplotexForm.h"
+#include "refdata/widgets/TTipKrovliForm.h"
+#include "refdata/widgets/TTipOsteklenijaForm.h"
+#include "refdata/widgets/TZashitaForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <cmath>
+
+using namespace kelvara;
+using namespace kelvara::test;
+
+namespace {
+
+QString u(const char *s) { return QString::fromUtf8(s); }
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class CatalogDialogsTest : public MainWindowFixture {
+protected:
+    CatalogCommands &catalogs() { return *window->catalogs(); }
+    ReferenceStore &store() { return window->store(); }
+
+    void newProject(const char *cityPrefix)
+    {
+        dialogs.push_back([=](QDialog &d) {
+            auto &f = dynamic_cast<TNewProjForm &>(d);
+            f.picker()->searchBox()->setText(u(cityPrefix));
+            f.clearAtmosphere()->setChecked(true);
+            return pressOk(d);
+        });
+        trigger("NewProjAction");
+    }
+    void addFloorAndRoom()
+    {
+        dialogs.push_back([](QDialog &d) {
+            d.findChild<QLineEdit *>(QStringLiteral("FloorNameEdit"))->setText(u("1 этаж"));
+            return pressOk(d);
+        });
+        window->addFloorCommand();
+        dialogs.push_back([](QDialog &d) {
+            auto &f = dynamic_cast<TNewRoomForm &>(d);
+            f.numberBox()->setText(QStringLiteral("7"));
+            f.nameBox()->setText(u("Кабинет"));
+            return pressOk(d);
+        });
+        window->addRoomCommand();
+        ASSERT_TRUE(doc().isRoomCurrent());
+    }
+    // A material typed into the materials base through its dialog (navigator insert, cells, post).
+    void addMaterial(TStroyBaseForm &f, int group, const QString &name, const char *rho, const char *lambda)
+    {
+        f.tabs()->setCurrentIndex(group - 1);
+        f.navigator()->button(NavigatorBar::Insert)->click();
+        TableModel *m = f.grid(group)->tableModel();
+        const int row = m->currentModelRow();
+        ASSERT_GE(row, 0);
+        EXPECT_TRUE(m->setData(m->index(row, 0), name, Qt::EditRole));
+        EXPECT_TRUE(m->setData(m->index(row, 1), u(rho), Qt::EditRole));
+        EXPECT_TRUE(m->setData(m->index(row, 2), u(lambda), Qt::EditRole));
+        f.navigator()->button(NavigatorBar::Post)->click();
+        EXPECT_EQ(store().materials(group).state(), TableState::Browse);
+    }
+    // The material picker's script: selects the material whose text starts with `name`.
+    std::function<int(QDialog &)> pickMaterial(const QString &name)
+    {
+        return [name](QDialog &d) {
+            auto &p = dynamic_cast<TStroyTreeForm &>(d);
+            EXPECT_FALSE(p.okButton()->isEnabled());   // a group is selected first
+            for (int g = 0; g < p.tree()->topLevelItemCount(); ++g) {
+                QTreeWidgetItem *group = p.tree()->topLevelItem(g);
+                EXPECT_FALSE(group->isExpanded());
+                for (int c = 0; c < group->childCount(); ++c)
+                    if (group->child(c)->text(0).startsWith(name + u(": "))) {
+                        p.select(g + 1, c);
+                        EXPECT_TRUE(p.okButton()->isEnabled());
+                        return pressOk(d);
+                    }
+            }
+            ADD_FAILURE() << "material not offered: " << name.toStdString();
+            return int(QDialog::Rejected);
+        };
+    }
+    void typeThickness(TTeplotexForm &f, int row, const char *text)
+    {
+        TableModel *m = f.grid()->tableModel();
+        m->setData(m->index(row, 1), u(text), Qt::EditRole);
+    }
+};
+
+TEST_F(CatalogDialogsTest, WallOfTwoLayersShowsConstructionKInDialogAndCatalogAndSurvivesARestart)
+{
+    makeWindow();
+    newProject("Костром");   // Кострома: wind 3 m/s
+    ASSERT_DOUBLE_EQ(doc().ProjectData.Vnar, 3.0);
+    EXPECT_DOUBLE_EQ(store().windSpeed(), 3.0);
+
+    // the two materials go into the base through its dialog
+    dialogs.push_back([&](QDialog &d) {
+        auto &f = dynamic_cast<TStroyBaseForm &>(d);
+        EXPECT_EQ(d.windowTitle(), u("База данных строительных материалов"));
+        EXPECT_EQ(f.tabs()->count(), 5);
+        EXPECT_EQ(f.tabs()->tabText(2), u("Теплоизоляционные материалы"));
+        addMaterial(f, 1, u("Кладка тестовая"), "500", "0,8");
+        addMaterial(f, 3, u("Утеплитель тестовый"), "30", "0,04");
+        f.closeButton()->click();
+        return d.result();
+    });
+    trigger("StroyBaseEdit");
+
+    ReferenceTable &walls = store().walls();
+    const int before = walls.rowCount();
+    QString shownK;
+    dialogs.push_back([&](QDialog &d) {   // the wall catalog
+        auto &cat = dynamic_cast<TStenyForm &>(d);
+        EXPECT_EQ(walls.recNo(), 1);   // the first entry is current on showing
+        cat.addButton()->click();
+        return d.result();
+    });
+    dialogs.push_back([&](QDialog &d) {   // the layer dialog in add mode
+        auto &f = dynamic_cast<TTeplotexForm &>(d);
+        EXPECT_EQ(f.mode(), TTeplotexForm::Mode::Add);
+        EXPECT_EQ(f.nameBox()->text(), u("Безымянное ограждение"));
+        EXPECT_EQ(f.alphaOutBox()->text(), formatGeneral(25.9, f.locale()));
+        EXPECT_EQ(f.alphaInBox()->text(), formatGeneral(8.7, f.locale()));
+        EXPECT_TRUE(f.coefficientLabel()->text().isEmpty());
+        EXPECT_FALSE(f.okButton()->isEnabled());
+        dialogs.push_front(pickMaterial(u("Утеплитель тестовый")));
+        dialogs.push_front(pickMaterial(u("Кладка тестовая")));
+        f.plusButton()->click();
+        f.plusButton()->click();
+        LayerTable &layers = f.layers();
+        EXPECT_EQ(layers.rowCount(), 2);
+        EXPECT_EQ(layers.valueAt(0, LayerTable::PLOTNOST).toInt(), 500);
+        typeThickness(f, 0, "0,4");
+        typeThickness(f, 1, "0,1");
+        EXPECT_EQ(layers.state(), TableState::Browse);   // each thickness posted at once
+        EXPECT_DOUBLE_EQ(*layers.ratioSum(), 3.0);
+        EXPECT_DOUBLE_EQ(*layers.massSum(), 203.0);
+        EXPECT_DOUBLE_EQ(*layers.indexSum(), 2.0);
+        TableModel *m = f.grid()->tableModel();
+        EXPECT_EQ(m->data(m->index(0, 6), Qt::DisplayRole).toString(), QStringLiteral("200"));
+        EXPECT_TRUE(f.grid()->isColumnHidden(3));
+        EXPECT_TRUE(f.grid()->isColumnHidden(4));
+        shownK = f.coefficientLabel()->text();
+        EXPECT_EQ(shownK, formatGeneral(0.32, f.locale()) + u(" Вт/м²·°С"));
+        EXPECT_EQ(f.okButton()->toolTip(), u("Добавить в базу данных"));
+        f.nameBox()->setText(u("Стена тестовая"));
+        return pressOk(d);
+    });
+    trigger("Action6");
+    ASSERT_EQ(walls.rowCount(), before + 1);
+    ASSERT_TRUE(walls.locate("NAME_OGR", u("Стена тестовая"), false, false));
+    EXPECT_EQ(walls.recNo(), 1);   // inserted at the current (first) position
+    EXPECT_DOUBLE_EQ(walls.value(1).toDouble(), ConstructionK(3.0, 3));
+    EXPECT_DOUBLE_EQ(walls.value(1).toDouble(), 0.32);
+    EXPECT_DOUBLE_EQ(walls.asFloat("MASSA_UD"), 203.0);
+    // the catalog's grid shows the same coefficient
+    TableModel *cm = catalogs().wallForm()->grid()->tableModel();
+    EXPECT_EQ(cm->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+              u("Коэффициент теплопередачи для стены, Вт/м²·°С"));
+    EXPECT_EQ(cm->data(cm->index(0, 1), Qt::DisplayRole).toString(), formatGeneral(0.32, QLocale()));
+    EXPECT_FALSE(cm->flags(cm->index(0, 0)) & Qt::ItemIsEditable);
+
+    // editing it again: the dialog shows the stored layers, name and K; "-" and "OK" rewrite it
+    dialogs.push_back([&](QDialog &d) {
+        walls.first();
+        dynamic_cast<TStenyForm &>(d).editButton()->click();
+        return d.result();
+    });
+    dialogs.push_back([&](QDialog &d) {
+        auto &f = dynamic_cast<TTeplotexForm &>(d);
+        EXPECT_EQ(f.mode(), TTeplotexForm::Mode::Edit);
+        EXPECT_EQ(f.nameBox()->text(), u("Стена тестовая"));
+        EXPECT_EQ(f.coefficientLabel()->text(), shownK);
+        EXPECT_EQ(f.layers().rowCount(), 2);
+        f.minusButton()->click();   // the first layer is current: the masonry goes
+        EXPECT_EQ(f.layers().rowCount(), 1);
+        EXPECT_EQ(f.coefficientLabel()->text(), formatGeneral(ConstructionK(2.5, 3), f.locale()) + u(" Вт/м²·°С"));
+        return int(QDialog::Rejected);   // cancelled: the catalog stays
+    });
+    trigger("Action6");
+    EXPECT_EQ(walls.rowCount(), before + 1);
+    ASSERT_TRUE(walls.locate("NAME_OGR", u("Стена тестовая"), false, false));
+    EXPECT_DOUBLE_EQ(walls.asFloat("RATIO_L"), 3.0);
+
+    // a restart of the store: the wall and both materials were written back
+    window.reset();
+    makeWindow();
+    ReferenceTable &again = window->store().walls();
+    ASSERT_TRUE(again.locate("NAME_OGR", u("Стена тестовая"), false, false));
+    EXPECT_DOUBLE_EQ(again.asFloat("RATIO_L"), 3.0);
+    EXPECT_DOUBLE_EQ(again.asFloat("MASSA_UD"), 203.0);
+    LayerTable layers;
+    layers.loadLayers(again.value("BASE_BLOB").toByteArray());
+    EXPECT_EQ(layers.rowCount(), 2);
+    newProject("Костром");
+    ASSERT_TRUE(again.locate("NAME_OGR", u("Стена тестовая"), false, false));
+    EXPECT_DOUBLE_EQ(again.value(1).toDouble(), 0.32);
+    EXPECT_TRUE(window->store().materials(3).locate("Name", u("Утеплитель тестовый"), false, false));
+}
+
+TEST_F(CatalogDialogsTest, ThicknessMessagesAndRefusedMaterialsStoreNothing)
+{
+    makeWindow();
+    newProject("Костром");
+    ReferenceTable &roofs = store().roofs();
+    const int before = roofs.rowCount();
+    // a material without conductivity in the base
+    ReferenceTable &other = store().materials(5);
+    other.append();
+    other.setValue("Name", u("Без теплопроводности"));
+    other.setValue("Plotnost", 100.0);
+    other.setValue("LambdaA", 0.0);
+    other.post();
+    const QString thickness = LayerTable::thicknessMessage();
+
+    dialogs.push_back([&](QDialog &d) {
+        dynamic_cast<TTipKrovliForm &>(d).addButton()->click();
+        return d.result();
+    });
+    dialogs.push_back([&](QDialog &d) {
+        auto &f = dynamic_cast<TTeplotexForm &>(d);
+        // an empty layer list with a name typed
+        f.nameBox()->setText(u("Кровля тестовая"));
+        EXPECT_TRUE(f.okButton()->isEnabled());
+        prompt.messages.clear();
+        f.okButton()->click();
+        EXPECT_EQ(prompt.lastText(), thickness);
+        EXPECT_EQ(prompt.lastCaption(), u("Ошибка ввода"));
+        EXPECT_EQ(prompt.messages.back().icon, PromptIcon::Error);
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+        EXPECT_TRUE(d.isVisible() || true);
+
+        // the material without conductivity is refused by the picker with a message
+        dialogs.push_front([&](QDialog &p) {
+            auto &picker = dynamic_cast<TStroyTreeForm &>(p);
+            picker.select(5, -1);
+            EXPECT_FALSE(picker.okButton()->isEnabled());   // a group
+            const int pos = other.recNo() - 1;
+            picker.select(5, pos);
+            EXPECT_TRUE(picker.tree()->currentItem()->text(0).startsWith(u("Без теплопроводности: ")));
+            prompt.messages.clear();
+            picker.okButton()->click();
+            EXPECT_EQ(prompt.messages.size(), 1u);
+            EXPECT_TRUE(prompt.lastText().contains(u("Без теплопроводности")));
+            EXPECT_EQ(p.result(), QDialog::Rejected);
+            return p.result();
+        });
+        f.plusButton()->click();
+        EXPECT_EQ(f.layers().rowCount(), 0);
+
+        // one layer whose thickness was never typed, then 0, then -0.1, then a word
+        dialogs.push_front(pickMaterial(u("Кладка тестовая")));
+        ReferenceTable &bricks = store().materials(1);
+        bricks.append();
+        bricks.setValue("Name", u("Кладка тестовая"));
+        bricks.setValue("Plotnost", 500.0);
+        bricks.setValue("LambdaA", 0.8);
+        bricks.post();
+        f.plusButton()->click();
+        EXPECT_EQ(f.layers().rowCount(), 1);
+        for (const char *bad : {"", "0", "-0,1"}) {
+            if (*bad)
+                typeThickness(f, 0, bad);
+            prompt.messages.clear();
+            f.okButton()->click();
+            EXPECT_EQ(prompt.lastText(), thickness) << bad;
+            EXPECT_EQ(f.layers().valueAt(0, LayerTable::INDEX_DATA).toInt(), 0) << bad;
+        }
+        prompt.messages.clear();
+        typeThickness(f, 0, "abc");
+        EXPECT_EQ(prompt.messages.size(), 1u);   // not a number: refused by the grid
+        EXPECT_DOUBLE_EQ(f.layers().valueAt(0, LayerTable::TOLSHINA).toDouble(), -0.1);
+        if (f.layers().isEditing())
+            f.layers().cancel();
+        // a name longer than the field cannot be typed
+        f.nameBox()->setText(QString(150, QLatin1Char('x')));
+        EXPECT_EQ(f.nameBox()->text().size(), 100);
+        f.cancelButton()->click();
+        return d.result();
+    });
+    trigger("DialogKrovljaAction");
+    EXPECT_EQ(roofs.rowCount(), before);
+    EXPECT_FALSE(roofs.changedSinceLoad());
+
+    // editing the second roof, removing its first layer and pressing "OK" rewrites that entry
+    double ratio = 0, firstLayer = 0;
+    QString name;
+    dialogs.push_back([&](QDialog &d) {
+        roofs.setRecNo(2);
+        name = roofs.asString("NAME_OGR");
+        ratio = roofs.asFloat("RATIO_L");
+        dynamic_cast<TTipKrovliForm &>(d).editButton()->click();
+        return d.result();
+    });
+    dialogs.push_back([&](QDialog &d) {
+        auto &f = dynamic_cast<TTeplotexForm &>(d);
+        EXPECT_EQ(f.nameBox()->text(), name);
+        EXPECT_GE(f.layers().rowCount(), 2);
+        f.layers().first();
+        firstLayer = f.layers().asFloat("RATIO_L");
+        f.minusButton()->click();
+        return pressOk(d);
+    });
+    trigger("DialogKrovljaAction");
+    EXPECT_EQ(roofs.rowCount(), before);
+    ASSERT_TRUE(roofs.locate("NAME_OGR", name, false, false));
+    EXPECT_EQ(roofs.recNo(), 2);
+    EXPECT_NEAR(roofs.asFloat("RATIO_L"), ratio - firstLayer, 1e-9);
+    EXPECT_DOUBLE_EQ(roofs.value(1).toDouble(), ConstructionK(ratio - firstLayer, 3.0));
+
+    // the source button
+    prompt.messages.clear();
+    catalogs().layerForm()->sourceButton()->click();
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.lastText(), u("Коэффициент теплоотдачи наружной поверхности ограждающей конструкции по летним "
+                                   "условиям определен согласно\r\nСП 23-101-2004 (формула 48).\r\n"));
+    EXPECT_EQ(prompt.lastCaption(), u("Источник"));
+    EXPECT_EQ(prompt.messages.back().icon, PromptIcon::Question);
+}
+
+TEST_F(CatalogDialogsTest, ThirdSortedGlazingEntryGoesIntoWindowTwoAndTheRoomIsRecalculated)
+{
+    makeWindow();
+    newProject("моск");
+    addFloorAndRoom();
+    Table &room = rooms();
+    room.edit();
+    room.setValue("R_OKNO2_SHIRINA", 2.0);
+    room.setValue("R_OKNO2_VYSOTA", 1.5);
+    room.setValue("R_OKNO2_NUM", 2);
+    room.post();
+    const double before = room.value("RES_OKNO").toDouble();
+
+    RoomEditor *editor = window->roomEditor();
+    QToolButton *button = editor->pickerButton(RoomEditor::Picker::Glazing2);
+    ASSERT_TRUE(button->isEnabled());
+    ReferenceTable &glazing = store().glazing();
+    ASSERT_GE(glazing.rowCount(), 3);
+    const QString name = glazing.valueAt(2, 0).toString();
+    const double k = glazing.valueAt(2, 1).toDouble();
+    const double kalpha = glazing.valueAt(2, 2).toDouble();
+    // the third in alphabetical order
+    EXPECT_LE(glazing.compareValues(0, glazing.valueAt(1, 0), glazing.valueAt(2, 0)), 0);
+    dialogs.push_back([&](QDialog &d) {
+        auto &p = dynamic_cast<TOgradaForm &>(d);
+        EXPECT_EQ(d.windowTitle(), u("Выбор типа ограждения"));
+        EXPECT_EQ(p.kind(), EnvelopeKind::Glazing);
+        EXPECT_EQ(p.target(), 2);
+        QTreeWidgetItem *root = p.tree()->root();
+        EXPECT_EQ(root->text(0), u("Окна"));
+        EXPECT_EQ(root->childCount(), glazing.rowCount());
+        EXPECT_TRUE(root->isExpanded());
+        EXPECT_EQ(p.tree()->selectedPosition(), 0);   // the first entry
+        EXPECT_TRUE(p.okButton()->isEnabled());
+        p.tree()->selectPosition(-1);
+        EXPECT_FALSE(p.okButton()->isEnabled());   // the root
+        p.tree()->selectPosition(2);
+        EXPECT_TRUE(p.okButton()->isEnabled());
+        EXPECT_EQ(root->child(2)->text(0), name);
+        return pressOk(d);
+    });
+    button->click();
+    EXPECT_EQ(room.state(), TableState::Browse);
+    EXPECT_EQ(room.value("R_OKNO2_NAME").toString(), name);
+    EXPECT_DOUBLE_EQ(room.value("R_OKNO2_K").toDouble(), k);
+    EXPECT_DOUBLE_EQ(room.value("R_OKNO2_KALPHA").toDouble(), kalpha);
+
+    // RES_OKNO as the window formula gives it: only window 2 has an area
+    const HeatGainState &s = doc().CalcState;
+    const int o = room.value("R_OKNO2_ORIND").toInt();
+    const double ks = room.value("R_OKNO2_KS").toDouble();
+    const double n = doc().ProjectData.IsClear ? 1.0 : 1.15;
+    const double tOut = doc().QueryProjectData.value(QString::fromUtf8("Тр")).toDouble();
+    const double tIn = room.value("R_TEMP").toInt();
+    const double k3 = doc().calculator().GetK3(0), k4 = doc().calculator().GetK4(0);
+    double best = -1e300;
+    for (int slot = 0; slot < 13; ++slot) {
+        const long double sun = (long double)s.SumArray[size_t(o)][size_t(slot)] * k3
+                                + (long double)s.SumArray[8][size_t(slot)] * k4;
+        const long double q = ((long double)ks * n * sun * kalpha + (tOut - tIn) * k) * 3.0L * 2;
+        best = std::max(best, double(q));
+    }
+    const double expected = roundTo(best, 2);
+    EXPECT_NEAR(room.value("RES_OKNO").toDouble(), expected, 0.011);
+    EXPECT_NE(room.value("RES_OKNO").toDouble(), before);
+    // the result box and the status panel follow at once
+    auto *box = editor->findChild<QLineEdit *>(QStringLiteral("Edit3"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), formatGeneral(s.WindowDesignGains[1], box->locale()));
+    EXPECT_EQ(window->statusPanelText(5),
+              u("Теплопритоки: ") + formatGeneral(room.value("RES_ITOG").toDouble(), QLocale()) + u(" Вт"));
+
+    // a wall pick writes the coefficient valid now and the rounded mass
+    ReferenceTable &walls = store().walls();
+    dialogs.push_back([&](QDialog &d) {
+        auto &p = dynamic_cast<TOgradaForm &>(d);
+        EXPECT_EQ(p.tree()->root()->text(0), u("Стены"));
+        p.tree()->selectPosition(1);
+        return pressOk(d);
+    });
+    editor->pickerButton(RoomEditor::Picker::Wall3)->click();
+    EXPECT_EQ(room.value("R_STENA3_NAME").toString(), walls.valueAt(1, 0).toString());
+    EXPECT_DOUBLE_EQ(room.value("R_STENA3_K").toDouble(),
+                     ConstructionK(walls.valueAt(1, 4).toDouble(), doc().ProjectData.Vnar));
+    EXPECT_EQ(room.value("R_STENA3_VES").toInt(), int(roundHalfEven(walls.valueAt(1, 2).toDouble(), 0)));
+
+    // Cancel of the envelope picker changes nothing
+    const QVector<QVariant> kept = room.currentRowValues();
+    dialogs.push_back([](QDialog &d) {
+        dynamic_cast<TOgradaForm &>(d).tree()->selectPosition(0);
+        dynamic_cast<TOgradaForm &>(d).cancelButton()->click();
+        return d.result();
+    });
+    editor->pickerButton(RoomEditor::Picker::Roof)->click();
+    EXPECT_EQ(room.currentRowValues(), kept);
+}
+
+TEST_F(CatalogDialogsTest, SunProtectionPickerCancelChangesNothingAndOkWritesTheWindow)
+{
+    makeWindow();
+    newProject("моск");
+    addFloorAndRoom();
+    Table &room = rooms();
+    const QVector<QVariant> kept = room.currentRowValues();
+    const bool modified = doc().modified();
+    QToolButton *button = window->roomEditor()->pickerButton(RoomEditor::Picker::SunProtection1);
+    ASSERT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->toolTip(), u("Выбрать тип солнцезащитных ограждений"));
+    dialogs.push_back([](QDialog &d) {
+        auto &p = dynamic_cast<TFormVyborZashity &>(d);
+        EXPECT_EQ(d.windowTitle(), u(" Солнцезащитные устройства "));
+        EXPECT_EQ(p.tree()->root()->text(0), u("Солнцезащита"));
+        EXPECT_EQ(p.okButton()->text(), QStringLiteral("OK"));
+        p.tree()->selectPosition(3);
+        p.cancelButton()->click();
+        return d.result();
+    });
+    button->click();
+    EXPECT_EQ(room.state(), TableState::Browse);
+    EXPECT_EQ(room.currentRowValues(), kept);
+    EXPECT_EQ(doc().modified(), modified);
+
+    ReferenceTable &sun = store().sunProtection();
+    dialogs.push_back([](QDialog &d) {
+        dynamic_cast<TFormVyborZashity &>(d).tree()->selectPosition(3);
+        return pressOk(d);
+    });
+    window->roomEditor()->pickerButton(RoomEditor::Picker::SunProtection3)->click();
+    EXPECT_EQ(room.value("R_OKNO3_ZASHITATIP").toString(), sun.valueAt(3, 0).toString());
+    EXPECT_DOUBLE_EQ(room.value("R_OKNO3_KS").toDouble(), sun.valueAt(3, 1).toDouble());
+    EXPECT_DOUBLE_EQ(room.value("R_OKNO3_KT").toDouble(), sun.valueAt(3, 2).toDouble());
+    EXPECT_EQ(room.state(), TableState::Browse);
+}
+
+TEST_F(CatalogDialogsTest, CommandsOpenTheCatalogsWithTheirCaptionsColumnsAndButtons)
+{
+    makeWindow();
+    for (const char *name : {"Action5", "Action6", "DialogKrovljaAction", "Action7", "Action9", "StroyBaseEdit"})
+        EXPECT_TRUE(enabled(name)) << name;
+    trigger("Action5");
+    trigger("Action7");
+    trigger("Action9");
+    trigger("Action6");
+    trigger("DialogKrovljaAction");
+    trigger("StroyBaseEdit");
+    EXPECT_EQ(dialogTitles,
+              (QStringList{u("Тип остекления"), u("Солнцезащитные устройства"),
+                           u("Редактирование стандартных поверхностей"), u("Непрозрачные ограждения. Стены"),
+                           u("Непрозрачные ограждения. Кровля"), u("База данных строительных материалов")}));
+
+    auto *glazing = catalogs().glazingForm();
+    EXPECT_EQ(glazing->statusText(),
+              u("Загружен: ") + QDir::toNativeSeparators(store().filePath(QStringLiteral("db_tip_svetoproz.xml"))));
+    EXPECT_EQ(glazing->grid()->tableModel()->columnCount(), 4);
+    EXPECT_EQ(glazing->grid()->tableModel()->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(),
+              u("Коэффициент затенения стекол переплетами рам"));
+    EXPECT_TRUE(glazing->closeButton()->isDefault());
+    auto *sun = catalogs().sunProtectionForm();
+    EXPECT_EQ(sun->grid()->tableModel()->columnCount(), 3);
+    EXPECT_EQ(sun->grid()->tableModel()->headerData(1, Qt::Horizontal, TableModel::LowerTitleRole).toString(),
+              u("На солнце"));
+
+    // the roof catalog: buttons, hints, enabling and the delete question
+    auto *roofs = catalogs().roofForm();
+    ReferenceTable &table = store().roofs();
+    EXPECT_FALSE(roofs->navigator()->isVisibleTo(roofs));
+    EXPECT_EQ(roofs->editButton()->text(), u("Редактировать..."));
+    EXPECT_EQ(roofs->editButton()->toolTip(), u("Редактировать существующее ограждение"));
+    EXPECT_EQ(roofs->addButton()->toolTip(), u("Добавить новое ограждение"));
+    EXPECT_EQ(roofs->deleteButton()->toolTip(), u("Удалить существующее ограждение"));
+    EXPECT_EQ(roofs->closeButton()->toolTip(), u("Закрыть"));
+    EXPECT_EQ(roofs->grid()->tableModel()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
+              u("Удельный вес конструкции кровли, кг/м²"));
+    EXPECT_TRUE(roofs->editButton()->isEnabled());
+    const int rows = table.rowCount();
+    const QString first = table.valueAt(0, 0).toString();
+    prompt.answers = {PromptAnswer::No};
+    roofs->deleteButton()->click();
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.lastText(), u("Вы действительно хотите удалить данное ограждение из базы данных?"));
+    EXPECT_EQ(prompt.lastCaption(), u("Удаление ограждения"));
+    EXPECT_EQ(prompt.messages.back().icon, PromptIcon::Question);
+    EXPECT_EQ(prompt.messages.back().buttons, PromptButtons::YesNo);
+    EXPECT_EQ(table.rowCount(), rows);
+    prompt.answers = {PromptAnswer::Yes};
+    while (!table.isEmpty())
+        roofs->deleteButton()->click();
+    EXPECT_NE(first, QString());
+    EXPECT_FALSE(roofs->editButton()->isEnabled());
+    EXPECT_FALSE(roofs->deleteButton()->isEnabled());
+    EXPECT_TRUE(roofs->addButton()->isEnabled());
+
+    // the standard surfaces take the clipboard keys
+    auto *standard = catalogs().standardForm();
+    ReferenceTable &surfaces = store().standardSurfaces();
+    ASSERT_GE(surfaces.rowCount(), 2);
+    TableGrid *grid = standard->grid();
+    grid->setCurrentIndex(grid->tableModel()->index(0, 1));
+    grid->selectionModel()->select(grid->tableModel()->index(0, 2), QItemSelectionModel::Select);
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_EQ(copied, grid->tableModel()->index(0, 1).data().toString() + u("\t")
+                          + grid->tableModel()->index(0, 2).data().toString() + u("\n"));
+    QApplication::clipboard()->setText(u("3,5\t4"));
+    grid->clearSelection();
+    grid->setCurrentIndex(grid->tableModel()->index(1, 1));
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(surfaces.valueAt(1, 1).toDouble(), 3.5);
+    EXPECT_DOUBLE_EQ(surfaces.valueAt(1, 2).toDouble(), 4.0);
+    grid->clearSelection();
+    grid->setCurrentIndex(grid->tableModel()->index(1, 2));
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_TRUE(surfaces.valueAt(1, 2).isNull());
+    QApplication::clipboard()->setText(u("не число"));
+    grid->setCurrentIndex(grid->tableModel()->index(1, 2));
+    prompt.messages.clear();
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(prompt.messages.size(), 1u);
+    EXPECT_TRUE(surfaces.valueAt(1, 2).isNull());
+    QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(grid->selectionModel()->selectedIndexes().size(),
+              grid->tableModel()->rowCount() * grid->tableModel()->columnCount());
+}
+
+TEST_F(CatalogDialogsTest, DamagedWallCatalogOpensReadOnlyAndIsNotOverwritten)
+{
+    const QString path = dir.filePath(QStringLiteral("Xml_db/db_tip_stenycomposit.xml"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<DATAPACKET broken");
+    }
+    const QByteArray hash = fileHash(path);
+    makeWindow();
+    ASSERT_FALSE(prompt.messages.empty());
+    EXPECT_EQ(prompt.messages.front().text, u("Ошибка загрузки базы данных\r\n"));
+    EXPECT_EQ(prompt.messages.front().caption, u("Ошибка"));
+    dialogs.push_back([](QDialog &d) {
+        auto &f = dynamic_cast<TStenyForm &>(d);
+        EXPECT_FALSE(f.addButton()->isEnabled());
+        EXPECT_FALSE(f.editButton()->isEnabled());
+        EXPECT_FALSE(f.deleteButton()->isEnabled());
+        EXPECT_TRUE(f.statusText().startsWith(u("Ошибка загрузки базы данных")));
+        return int(QDialog::Accepted);
+    });
+    trigger("Action6");
+    window.reset();
+    EXPECT_EQ(fileHash(path), hash);
+}

@@ -1,0 +1,133 @@
+// Pictures for review of the envelope catalogs, the pickers and the layer dialog, taken only when
+// KELVARA_SCREENSHOT_DIR names a folder; the file names carry the screen size (run under Xvfb at
+// 1366×768 and 1280×720). Every dialog must fit the screen's available area.
+
+#include "MainWindowFixture.h"
+
+#include "app/CatalogCommands.h"
+#include "app/RoomEditor.h"
+#include "model/widgets/CityPicker.h"
+#include "model/widgets/TNewProjForm.h"
+#include "model/widgets/TNewRoomForm.h"
+#include "platform/widgets/TableGrid.h"
+#include "refdata/LayerTable.h"
+#include "refdata/ReferenceStore.h"
+#include "refdata/widgets/CatalogTree.h"
+#include "refdata/widgets/TFormVyborZashity.h"
+#include "refdata/widgets/TOgradaForm.h"
+#include "refdata/widgets/TStandartForm.h"
+#include "refdata/widgets/TStenyForm.h"
+#include "refdata/widgets/TStroyBaseForm.h"
+#include "refdata/widgets/TStroyTreeForm.h"
+#include "refdata/widgets/TTeplotexForm.h"
+#include "refdata/widgets/TTipKrovliForm.h"
+#include "refdata/widgets/TTipOsteklenijaForm.h"
+#include "refdata/widgets/TZashitaForm.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace kelvara;
+using namespace kelvara::test;
+
+class CatalogScreenshotTest : public MainWindowFixture {};
+
+TEST_F(CatalogScreenshotTest, CatalogsPickersAndLayerDialog)
+{
+    const QString out = qEnvironmentVariable("KELVARA_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "KELVARA_SCREENSHOT_DIR not set";
+    makeWindow();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString size = QStringLiteral("%1x%2").arg(QGuiApplication::primaryScreen()->geometry().width())
+                             .arg(QGuiApplication::primaryScreen()->geometry().height());
+    window->resize(std::min(1400, screen.width()), std::min(860, screen.height()));
+    window->show();
+
+    auto grab = [&](QDialog &d, const char *name) {
+        d.show();
+        (void)QTest::qWaitForWindowExposed(&d);
+        QTest::qWait(80);
+        EXPECT_LE(d.frameGeometry().width(), screen.width()) << name;
+        EXPECT_LE(d.frameGeometry().height(), screen.height()) << name;
+        d.grab().save(QDir(out).filePath(QStringLiteral("%1-%2.png").arg(QString::fromLatin1(name), size)));
+        d.hide();
+    };
+
+    dialogs.push_back([](QDialog &d) {
+        auto &f = dynamic_cast<TNewProjForm &>(d);
+        f.picker()->searchBox()->setText(QString::fromUtf8("Костром"));
+        f.clearAtmosphere()->setChecked(true);
+        return pressOk(d);
+    });
+    trigger("NewProjAction");
+
+    CatalogCommands &c = *window->catalogs();
+    for (const char *cmd : {"Action5", "Action7", "Action9", "DialogKrovljaAction", "StroyBaseEdit"}) {
+        dialogs.push_back([&, cmd](QDialog &d) {
+            grab(d, std::string(cmd) == "Action5"               ? "catalog-glazing"
+                    : std::string(cmd) == "Action7"             ? "catalog-sun-protection"
+                    : std::string(cmd) == "Action9"             ? "catalog-standard-surfaces"
+                    : std::string(cmd) == "DialogKrovljaAction" ? "catalog-roofs"
+                                                                : "materials-base");
+            return int(QDialog::Accepted);
+        });
+        trigger(cmd);
+    }
+
+    // the wall catalog, then the layer dialog editing its first wall, with the material picker
+    dialogs.push_back([&](QDialog &d) {
+        grab(d, "catalog-walls");
+        dynamic_cast<TStenyForm &>(d).editButton()->click();
+        return int(QDialog::Accepted);
+    });
+    dialogs.push_back([&](QDialog &d) {
+        auto &f = dynamic_cast<TTeplotexForm &>(d);
+        grab(d, "layer-dialog");
+        dialogs.push_front([&](QDialog &p) {
+            auto &picker = dynamic_cast<TStroyTreeForm &>(p);
+            picker.select(3, 4);
+            grab(p, "material-picker");
+            return int(QDialog::Rejected);
+        });
+        f.plusButton()->click();
+        return int(QDialog::Rejected);
+    });
+    trigger("Action6");
+
+    // the two pickers over a room
+    dialogs.push_back([](QDialog &d) {
+        d.findChild<QLineEdit *>(QStringLiteral("FloorNameEdit"))->setText(QString::fromUtf8("1 этаж"));
+        return pressOk(d);
+    });
+    window->addFloorCommand();
+    dialogs.push_back([](QDialog &d) {
+        auto &f = dynamic_cast<TNewRoomForm &>(d);
+        f.numberBox()->setText(QStringLiteral("1"));
+        f.nameBox()->setText(QString::fromUtf8("Кабинет"));
+        return pressOk(d);
+    });
+    window->addRoomCommand();
+    dialogs.push_back([&](QDialog &d) {
+        dynamic_cast<TOgradaForm &>(d).tree()->selectPosition(2);
+        grab(d, "picker-glazing");
+        return int(QDialog::Rejected);
+    });
+    window->roomEditor()->pickerButton(RoomEditor::Picker::Glazing1)->click();
+    dialogs.push_back([&](QDialog &d) {
+        grab(d, "picker-walls");
+        return int(QDialog::Rejected);
+    });
+    window->roomEditor()->pickerButton(RoomEditor::Picker::Wall1)->click();
+    dialogs.push_back([&](QDialog &d) {
+        dynamic_cast<TFormVyborZashity &>(d).tree()->selectPosition(1);
+        grab(d, "picker-sun-protection");
+        return int(QDialog::Rejected);
+    });
+    window->roomEditor()->pickerButton(RoomEditor::Picker::SunProtection1)->click();
+    (void)c;
+}
