@@ -7,15 +7,15 @@
 #include "document/ProjectDocument.h"
 #include "document/ProjectJson.h"
 #include "platform/AppInfo.h"
+#include "platform/DurableFile.h"
+#include "platform/EchoText.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdio>
@@ -74,10 +74,11 @@ Options parse(const QStringList &args)
     return o;
 }
 
+// Line breaks of a message become spaces; control characters it echoes from input are escaped.
 QString oneLine(QString s)
 {
     s.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return s.simplified();
+    return escapeControlCharacters(s.simplified());
 }
 
 QString onePath(const Options &o, const QString &what)
@@ -116,10 +117,11 @@ void writeOutput(const QString &path, const QByteArray &bytes)
         fflush(stdout);
         return;
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw CliFailure{QStringLiteral("не удается записать файл \"%1\": %2")
-                             .arg(QDir::toNativeSeparators(path), f.errorString())};
+    try {
+        writeFileDurably(path, bytes);
+    } catch (const FileWriteError &e) {
+        throw CliFailure{e.message()};
+    }
 }
 
 void save(ProjectDocument &doc, const QString &path)
@@ -133,30 +135,20 @@ void save(ProjectDocument &doc, const QString &path)
     }
 }
 
-// A new project file: built beside the target, then put in its place, so an existing file is
-// replaced whole (none of its records survive) and never left half-written.
+// A new project file: none of the records of a file it replaces survive. The container is built in
+// memory and replaces the target in one step, so an existing target is never missing.
 void saveFresh(ProjectDocument &doc, const QString &path)
 {
-    const QFileInfo target(path);
-    if (!target.absoluteDir().exists())
-        throw CliFailure{QStringLiteral("нет папки \"%1\"").arg(QDir::toNativeSeparators(target.absolutePath()))};
-    QTemporaryDir dir(target.absolutePath() + QStringLiteral("/.kelvara-cli-XXXXXX"));
-    if (!dir.isValid())
-        throw CliFailure{QStringLiteral("не удается создать файл в папке \"%1\"")
-                             .arg(QDir::toNativeSeparators(target.absolutePath()))};
-    const QString fresh = dir.filePath(target.fileName());
-    save(doc, fresh);
-    // an ordinary document file, not the private mode of a temporary file
-    QFile::setPermissions(fresh, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                     | QFileDevice::ReadOther);
-    if (!QFile::rename(fresh, path)) {
-        // rename does not replace: move the old file out of the way first
-        const QString old = dir.filePath(QStringLiteral("old"));
-        if (!QFile::rename(path, old) || !QFile::rename(fresh, path)) {
-            if (QFile::exists(old) && !QFile::exists(path))
-                QFile::rename(old, path);
-            throw CliFailure{QStringLiteral("не удается записать файл \"%1\"").arg(QDir::toNativeSeparators(path))};
-        }
+    try {
+        QByteArray bytes;
+        doc.writeProject(bytes);
+        writeFileDurably(path, bytes);
+    } catch (const FileWriteError &e) {
+        throw CliFailure{e.message()};
+    } catch (const DataFileError &e) {
+        throw CliFailure{e.message()};
+    } catch (const TableError &e) {
+        throw CliFailure{e.message()};
     }
 }
 

@@ -79,12 +79,18 @@ QStringList splitLines(const QString &text)
 // ---- Open and close --------------------------------------------------------------------------
 
 TDataFile::TDataFile(const QString &FileName)
-    : FFile(FileName), FFileName(FileName), FCodeKey(kDefaultCodeKey)
+    : FFile(std::make_unique<QFile>(FileName)), FFileName(FileName), FCodeKey(kDefaultCodeKey)
 {
     // ReadWrite creates a missing file and keeps an existing one as it is.
-    if (!FFile.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+    if (!FFile->open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         throw DataFileError(QStringLiteral("Не удается открыть файл \"%1\": %2")
-                                .arg(FileName, FFile.errorString()));
+                                .arg(FileName, FFile->errorString()));
+}
+
+TDataFile::TDataFile(QByteArray *Bytes)
+    : FFile(std::make_unique<QBuffer>(Bytes)), FCodeKey(kDefaultCodeKey)
+{
+    FFile->open(QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
 TDataFile::~TDataFile() = default;
@@ -120,27 +126,39 @@ bool TDataFile::SameName(const QString &a, const QString &b)
 
 void TDataFile::Seek(qint64 pos)
 {
-    if (!FFile.seek(pos))
+    if (!FFile->seek(pos))
         throw DataFileError(QStringLiteral("Ошибка позиционирования в файле \"%1\": %2")
-                                .arg(FFileName, FFile.errorString()));
+                                .arg(FFileName, FFile->errorString()));
+}
+
+void TDataFile::Truncate(qint64 size)
+{
+    if (auto *file = qobject_cast<QFileDevice *>(FFile.get())) {
+        if (!file->resize(size))
+            throw DataFileError(QStringLiteral("Ошибка записи в файл \"%1\": %2")
+                                    .arg(FFileName, file->errorString()));
+    } else if (auto *buffer = qobject_cast<QBuffer *>(FFile.get())) {
+        buffer->seek(0);
+        buffer->buffer().resize(size);
+    }
 }
 
 void TDataFile::WriteAt(qint64 pos, const QByteArray &bytes)
 {
     Seek(pos);
-    if (FFile.write(bytes) != bytes.size())
+    if (FFile->write(bytes) != bytes.size())
         throw DataFileError(QStringLiteral("Ошибка записи в файл \"%1\": %2")
-                                .arg(FFileName, FFile.errorString()));
+                                .arg(FFileName, FFile->errorString()));
 }
 
 bool TDataFile::ReadHeader(qint64 pos, Header &header)
 {
-    const qint64 size = FFile.size();
+    const qint64 size = FFile->size();
     if (size - pos < kHeaderSize)
         return false; // cut short (or the end): the scan ends here
     Seek(pos);
     char raw[kHeaderSize];
-    if (FFile.read(raw, kHeaderSize) != kHeaderSize)
+    if (FFile->read(raw, kHeaderSize) != kHeaderSize)
         return false;
     DecryptBuf(raw, kHeaderSize);
     if (qFromLittleEndian<qint32>(raw) != kMarker)
@@ -176,10 +194,10 @@ QByteArray TDataFile::ReadBlock(const Header &header, qint64 count)
 {
     count = std::clamp<qint64>(count, 0, header.length);
     Seek(header.dataPos());
-    QByteArray data = FFile.read(count);
+    QByteArray data = FFile->read(count);
     if (data.size() != count)
         throw DataFileError(QStringLiteral("Ошибка чтения файла \"%1\": %2")
-                                .arg(FFileName, FFile.errorString()));
+                                .arg(FFileName, FFile->errorString()));
     DecryptBuf(data.data(), int(data.size()));
     return data;
 }
@@ -195,7 +213,7 @@ std::optional<QByteArray> TDataFile::ReadScalar(const QString &Section, const QS
 
 void TDataFile::CheckWholeFile()
 {
-    const qint64 size = FFile.size();
+    const qint64 size = FFile->size();
     qint64 pos = 0;
     Header h;
     while (pos < size) {
@@ -216,16 +234,14 @@ void TDataFile::CheckName(const QString &Name) const
 
 void TDataFile::DeleteRecord(const Header &header)
 {
-    const qint64 size = FFile.size();
+    const qint64 size = FFile->size();
     Seek(header.end());
-    const QByteArray tail = FFile.read(size - header.end());
+    const QByteArray tail = FFile->read(size - header.end());
     if (tail.size() != size - header.end())
         throw DataFileError(QStringLiteral("Ошибка чтения файла \"%1\": %2")
-                                .arg(FFileName, FFile.errorString()));
+                                .arg(FFileName, FFile->errorString()));
     WriteAt(header.pos, tail);
-    if (!FFile.resize(size - (header.end() - header.pos)))
-        throw DataFileError(QStringLiteral("Ошибка записи в файл \"%1\": %2")
-                                .arg(FFileName, FFile.errorString()));
+    Truncate(size - (header.end() - header.pos));
 }
 
 // ---- Names and counts ------------------------------------------------------------------------
@@ -453,11 +469,14 @@ int TDataFile::WriteData(const QString &Section, const QString &Ident, const voi
     // The new record goes to the end first and the old one is removed after it: the result is the
     // same as removing first, but a failed write leaves the old value in place. On failure the
     // file is cut back to where it ended.
-    const qint64 end = FFile.size();
+    const qint64 end = FFile->size();
     try {
         WriteAt(end, header + data);
     } catch (...) {
-        FFile.resize(end);
+        try {
+            Truncate(end);
+        } catch (...) {
+        }
         throw;
     }
     if (replacing)

@@ -4,6 +4,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,9 +22,10 @@ struct CliRun {
     QString err;
 };
 
-CliRun cli(const QStringList &args)
+CliRun cli(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(KELVARA_BIN_DIR "/kelvara-cli"), args);
     CliRun r;
     if (!p.waitForFinished(60000)) {
@@ -109,6 +111,12 @@ TEST(Cli, FailuresGiveNonZeroAndOneLineOnStderr)
     kelvara::test::writeAll(brokenJson, QJsonDocument(broken).toJson());
     const QString notProject = dir.filePath("other.json");
     kelvara::test::writeAll(notProject, "{\"rooms\": []}");
+    QJsonObject esc = json(kelvara::test::readAll(kExample));
+    QJsonObject project = esc["project"].toObject();
+    project["a\u001b[31mb\n"] = 1;
+    esc["project"] = project;
+    const QString escJson = dir.filePath("esc.json");
+    kelvara::test::writeAll(escJson, QJsonDocument(esc).toJson());
     const QString out = dir.filePath("out.qtx2");
 
     const struct {
@@ -126,6 +134,8 @@ TEST(Cli, FailuresGiveNonZeroAndOneLineOnStderr)
         {{"import", kExample, "-o", out, "--data", dir.filePath("nowhere")}, "справочные таблицы не загружены"},
         {{"frobnicate"}, "неизвестная команда"},
         {{"export", "--bogus"}, "неизвестный параметр"},
+        {{"import", escJson, "-o", out}, "неизвестное поле a\\x1B[31mb\\n"},
+        {{"import", kExample, "-o", dir.filePath("nowhere/out.qtx2"), "--data", kData}, "не существует"},
     };
     for (const auto &c : cases) {
         const CliRun r = cli(c.args);
@@ -137,6 +147,31 @@ TEST(Cli, FailuresGiveNonZeroAndOneLineOnStderr)
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << label << ": " << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(out)) << label;
     }
+}
+
+TEST(Cli, SavesLeaveNoTemporaryAndNeedNoTemporaryFolder)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("x.qtx2");
+    ASSERT_EQ(cli({"import", kExample, "-o", file, "--data", kData}).code, 0);
+    // what a killed save left beside the target: its process is gone
+    QProcess ended;
+    ended.start(QStringLiteral(KELVARA_BIN_DIR "/kelvara-cli"), {"--version"});
+    ASSERT_TRUE(ended.waitForStarted());
+    const QString leftover = ".x.qtx2." + QString::number(ended.processId()) + "-Ab12Cd.kelvara-tmp";
+    ended.waitForFinished();
+    kelvara::test::writeAll(dir.filePath(leftover), "half a project");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", dir.filePath("no such folder"));
+    for (const QStringList &args : {QStringList{"import", kExample, "-o", file, "--data", kData},
+                                    QStringList{"recalc", file, "--write", "--data", kData},
+                                    QStringList{"export", file, "-o", dir.filePath("e.json")}}) {
+        const CliRun r = cli(args, env);
+        EXPECT_EQ(r.code, 0) << args.join(' ').toStdString() << ": " << r.err.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"e.json", "x.qtx2"}));
 }
 
 TEST(Cli, VersionAndHelp)

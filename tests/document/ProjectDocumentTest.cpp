@@ -1,9 +1,11 @@
 // The project document: the fourteen records of a saved project (decoded here without the writer),
-// version refusal, damaged and missing files, the atomic save, the tree commands with their exact
-// messages, and a change of city that brings every room to the new outdoor temperature.
+// version refusal, damaged and missing files, a save failing at any step without a trace and with
+// its cause, the tree commands with their exact messages, and a change of city that brings every
+// room to the new outdoor temperature.
 
 #include "model/DataFile.h"
 #include "document/ProjectDocument.h"
+#include "platform/DurableFile.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
 
@@ -12,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace kelvara;
 using kelvara::test::ScriptedPrompt;
@@ -173,7 +177,11 @@ TEST(ProjectDocument, SaveKeepsForeignRecordsFirstAndFailureLeavesOldFileIntact)
     EXPECT_EQ(records[0].section, "Extra");
 
     f.floor("Новый этаж");
-    for (int failAt : {1, 7, 14}) {
+    // nothing of a save goes through the temporary folder
+    QTemporaryDir tmp;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    for (int failAt = 1; failAt <= 14; ++failAt) {
         f.doc.saveFaultInjection = [failAt](int record) {
             if (record == failAt)
                 throw DataFileError("диск заполнен");
@@ -181,7 +189,41 @@ TEST(ProjectDocument, SaveKeepsForeignRecordsFirstAndFailureLeavesOldFileIntact)
         EXPECT_THROW(f.doc.SaveProject(file), DataFileError);
         EXPECT_EQ(test::readAll(file), good) << "failure at record " << failAt;
     }
+    f.doc.saveFaultInjection = nullptr;
+    for (WriteStep failing : {WriteStep::Create, WriteStep::Write, WriteStep::FlushFile, WriteStep::Close,
+                              WriteStep::Rename}) {
+        setWriteFaultHook([failing](WriteStep s) { return s == failing ? ENOSPC : 0; });
+        try {
+            f.doc.SaveProject(file);
+            ADD_FAILURE() << "step " << int(failing) << " did not fail";
+        } catch (const DataFileError &e) {
+            EXPECT_TRUE(e.message().contains("на диске недостаточно места")) << e.message().toStdString();
+        }
+        setWriteFaultHook({});
+        EXPECT_EQ(test::readAll(file), good) << "failure at step " << int(failing);
+    }
     EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary left";
+    EXPECT_TRUE(QDir(tmp.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+
+    // the save command shows the cause and keeps the project modified
+    f.doc.SetFileName(file);
+    f.doc.SetModified(true);
+    setWriteFaultHook([](WriteStep s) { return s == WriteStep::Write ? ENOSPC : 0; });
+    EXPECT_FALSE(f.doc.saveCommand("Офис", "1"));
+    setWriteFaultHook({});
+    EXPECT_EQ(f.prompt.lastText(), "Не удается сохранить файл \"" + QDir::toNativeSeparators(file)
+                                       + "\": на диске недостаточно места.");
+    EXPECT_EQ(f.prompt.messages.back().icon, PromptIcon::Error);
+    EXPECT_TRUE(f.doc.modified());
+
+    // open and save need no temporary folder at all
+    qputenv("TMPDIR", QFile::encodeName(f.path("no such folder")));
+    ASSERT_TRUE(f.doc.saveCommand("Офис", "1"));
+    ScriptedPrompt prompt;
+    ProjectDocument other(&prompt);
+    EXPECT_TRUE(other.LoadProject(file));
+    EXPECT_EQ(other.RoomQuery.saveToBytes(), f.doc.RoomQuery.saveToBytes());
+    qputenv("TMPDIR", oldTmp);
 }
 
 TEST(ProjectDocument, RefusedFilesLeaveTheOpenProjectAsItWas)
