@@ -468,6 +468,10 @@ void HeatGainCalculator::RoomQueryBeforePost(Table &room)
         // 3. Lighting.
         m_boxes.lamp = lampOf(room);
         room.setValue(QStringLiteral("RES_LAMP"), m_boxes.lamp);
+        // Untreated air: it depends on the room temperature too, so a change of R_TEMP must not
+        // leave the stored gain of the old temperature behind.
+        m_boxes.air = airOf(room);
+        room.setValue(QStringLiteral("RES_VOZDUX"), m_boxes.air);
         // 4. Roof.
         room.setValue(QStringLiteral("RES_KROVLJA"), TP_SolveKrovlja(room));
         // 5. Walls.

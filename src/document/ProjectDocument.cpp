@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
+
 namespace kelvara {
 
 namespace {
@@ -209,64 +211,81 @@ bool ProjectDocument::LoadProject(const QString &FileName)
     }
     probe.close();
 
+    // A project file is taken whole or not at all: every record is read and checked first, and
+    // only then does the open project change. A file with a right version record but a missing,
+    // damaged or foreign table would otherwise open as an empty or mixed project under the new
+    // name, and a later save would write that over the original.
+    const auto refuseDamaged = [&](const QString &why) {
+        m_prompt->notify(QStringLiteral("Файл \"%1\" не является файлом проекта или поврежден.\r\n%2")
+                             .arg(QDir::toNativeSeparators(FileName), why),
+                         QStringLiteral("Ошибка открытия файла"), PromptIcon::Error);
+        return false;
+    };
     // a non-empty file shorter than one record header cannot be a container
-    const bool notContainer = !bytes.isEmpty() && bytes.size() < TDataFile::kHeaderSize;
-    int version = 1;
+    if (!bytes.isEmpty() && bytes.size() < TDataFile::kHeaderSize)
+        return refuseDamaged(QStringLiteral("Invalid file format."));
+
+    TProjectData values = ProjectData;
+    std::array<QByteArray, 3> streams;
+    const std::array<std::pair<Table *, QString>, 3> tables = {
+        std::pair{&RoomQuery, QStringLiteral("RoomDatabase")},
+        std::pair{&QueryProjectData, QStringLiteral("ProjectData")},
+        std::pair{&EtazhDataSet, QStringLiteral("EtazhData")}};
     try {
-        if (notContainer)
-            throw DataFileError(QStringLiteral("Invalid file format."));
         TDataFile file(&bytes);
-        version = file.ReadInteger(kData, QStringLiteral("FileVersion"), 1);
+        const int version = file.ReadInteger(kData, QStringLiteral("FileVersion"), 1);
         if (version != kFileVersion) {
             ProjectData.FileVersion = version;
             m_prompt->notify(QStringLiteral("К сожалению, данная версия файла не поддерживается"),
                              QStringLiteral("Конфликт версий"), PromptIcon::Error);
             return false;
         }
-        ProjectData.FileVersion = version;
+        values.FileVersion = version;
+        values.CShirota = file.ReadInteger(kData, QStringLiteral("Shirota"), values.CShirota);
+        values.Vlazhnost = file.ReadInteger(kData, QStringLiteral("Vlaga"), values.Vlazhnost);
+        const std::pair<const char *, double *> extended[] = {
+            {"Vnar", &values.Vnar},       {"T_nar", &values.T_nar},       {"T_nar95", &values.T_nar95},
+            {"T_nar98", &values.T_nar98}, {"T_midMax", &values.T_midMax}, {"T_absMax", &values.T_absMax},
+            {"Ampl", &values.Ampl}};
+        for (const auto &[name, field] : extended)
+            *field = double(file.ReadExtended(kData, QString::fromLatin1(name), *field));
+        values.IsClear = file.ReadBoolean(kData, QStringLiteral("IsClear"), values.IsClear);
 
-        RoomQuery.disableControls();
-        try {
-            TProjectData &d = ProjectData;
-            d.CShirota = file.ReadInteger(kData, QStringLiteral("Shirota"), d.CShirota);
-            d.Vlazhnost = file.ReadInteger(kData, QStringLiteral("Vlaga"), d.Vlazhnost);
-            const std::pair<const char *, double *> extended[] = {
-                {"Vnar", &d.Vnar},       {"T_nar", &d.T_nar},       {"T_nar95", &d.T_nar95},
-                {"T_nar98", &d.T_nar98}, {"T_midMax", &d.T_midMax}, {"T_absMax", &d.T_absMax},
-                {"Ampl", &d.Ampl}};
-            for (const auto &[name, field] : extended)
-                *field = double(file.ReadExtended(kData, QString::fromLatin1(name), *field));
-            d.IsClear = file.ReadBoolean(kData, QStringLiteral("IsClear"), d.IsClear);
-
-            RoomQuery.cancel();
-            for (auto [table, name] : {std::pair{&RoomQuery, QStringLiteral("RoomDatabase")},
-                                       std::pair{&QueryProjectData, QStringLiteral("ProjectData")},
-                                       std::pair{&EtazhDataSet, QStringLiteral("EtazhData")}}) {
-                const std::optional<QByteArray> stream = file.ReadData(kDataSet, name);
-                if (!stream)
-                    throw TableError(QStringLiteral("В файле нет таблицы %1").arg(name));
-                // a stream whose fields differ from the project layout counts as damaged
-                Table probeTable;
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            const auto &[table, name] = tables[i];
+            const std::optional<QByteArray> stream = file.ReadData(kDataSet, name);
+            if (!stream)
+                throw TableError(QStringLiteral("В файле нет таблицы %1.").arg(name));
+            // a stream whose fields differ from the project layout counts as damaged
+            Table probeTable;
+            try {
                 probeTable.loadFromBytes(*stream);
-                QString why;
-                if (!sameStoredLayout(probeTable, *table, &why))
-                    throw TableError(why);
-                table->loadFromBytes(*stream);
+            } catch (const TableError &e) {
+                throw TableError(QStringLiteral("Таблица %1 повреждена: %2").arg(name, e.message()));
             }
-        } catch (const std::exception &) {
-            // a damaged record ends the reading; what was read stays
+            QString why;
+            if (!sameStoredLayout(probeTable, *table, &why))
+                throw TableError(QStringLiteral("Таблица %1: %2").arg(name, why));
+            streams[i] = *stream;
         }
-        if (EtazhDataSet.masterField().isEmpty())
-            EtazhDataSet.setMasterField(QStringLiteral("R_PARENT"));
-        RoomQuery.first();
-        RoomQuery.enableControls();
     } catch (const DataFileError &e) {
         // not a container, or unreadable: the open project stays as it was
-        m_prompt->notify(QStringLiteral("Файл \"%1\" не является файлом проекта или поврежден.\r\n%2")
-                             .arg(QDir::toNativeSeparators(FileName), e.message()),
-                         QStringLiteral("Ошибка открытия файла"), PromptIcon::Error);
-        return false;
+        return refuseDamaged(e.message());
+    } catch (const TableError &e) {
+        return refuseDamaged(e.message());
     }
+
+    // Every record was read and checked: the project takes them.
+    RoomQuery.disableControls();
+    RoomQuery.cancel();
+    ProjectData = values;
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        tables[i].first->loadFromBytes(streams[i]);
+    if (EtazhDataSet.masterField().isEmpty())
+        EtazhDataSet.setMasterField(QStringLiteral("R_PARENT"));
+    RoomQuery.first();
+    showCurrentRoom();
+    RoomQuery.enableControls();
 
     loadSolarTables();
     emit climateChanged();
@@ -428,6 +447,8 @@ void ProjectDocument::changeCity(const Table &cities, const std::function<void(i
 {
     m_prompt->notify(QStringLiteral("Температура наружного воздуха будет изменена для всех наружных поверхностей"),
                      QStringLiteral("Kelvara"), PromptIcon::Warning);
+    // the design temperature the rooms' supply air was set from before the change
+    const QVariant oldDesignT = QueryProjectData.rowCount() > 0 ? QueryProjectData.value(QStringLiteral("Тр")) : QVariant();
     copyCityValues(cities);
     if (QueryProjectData.rowCount() > 0) {
         QueryProjectData.first();
@@ -441,21 +462,30 @@ void ProjectDocument::changeCity(const Table &cities, const std::function<void(i
     loadSolarTables();
     emit climateChanged();
     // The outdoor temperature changes for every external surface: every room's stored results are
-    // brought to the new city, as if each row were stored again.
-    recalcAllRooms(progress);
+    // brought to the new city, as if each row were stored again. Supply air that was taken from the
+    // old design temperature follows the city (its box is read-only); a value set otherwise stays.
+    const QVariant newDesignT = cities.value(2);
+    recalcAllRooms(progress, [&] {
+        const QVariant flowT = RoomQuery.value(QStringLiteral("R_FLOWTEMP"));
+        if (!oldDesignT.isNull() && !flowT.isNull() && flowT.toDouble() == oldDesignT.toDouble())
+            RoomQuery.setValue(QStringLiteral("R_FLOWTEMP"), newDesignT);
+    });
 }
 
-void ProjectDocument::recalcCurrentRoom()
+void ProjectDocument::recalcCurrentRoom(const std::function<void()> &adjust)
 {
     if (!isRoomCurrent())
         return;
     loadPeopleForCurrentRoom();
     if (!RoomQuery.isEditing())
         RoomQuery.edit();
+    if (adjust)
+        adjust();
     RoomQuery.post();
 }
 
-void ProjectDocument::recalcAllRooms(const std::function<void(int, int)> &progress)
+void ProjectDocument::recalcAllRooms(const std::function<void(int, int)> &progress,
+                                     const std::function<void()> &adjust)
 {
     const Bookmark keep = RoomQuery.bookmark();
     const int count = RoomQuery.rowCount();
@@ -471,14 +501,23 @@ void ProjectDocument::recalcAllRooms(const std::function<void(int, int)> &progre
                 progress(i, count);
             if (!RoomQuery.gotoBookmark(rows[size_t(i)]))
                 continue;
-            ignoringErrors([this] { recalcCurrentRoom(); });
+            ignoringErrors([&] { recalcCurrentRoom(adjust); });
         }
     });
     if (keep)
         RoomQuery.gotoBookmark(keep);
+    // The walk left the hourly arrays and result boxes of the last room walked: show the current
+    // room's again before the views are told of the cursor.
+    showCurrentRoom();
     RoomQuery.enableControls();
     if (progress)
         progress(0, count);
+}
+
+void ProjectDocument::showCurrentRoom()
+{
+    if (isRoomCurrent())
+        ignoringErrors([this] { m_calc->roomSelected(RoomQuery); });
 }
 
 // ---- Building tree --------------------------------------------------------------------------------

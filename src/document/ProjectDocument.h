@@ -110,10 +110,14 @@ public:
     void copyRoom();
     void deleteRoom();
 
-    // Recalculates the current room row as a post would.
-    void recalcCurrentRoom();
-    // Recalculates every room row; progress(i, count) while it walks.
-    void recalcAllRooms(const std::function<void(int value, int maximum)> &progress = {});
+    // Recomputes the windows and walls of the current room for display (the selection hook), so
+    // the result boxes and charts show it after an operation that walked the rooms or a load.
+    void showCurrentRoom();
+    // Recalculates the current room row as a post would; adjust() may set fields of the row first.
+    void recalcCurrentRoom(const std::function<void()> &adjust = {});
+    // Recalculates every room row; progress(i, count) while it walks, adjust() before each post.
+    void recalcAllRooms(const std::function<void(int value, int maximum)> &progress = {},
+                        const std::function<void()> &adjust = {});
 
     // Test hook: called before each record a save writes (index 1..14); may throw to fail it.
     std::function<void(int record)> saveFaultInjection;

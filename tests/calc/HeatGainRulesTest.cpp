@@ -507,7 +507,7 @@ TEST(Roof, EquivalentTemperatureOfTheMassClass)
 
 namespace {
 
-// A room with one window, one wall, a roof, two men, lighting and a preset air gain.
+// A room with one window, one wall, a roof, two men, lighting and untreated air.
 void furnish(Env &env)
 {
     env.window(1, 4, 1.0, 1.0, 1.0, 1, 1, 1);   // [1 · (400 + k) · 1 + 8] -> max 420 at k = 12
@@ -520,12 +520,13 @@ void furnish(Env &env)
     setChoice(env.p.rooms, "R_LAMPNAGRUZKA", choices::lampLoad().at(3));   // 25 W/m²
     env.p.set("R_AREA", 10.0);                  // 25 · 0.94 · 10 · 1 = 235
     env.p.set("RES_DRUGOE", QVariant());        // the other-sources box was emptied
-    env.p.set("RES_VOZDUX", 55.5);
+    env.p.set("R_FLOWTEMP", 30.0);
+    env.p.set("R_FLOW", 25.0);                  // (30 - 22) * 0.336 * 25 = 67.2
 }
 
 } // namespace
 
-TEST(Hooks, PostingWritesTheGainsInOrderAndLeavesAir)
+TEST(Hooks, PostingWritesTheGainsInOrderWithTheAirOfTheRoomTemperature)
 {
     Env env;
     std::vector<ElementChart> charts;
@@ -548,17 +549,18 @@ TEST(Hooks, PostingWritesTheGainsInOrderAndLeavesAir)
     EXPECT_EQ(env.p.get("RES_KROVLJA"), 0);
     EXPECT_EQ(env.p.get("RES_STENA"), 0.81);
     EXPECT_EQ(env.p.get("RES_OKNO"), 420);
-    EXPECT_EQ(env.p.get("RES_VOZDUX"), 55.5);
+    EXPECT_DOUBLE_EQ(env.p.get("RES_VOZDUX"), 67.2);
     EXPECT_EQ(env.p.calc.boxes().windows[0], 420);
     EXPECT_EQ(env.p.calc.boxes().walls[0], 0.81);
     EXPECT_EQ(env.p.calc.boxes().people.full, 290);
 
-    // A new room temperature updates the people gain and leaves the air gain as it was.
+    // A new room temperature updates the people gain and the air gain.
     env.p.rooms.edit();
     env.p.set("R_TEMP", 24);
     env.p.rooms.post();
     EXPECT_EQ(env.p.get("RES_PEOPLE"), 300);
-    EXPECT_EQ(env.p.get("RES_VOZDUX"), 55.5);
+    EXPECT_DOUBLE_EQ(env.p.get("RES_VOZDUX"), 50.4);   // (30 - 24) * 0.336 * 25
+    EXPECT_DOUBLE_EQ(env.p.calc.boxes().air, 50.4);
     EXPECT_EQ(env.p.get("RES_OKNO"), 418);   // (30 − 24) · 1 instead of 8
 }
 
@@ -639,7 +641,7 @@ TEST(Hooks, EditorTriggersWriteTheirOwnResult)
     EXPECT_FALSE(env.p.calc.chooseWallType(env.p.rooms, 1, 8));   // no such item: nothing written
     ASSERT_TRUE(env.p.calc.recalcAir(env.p.rooms));
     env.p.rooms.post();
-    EXPECT_EQ(env.p.get("RES_VOZDUX"), 0);   // no flow
+    EXPECT_DOUBLE_EQ(env.p.get("RES_VOZDUX"), 67.2);
     // Outside edit state a type choice is refused.
     EXPECT_FALSE(env.p.calc.chooseWallType(env.p.rooms, 1, 0));
     EXPECT_EQ(env.p.get("R_STENA1_KOMEGA"), 0.63);

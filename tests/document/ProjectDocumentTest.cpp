@@ -11,7 +11,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -269,6 +272,72 @@ TEST(ProjectDocument, RefusedFilesLeaveTheOpenProjectAsItWas)
     EXPECT_TRUE(QFile::permissions(good) & QFileDevice::ReadOther) << "a saved project is readable as usual";
 }
 
+TEST(ProjectDocument, FileWithARightVersionButADamagedTableIsRefusedWholeAndWritesNothing)
+{
+    Fixture f;
+    const int f1 = f.floor("1 этаж");
+    f.room(f1, 101);
+    const QString good = f.path("good.qtx2");
+    f.doc.SaveProject(good);
+    const QByteArray goodBytes = test::readAll(good);
+
+    // the open project differs from every file below: another name, values and rows, unsaved
+    f.doc.SetFileName(f.path("open.qtx2"));
+    f.room(f1, 102, "Склад");
+    f.doc.ProjectData.T_nar = 31.25;
+    f.doc.SetModified(true);
+    const QByteArray rooms = f.doc.RoomQuery.saveToBytes();
+    const QByteArray floors = f.doc.EtazhDataSet.saveToBytes();
+    const QByteArray project = f.doc.QueryProjectData.saveToBytes();
+    const QString caption = f.doc.caption();
+
+    auto variant = [&](const QString &name, const std::function<void(TDataFile &)> &damage) {
+        const QString p = f.path(name);
+        test::writeAll(p, goodBytes);
+        TDataFile df(p);
+        damage(df);
+        return p;
+    };
+    Table foreign;
+    foreign.setFields({FieldDef::integer("R_INC"), FieldDef::text("R_NAME", 10)});
+    const QStringList damaged = {
+        variant("no-floors.qtx2", [](TDataFile &df) { df.Delete("DataSet", "EtazhData"); }),
+        variant("garbage.qtx2", [](TDataFile &df) { df.WriteData("DataSet", "ProjectData", "мусор", 10); }),
+        variant("layout.qtx2", [&](TDataFile &df) { df.WriteStream("DataSet", "RoomDatabase", foreign.saveToBytes()); }),
+    };
+    QStringList files = damaged;
+    {   // 200 bytes in the middle overwritten
+        QByteArray b = goodBytes;
+        b.replace(b.size() / 2 - 100, 200, QByteArray(200, '\x5a'));
+        files << f.path("overwritten.qtx2");
+        test::writeAll(files.back(), b);
+    }
+    QMap<QString, QByteArray> onDisk;
+    for (const QString &p : files)
+        onDisk[p] = test::readAll(p);
+
+    for (const QString &p : files) {
+        f.prompt.messages.clear();
+        EXPECT_FALSE(f.doc.LoadProject(p)) << p.toStdString();
+        ASSERT_EQ(f.prompt.messages.size(), 1u) << p.toStdString();
+        EXPECT_TRUE(f.prompt.lastText().startsWith(
+            QStringLiteral("Файл \"%1\" не является файлом проекта или поврежден.").arg(QDir::toNativeSeparators(p))))
+            << f.prompt.lastText().toStdString();
+        EXPECT_EQ(f.prompt.lastCaption(), "Ошибка открытия файла");
+        EXPECT_EQ(f.doc.RoomQuery.saveToBytes(), rooms) << p.toStdString();
+        EXPECT_EQ(f.doc.EtazhDataSet.saveToBytes(), floors);
+        EXPECT_EQ(f.doc.QueryProjectData.saveToBytes(), project);
+        EXPECT_EQ(f.doc.ProjectData.T_nar, 31.25);
+        EXPECT_EQ(f.doc.FFileName, f.path("open.qtx2"));
+        EXPECT_EQ(f.doc.caption(), caption);
+        EXPECT_TRUE(f.doc.modified());
+    }
+    for (const QString &p : files)
+        EXPECT_EQ(test::readAll(p), onDisk[p]) << "a refused open writes nothing: " << p.toStdString();
+    EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), files.size() + 1);
+    EXPECT_TRUE(f.doc.LoadProject(good)) << "the good file still opens";
+}
+
 TEST(ProjectDocument, SaveCloseAndAskSaveChangesFollowTheirRules)
 {
     Fixture f;
@@ -397,7 +466,7 @@ TEST(ProjectDocument, TreeCommandsKeepNumbersUniqueAndFloorsForever)
     EXPECT_EQ(f.doc.RoomQuery.rowCount(), rows - 1);
 }
 
-TEST(ProjectDocument, ChangeOfCityRecalculatesEveryRoomAndKeepsFlowTemperature)
+TEST(ProjectDocument, ChangeOfCityRecalculatesEveryRoomAndMovesSupplyAirOfTheOldDesignTemperature)
 {
     Fixture f;
     const int f1 = f.floor("1 этаж");
@@ -431,7 +500,30 @@ TEST(ProjectDocument, ChangeOfCityRecalculatesEveryRoomAndKeepsFlowTemperature)
     // conduction rises by K * A * n * Δt with Δt = 28.1 - 23.5
     EXPECT_NEAR(okno(1) - before1, 2.5 * 3.0 * 1 * (28.1 - 23.5), 0.011);
     EXPECT_NEAR(okno(2) - before2, 2.5 * 3.0 * 2 * (28.1 - 23.5), 0.011);
-    EXPECT_EQ(f.doc.RoomQuery.value("R_FLOWTEMP").toDouble(), 23.5) << "existing rooms keep it";
+    ASSERT_TRUE(f.doc.RoomQuery.locate("R_NUM", 1, false, false));
+    EXPECT_EQ(f.doc.RoomQuery.value("R_FLOWTEMP").toDouble(), 28.1) << "supply air of the old design temperature follows";
+    // air gain of the new supply temperature: (28.1 - 22) * 0.336 * 100 = 204.96 -> 205.0
+    f.doc.RoomQuery.edit();
+    f.doc.RoomQuery.setValue("R_FLOW", 100.0);
+    f.doc.RoomQuery.post();
+    EXPECT_DOUBLE_EQ(f.doc.RoomQuery.value("RES_VOZDUX").toDouble(), 205.0);
+    // a new room temperature recomputes the air gain at the post: (28.1 - 24) * 0.336 * 100 = 137.76 -> 137.8
+    f.doc.RoomQuery.edit();
+    f.doc.RoomQuery.setValue("R_TEMP", 24);
+    f.doc.RoomQuery.post();
+    EXPECT_DOUBLE_EQ(f.doc.RoomQuery.value("RES_VOZDUX").toDouble(), 137.8);
+
+    // a supply temperature set apart from the design temperature stays through a change of city
+    ASSERT_TRUE(f.doc.RoomQuery.locate("R_NUM", 2, false, false));
+    f.doc.RoomQuery.edit();
+    f.doc.RoomQuery.setValue("R_FLOWTEMP", 18.0);
+    f.doc.RoomQuery.post();
+    ASSERT_TRUE(f.cities.locate("City", "Москва"));
+    f.doc.changeCity(f.cities);
+    EXPECT_EQ(f.doc.RoomQuery.value("R_NUM").toInt(), 2) << "the cursor returns to the same room";
+    EXPECT_EQ(f.doc.RoomQuery.value("R_FLOWTEMP").toDouble(), 18.0);
+    ASSERT_TRUE(f.doc.RoomQuery.locate("R_NUM", 1, false, false));
+    EXPECT_EQ(f.doc.RoomQuery.value("R_FLOWTEMP").toDouble(), 23.5);
     f.room(f1, 3);
-    EXPECT_EQ(f.doc.RoomQuery.value("R_FLOWTEMP").toDouble(), 28.1) << "new rooms take the new one";
+    EXPECT_EQ(f.doc.RoomQuery.value("R_FLOWTEMP").toDouble(), 23.5) << "new rooms take the design temperature";
 }

@@ -10,7 +10,9 @@
 #include "platform/Rounding.h"
 #include "model/widgets/BuildingTreeView.h"
 #include "model/widgets/CityPicker.h"
+#include "calc/widgets/ElementChart.h"
 #include "model/widgets/TChangeForm.h"
+#include "model/widgets/TChgCityForm.h"
 #include "model/widgets/TChgNumForm.h"
 #include "model/widgets/TNewFloorForm.h"
 #include "model/widgets/TNewProjForm.h"
@@ -393,4 +395,50 @@ TEST_F(MainWindowProjectTest, EditorInTheWindowDrivesPanelsAndTheSaveCheck)
     ASSERT_FALSE(prompt.messages.empty());
     EXPECT_EQ(prompt.messages.front().text,
               u("Поля \"Наименование\" и \"Номер помещения\" не могут быть пустыми\r\n"));
+}
+
+// After a command that walks every room (change of city) or a load, the result boxes and the element
+// charts show the current room, not the last room the walk passed.
+TEST_F(MainWindowProjectTest, ResultsFollowTheCurrentRoomAfterAChangeOfCity)
+{
+    makeWindow();
+    newProject("моск", false);
+    addFloor("1 этаж");
+    addRoom(1, "Малый");
+    addRoom(2, "Большой");
+    for (int n : {1, 2}) {   // room 2 has three times the glazing of room 1
+        ASSERT_TRUE(rooms().locate("R_NUM", n, false, false));
+        rooms().edit();
+        rooms().setValue("R_OKNO1_K", 2.0);
+        rooms().setValue("R_OKNO1_KALPHA", 0.7);
+        rooms().setValue("R_OKNO1_SHIRINA", 1.0 * n * n);
+        rooms().setValue("R_OKNO1_VYSOTA", 1.5);
+        rooms().setValue("R_OKNO1_NUM", 1);
+        rooms().post();
+    }
+    auto *result = window->roomEditor()->findChild<QLineEdit *>("Edit19");
+    auto *chart = window->roomEditor()->findChild<ElementChartView *>("NiceChart1");
+    ASSERT_TRUE(result && chart);
+    auto shown = [&] { return std::pair{result->text(), chart->profile()}; };
+
+    selectNode(u("1 Малый"));
+    const auto room1 = shown();
+    selectNode(u("2 Большой"));
+    ASSERT_NE(shown().first, room1.first);
+    selectNode(u("1 Малый"));
+
+    dialogs.push_back([](QDialog &d) {
+        auto &f = dynamic_cast<TChgCityForm &>(d);
+        f.picker()->searchBox()->setText(u("Сочи"));
+        return pressOk(d);
+    });
+    window->changeCityCommand();
+    ASSERT_EQ(doc().QueryProjectData.value("Город").toString(), u("Сочи"));
+    EXPECT_EQ(currentNode(), u("1 Малый"));
+    const auto afterWalk = shown();
+    selectNode(u("2 Большой"));
+    selectNode(u("1 Малый"));
+    EXPECT_EQ(afterWalk.first, shown().first) << "the box shows room 1 in the new city";
+    EXPECT_EQ(afterWalk.second, shown().second) << "the chart draws room 1 in the new city";
+    EXPECT_NE(afterWalk.first, room1.first) << "the new city changes the window gain";
 }
