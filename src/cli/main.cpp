@@ -1,6 +1,6 @@
 // kelvara-cli: the command line face of Kelvara. Exports a project file as JSON, builds a project
 // file from JSON and recalculates the rooms of a project, with the rules and reference data of the
-// program. Exit code 0 on success; otherwise one line on stderr and a non-zero code.
+// program; shows the fields and rows of any XML data packet. Exit code 0 on success; otherwise one line on stderr and a non-zero code.
 
 #include "cli/CliPrompt.h"
 #include "model/DataFile.h"
@@ -9,6 +9,7 @@
 #include "platform/AppInfo.h"
 #include "platform/DurableFile.h"
 #include "platform/EchoText.h"
+#include "platform/XmlPacketShow.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,6 +37,7 @@ const char *kUsage =
     "  kelvara-cli import IN.json -o FILE.qtx2      файл проекта из JSON; все помещения пересчитываются\n"
     "  kelvara-cli recalc FILE.qtx2 [--write]       пересчет всех помещений, результаты в JSON;\n"
     "                                               --write сохраняет их в файл\n"
+    "  kelvara-cli table show FILE.xml [--csv]     пакет данных XML: поля и записи в JSON (или CSV)\n"
     "  kelvara-cli --version | --help\n"
     "Параметры:\n"
     "  --data DIR   папка справочных таблиц (по умолчанию Xml_db рядом с программой)\n";
@@ -46,6 +48,7 @@ struct Options {
     QString output;
     QString dataFolder;
     bool write = false;
+    bool csv = false;
 };
 
 Options parse(const QStringList &args)
@@ -64,6 +67,8 @@ Options parse(const QStringList &args)
             o.dataFolder = next();
         else if (a == u"--write")
             o.write = true;
+        else if (a == u"--csv")
+            o.csv = true;
         else if (a.startsWith(u'-') && a.size() > 1)
             throw CliFailure{QStringLiteral("неизвестный параметр: %1").arg(a), 2};
         else if (o.command.isEmpty())
@@ -197,6 +202,18 @@ int run(const QStringList &args)
         if (o.write)
             save(doc, path);
         writeOutput(o.output, QJsonDocument(results).toJson(QJsonDocument::Indented));
+        return 0;
+    }
+    if (o.command == u"table") {
+        if (o.positional.size() != 2 || o.positional.first() != u"show")
+            throw CliFailure{QStringLiteral("использование: kelvara-cli table show FILE.xml [--csv]"), 2};
+        const QString path = o.positional.at(1);
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly))
+            throw CliFailure{QStringLiteral("не удается открыть файл \"%1\": %2")
+                                 .arg(QDir::toNativeSeparators(path), in.errorString())};
+        const ShownPacket packet = readAnyXmlPacket(in.readAll(), QFileInfo(path).fileName());
+        writeOutput(o.output, o.csv ? shownPacketToCsv(packet) : shownPacketToJson(packet, path));
         return 0;
     }
     if (o.command.isEmpty())

@@ -1,6 +1,10 @@
 #include "platform/XmlPacket.h"
 
+#include "platform/Cp1251.h"
+
 #include <QBuffer>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QHash>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -191,13 +195,59 @@ struct RawRow {
     int rowState = 0;
 };
 
+// The encoding named in the XML declaration at the start of the text, or nothing.
+std::optional<QString> declaredEncoding(const QByteArray &bytes)
+{
+    const QString head = QString::fromLatin1(bytes.left(256));
+    static const QRegularExpression declaration(
+        QStringLiteral("^\\s*<\\?xml\\s[^>]*?encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const QRegularExpressionMatch m = declaration.match(head);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).trimmed();
+}
+
+// The text with its encoding declaration saying UTF-8, as UTF-8 bytes.
+QByteArray asUtf8Declared(const QString &text)
+{
+    QString out = text;
+    static const QRegularExpression encoding(QStringLiteral("(<\\?xml\\s[^>]*?encoding\\s*=\\s*)([\"'])[^\"']*\\2"));
+    out.replace(encoding, QStringLiteral("\\1\"UTF-8\""));
+    return out.toUtf8();
+}
+
 } // namespace
+
+QByteArray xmlPacketAsUtf8(const QByteArray &bytes, const QString &source)
+{
+    // a byte-order mark or UTF-16 text: the reader knows them
+    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")
+        || (bytes.size() >= 2 && (bytes[0] == '\0' || bytes[1] == '\0')))
+        return bytes;
+    const std::optional<QString> declared = declaredEncoding(bytes);
+    if (declared) {
+        const QString name = declared->toLower();
+        if (name == u"utf-8" || name == u"utf8")
+            return bytes;
+        if (name == u"windows-1251" || name == u"cp1251" || name == u"x-cp1251" || name == u"cp-1251")
+            return asUtf8Declared(decodeCp1251(bytes));
+        QStringDecoder decoder(declared->toLatin1().constData());
+        if (!decoder.isValid())
+            fail(source, 1, QStringLiteral("неизвестная кодировка \"%1\"").arg(*declared));
+        return asUtf8Declared(decoder.decode(bytes));
+    }
+    QStringDecoder utf8(QStringConverter::Utf8);
+    [[maybe_unused]] const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return bytes;
+    return decodeCp1251(bytes).toUtf8();
+}
 
 // ---- Reading ------------------------------------------------------------------------------------
 
 XmlPacketContent parseXmlPacket(const QByteArray &bytes, const QString &source)
 {
-    QXmlStreamReader r(bytes);
+    QXmlStreamReader r(xmlPacketAsUtf8(bytes, source));
     std::vector<PacketField> fields;
     bool sawFields = false;
     std::vector<RawRow> rows;

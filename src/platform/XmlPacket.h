@@ -32,6 +32,12 @@ struct XmlPacketContent {
     std::vector<QVector<QVariant>> rows;       // values by field position
 };
 
+// The packet's bytes as UTF-8, ready for the XML reader. A byte-order mark or UTF-16 text is left
+// to the reader; a declared encoding is honoured (windows-1251 included); a file without an encoding
+// declaration that is not valid UTF-8 is Windows-1251, as the platform writes packets on Russian
+// Windows systems. Throws TableError for an encoding that cannot be read.
+QByteArray xmlPacketAsUtf8(const QByteArray &bytes, const QString &source);
+
 // Parses a packet. `source` names the file in error messages. Throws TableError with a message
 // that names the source and the line: "Ошибка в файле "x.xml", строка 3: ...".
 XmlPacketContent parseXmlPacket(const QByteArray &bytes, const QString &source);

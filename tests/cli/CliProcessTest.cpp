@@ -174,6 +174,31 @@ TEST(Cli, SavesLeaveNoTemporaryAndNeedNoTemporaryFolder)
               (QStringList{"e.json", "x.qtx2"}));
 }
 
+TEST(Cli, TableShowPrintsAnyPacketAsJsonOrCsv)
+{
+    const QString cp1251 = kelvara::test::dataPath("packets/cp1251.xml");
+    const CliRun r = cli({"table", "show", cp1251});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject shown = json(r.out);
+    EXPECT_EQ(shown["file"].toString(), cp1251);
+    EXPECT_EQ(shown["fields"][0]["name"].toString(), "Город");
+    EXPECT_EQ(shown["fields"][0]["type"].toString(), "string");
+    EXPECT_EQ(shown["fields"][0]["size"].toInt(), 25);
+    EXPECT_EQ(shown["rows"][1]["Город"].toString(), "Нижний Новгород — «Ёлка» №1");
+    EXPECT_EQ(shown["rows"][1]["Shirota"].toInt(), 56);
+
+    const CliRun csv = cli({"table", "show", kelvara::test::dataPath("packets/all_types.xml"), "--csv"});
+    ASSERT_EQ(csv.code, 0) << csv.err.toStdString();
+    EXPECT_EQ(csv.out, kelvara::test::readAll(kelvara::test::dataPath("packets/all_types.csv")));
+
+    for (const QStringList &args : {QStringList{"table", "show"}, QStringList{"table", "list", cp1251},
+                                    QStringList{"table", "show", cp1251 + ".missing"}}) {
+        const CliRun bad = cli(args);
+        EXPECT_NE(bad.code, 0) << args.join(' ').toStdString();
+        EXPECT_EQ(bad.err.count('\n'), 1) << bad.err.toStdString();
+    }
+}
+
 TEST(Cli, VersionAndHelp)
 {
     const CliRun v = cli({"--version"});
@@ -181,6 +206,6 @@ TEST(Cli, VersionAndHelp)
     EXPECT_TRUE(v.out.startsWith("Kelvara ")) << v.out.toStdString();
     const CliRun h = cli({"--help"});
     EXPECT_EQ(h.code, 0);
-    for (const char *command : {"export", "import", "recalc", "--data"})
+    for (const char *command : {"export", "import", "recalc", "table show", "--data"})
         EXPECT_TRUE(h.out.contains(command)) << command;
 }
