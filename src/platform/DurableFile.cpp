@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -104,6 +105,9 @@ QString native(const QString &path) { return QDir::toNativeSeparators(path); }
         break;
     case FileWriteError::NotWritable:
         why = QStringLiteral("нет права записи в папку \"%1\"").arg(folder);
+        break;
+    case FileWriteError::ReadOnlyFile:
+        why = QStringLiteral("файл доступен только для чтения");
         break;
     case FileWriteError::ReadOnlyDisk:
         why = QStringLiteral("папка \"%1\" находится на диске, доступном только для чтения").arg(folder);
@@ -215,6 +219,8 @@ void writeDurably(const QString &target, const QByteArray &bytes)
     const bool exists = ::stat(targetPath.constData(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode))
         fail(FileWriteError::TargetIsFolder, target);
+    if (exists && ::access(targetPath.constData(), W_OK) != 0 && errno == EACCES)
+        fail(FileWriteError::ReadOnlyFile, target);
 
     TemporaryGuard temp;
     const QByteArray tempPath = QFile::encodeName(newTemporaryName(target));
@@ -327,6 +333,8 @@ void writeDurably(const QString &target, const QByteArray &bytes)
     const DWORD attributes = GetFileAttributesW(targetPath.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         fail(FileWriteError::TargetIsFolder, target);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        fail(FileWriteError::ReadOnlyFile, target);
 
     TemporaryGuard temp;
     const std::wstring tempPath = QDir::toNativeSeparators(newTemporaryName(target)).toStdWString();
@@ -359,9 +367,7 @@ void writeDurably(const QString &target, const QByteArray &bytes)
     CloseHandle(temp.handle);
     temp.handle = INVALID_HANDLE_VALUE;
     // the new file is an ordinary visible one
-    SetFileAttributesW(tempPath.c_str(), attributes != INVALID_FILE_ATTRIBUTES
-                                             ? (attributes & ~FILE_ATTRIBUTE_HIDDEN) | FILE_ATTRIBUTE_ARCHIVE
-                                             : FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW(tempPath.c_str(), FILE_ATTRIBUTE_ARCHIVE);
 
     if (int e = injectedFault(WriteStep::Rename))
         failErrno(e, target);

@@ -10,7 +10,8 @@
 // older than the running process.
 //
 // Errors name the cause the user can act on: the disk is full, the folder cannot be written, the
-// folder is missing, the target is a folder, another program holds the file.
+// file is read-only (it is not replaced behind the user's back), the folder is missing, the target
+// is a folder, another program holds the file.
 
 #include <QByteArray>
 #include <QString>
@@ -23,7 +24,7 @@ namespace kelvara {
 
 class FileWriteError : public std::runtime_error {
 public:
-    enum Cause { DiskFull, NotWritable, ReadOnlyDisk, FolderMissing, TargetIsFolder, InUse, Other };
+    enum Cause { DiskFull, NotWritable, ReadOnlyFile, ReadOnlyDisk, FolderMissing, TargetIsFolder, InUse, Other };
 
     FileWriteError(Cause cause, const QString &message)
         : std::runtime_error(message.toStdString()), m_cause(cause), m_message(message) {}
@@ -46,8 +47,8 @@ enum class WriteStep {
     FlushFolder,
 };
 
-// Writes `bytes` as the file `path`, replacing it in one step. An existing target keeps its
-// permissions; a new one gets those of an ordinary new file. Raises FileWriteError; the target is
+// Writes `bytes` as the file `path`, replacing it in one step. A target without write permission is
+// refused. An existing target keeps its permissions; a new one gets those of an ordinary new file. Raises FileWriteError; the target is
 // then as it was and no temporary file is left.
 void writeFileDurably(const QString &path, const QByteArray &bytes);
 

@@ -144,6 +144,16 @@ TEST(DurableFile, MessagesNameTheCause)
     QDir(dir.path()).mkdir("sub");
     EXPECT_TRUE(errorOf(dir.filePath("sub"), "x").contains("под этим именем уже есть папка"));
     EXPECT_EQ(filesIn(dir.path()), QStringList{"p.qtx2"});
+
+    // a file the user made read-only is not replaced behind their back (the superuser may write it)
+    const QString locked = dir.filePath("locked.qtx2");
+    test::writeAll(locked, "kept");
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile probe(locked);
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        EXPECT_TRUE(errorOf(locked, "new").contains("файл доступен только для чтения"));
+        EXPECT_EQ(test::readAll(locked), "kept");
+    }
 }
 
 TEST(DurableFile, StaleTemporariesOfTheTargetGoAndNothingElse)
