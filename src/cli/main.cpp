@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -142,12 +143,32 @@ void save(ProjectDocument &doc, const QString &path)
 
 // A new project file: none of the records of a file it replaces survive. The container is built in
 // memory and replaces the target in one step, so an existing target is never missing.
+// Earlier versions built an import in a folder ".kelvara-cli-XXXXXX" beside the target and moved the
+// old file into it; a killed import left the folder behind. Once the target is written again, such
+// a folder holding nothing but copies of it ("old" and the target's name) is removed.
+void removeOldImportFolders(const QString &path)
+{
+    const QFileInfo target(path);
+    const QFileInfoList folders = target.absoluteDir().entryInfoList(
+        {QStringLiteral(".kelvara-cli-??????")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo &folder : folders) {
+        QDir dir(folder.absoluteFilePath());
+        const QStringList inside = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const bool copiesOnly = std::all_of(inside.cbegin(), inside.cend(), [&](const QString &name) {
+            return (name == u"old" || name == target.fileName()) && QFileInfo(dir.filePath(name)).isFile();
+        });
+        if (copiesOnly)
+            dir.removeRecursively();
+    }
+}
+
 void saveFresh(ProjectDocument &doc, const QString &path)
 {
     try {
         QByteArray bytes;
         doc.writeProject(bytes);
         writeFileDurably(path, bytes);
+        removeOldImportFolders(path);
     } catch (const FileWriteError &e) {
         throw CliFailure{e.message()};
     } catch (const DataFileError &e) {

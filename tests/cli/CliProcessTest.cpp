@@ -161,6 +161,11 @@ TEST(Cli, SavesLeaveNoTemporaryAndNeedNoTemporaryFolder)
     const QString leftover = ".x.qtx2." + QString::number(ended.processId()) + "-Ab12Cd.kelvara-tmp";
     ended.waitForFinished();
     kelvara::test::writeAll(dir.filePath(leftover), "half a project");
+    // and what an import of an earlier version left: the old file moved into a private folder
+    QDir(dir.path()).mkpath(".kelvara-cli-a1B2c3");
+    kelvara::test::writeAll(dir.filePath(".kelvara-cli-a1B2c3/old"), "the old project");
+    QDir(dir.path()).mkpath(".kelvara-cli-keepme");
+    kelvara::test::writeAll(dir.filePath(".kelvara-cli-keepme/notes.txt"), "not ours");
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TMPDIR", dir.filePath("no such folder"));
@@ -171,7 +176,7 @@ TEST(Cli, SavesLeaveNoTemporaryAndNeedNoTemporaryFolder)
         EXPECT_EQ(r.code, 0) << args.join(' ').toStdString() << ": " << r.err.toStdString();
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              (QStringList{"e.json", "x.qtx2"}));
+              (QStringList{".kelvara-cli-keepme", "e.json", "x.qtx2"}));
 }
 
 TEST(Cli, TableShowPrintsAnyPacketAsJsonOrCsv)
