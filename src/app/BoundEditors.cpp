@@ -110,7 +110,7 @@ QValidator::State NumberValidator::validate(QString &input, int &) const
     const double v = QLocale::c().toDouble(t, &ok);
     if (!ok)
         return Intermediate;
-    return v > m_max ? Invalid : Acceptable;
+    return v > m_max ? Intermediate : Acceptable;
 }
 
 // ---- BoundLineEdit --------------------------------------------------------------------------------
@@ -120,18 +120,82 @@ BoundLineEdit::BoundLineEdit(Table &table, const QString &field, Kind kind, QWid
 {
     setReadOnly(true);
     m_bind.follow(this, [this] { showValue(); });
+    // another row, a post or a cancel: the value to keep when a typed number is refused
+    QObject::connect(&table, &Table::currentChanged, this, [this] {
+        if (!m_typing && !m_restoring)
+            m_entry = m_bind.value();
+    });
+    m_entry = m_bind.value();
     connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (m_kind == Kind::Number && !text.trimmed().isEmpty()) {
             const auto n = number();
-            if (!n || !inRange(*n))
+            if (!n)
                 return;
+            if (!inRange(*n)) {
+                // the row keeps the value it had; the box keeps every digit typed
+                restoreEntry();
+                markOutOfRange(*n > m_max);
+                return;
+            }
         }
+        markOutOfRange(false);
         // the box keeps the user's text while its own edit reaches the row
         m_typing = true;
         emit edited(text);
         m_typing = false;
     });
     showValue();
+}
+
+bool BoundLineEdit::typedOutOfRange() const
+{
+    if (m_kind != Kind::Number || isReadOnly() || text().trimmed().isEmpty())
+        return false;
+    const auto n = number();
+    return n && !inRange(*n);
+}
+
+void BoundLineEdit::restoreEntry()
+{
+    const QVariant now = m_bind.value();
+    const bool same = now.isNull() == m_entry.isNull()
+                      && (now.isNull() || sameNumber(now.toDouble(), m_entry.toDouble()));
+    if (same)
+        return;
+    m_restoring = true;
+    m_typing = true;   // the box keeps the user's text
+    m_bind.write(m_entry);
+    m_typing = false;
+    m_restoring = false;
+}
+
+void BoundLineEdit::markOutOfRange(bool on)
+{
+    if (on == m_marked)
+        return;
+    if (on)
+        m_plainTip = toolTip();
+    m_marked = on;
+    QPalette p = palette();
+    p.setColor(QPalette::Base, on ? QColor(255, 200, 200) : QApplication::palette(this).color(QPalette::Base));
+    setPalette(p);
+    setToolTip(on ? rangeRefusal(text(), m_min, m_max, locale()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                  : m_plainTip);
+}
+
+void BoundLineEdit::refuseIfOutOfRange()
+{
+    if (!typedOutOfRange()) {
+        markOutOfRange(false);
+        return;
+    }
+    const QString message = rangeRefusal(text(), m_min, m_max, locale());
+    restoreEntry();
+    markOutOfRange(false);
+    m_showing = true;
+    setText(formatted(m_bind.value()));
+    m_showing = false;
+    emit refused(message);
 }
 
 void BoundLineEdit::setNumberRange(double minimum, double maximum, bool decimals)
@@ -193,16 +257,25 @@ void BoundLineEdit::showValue()
 void BoundLineEdit::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
+    m_entry = m_bind.value();
     emit entered();
 }
 
 void BoundLineEdit::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
+    refuseIfOutOfRange();
     emit left();
     // the box shows the stored value in its own form again
     if (!hasFocus())
         showValue();
+}
+
+void BoundLineEdit::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        refuseIfOutOfRange();
+    QLineEdit::keyPressEvent(e);
 }
 
 void BoundLineEdit::keyReleaseEvent(QKeyEvent *e)
@@ -220,10 +293,65 @@ BoundSpinBox::BoundSpinBox(Table &table, const QString &field, int minimum, int 
 {
     setRange(minimum, maximum);
     setSingleStep(step);
+    // a typed value counts when it is committed, not digit by digit
+    setKeyboardTracking(false);
     m_bind.follow(this, [this] { showValue(); });
     // programmatic changes run with the signals blocked: every valueChanged is the user's
-    connect(this, &QSpinBox::valueChanged, this, &BoundSpinBox::edited);
+    connect(this, &QSpinBox::valueChanged, this, [this](int v) {
+        if (m_snap && singleStep() > 1) {
+            const int s = singleStep();
+            const int low = QSpinBox::minimum();
+            const int snapped = qBound(low, low + int(std::lround(double(v - low) / s)) * s, QSpinBox::maximum());
+            if (snapped != v) {
+                const QSignalBlocker block(this);
+                setValue(snapped);
+                v = snapped;
+            }
+        }
+        emit edited(v);
+    });
     showValue();
+}
+
+QValidator::State BoundSpinBox::validate(QString &input, int &pos) const
+{
+    const QValidator::State state = QSpinBox::validate(input, pos);
+    if (state != QValidator::Invalid)
+        return state;
+    // a whole number outside the range stays in the box, to be refused on commit
+    bool ok = false;
+    const QString t = input.trimmed();
+    t.toLongLong(&ok);
+    return ok && !t.startsWith(QLatin1Char('+')) ? QValidator::Intermediate : QValidator::Invalid;
+}
+
+void BoundSpinBox::refuseIfOutOfRange()
+{
+    bool ok = false;
+    const QString typed = cleanText();
+    const qlonglong n = typed.toLongLong(&ok);
+    if (!ok || (n >= minimum() && n <= maximum()))
+        return;
+    const QString message = rangeRefusal(typed, minimum(), maximum(), locale());
+    {
+        const QSignalBlocker block(this);
+        lineEdit()->setText(textFromValue(value()));
+    }
+    showValue();
+    emit refused(message);
+}
+
+void BoundSpinBox::focusOutEvent(QFocusEvent *e)
+{
+    refuseIfOutOfRange();
+    QSpinBox::focusOutEvent(e);
+}
+
+void BoundSpinBox::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        refuseIfOutOfRange();
+    QSpinBox::keyPressEvent(e);
 }
 
 void BoundSpinBox::showValue()

@@ -9,6 +9,10 @@
 //
 // Numbers are shown in the locale's shortest general form (optionally with thousands
 // separators) and parsed in the locale; '.' is accepted as the decimal point too.
+//
+// A number outside a box's range is never cut to fit: every digit typed stays in the box, the
+// row keeps the value it had when the box was entered, and leaving the box (or Enter) announces
+// `refused` with the message naming the range and shows the stored value again.
 
 #include "platform/Table.h"
 
@@ -48,8 +52,9 @@ private:
     QString m_field;
 };
 
-// Accepts a non-negative number within [0, max] as the user types it; integers only when
-// `decimals` is false. Blank and a lone separator are intermediate.
+// Accepts a non-negative number as the user types it; integers only when `decimals` is false.
+// Blank, a lone separator and a number above `max` are intermediate (the box refuses them on
+// commit with a message; a digit is never dropped).
 class NumberValidator : public QValidator {
     Q_OBJECT
 public:
@@ -87,13 +92,21 @@ signals:
     void keyReleased(int key);
     void entered();
     void left();
+    // A number outside the range was committed; the stored value stays and is shown again.
+    void refused(const QString &message);
 
 protected:
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;
 
 private:
+    bool typedOutOfRange() const;
+    void restoreEntry();
+    void refuseIfOutOfRange();
+    void markOutOfRange(bool on);
+
     BoundField m_bind;
     Kind m_kind;
     double m_min = 0;
@@ -101,9 +114,16 @@ private:
     bool m_grouping = false;
     bool m_showing = false;
     bool m_typing = false;
+    bool m_restoring = false;
+    bool m_marked = false;
+    QVariant m_entry;   // the stored value when the box was entered or its row changed
+    QString m_plainTip;
 };
 
-// A spin box bound to an integer field; `edited` fires for the user's changes only.
+// A spin box bound to an integer field; `edited` fires for the user's changes only, when a typed
+// value is committed (Enter, leaving the box) or an arrow is used. A typed number outside the range
+// is refused with `refused` and the stored value shown again. With snapping on, a typed value is
+// rounded to the nearest multiple of the step.
 class BoundSpinBox : public QSpinBox {
     Q_OBJECT
 public:
@@ -111,12 +131,22 @@ public:
                  QWidget *parent = nullptr);
     BoundField &binding() { return m_bind; }
     void showValue();
+    void setSnapToStep(bool on) { m_snap = on; }
 
 signals:
     void edited(int value);
+    void refused(const QString &message);
+
+protected:
+    QValidator::State validate(QString &input, int &pos) const override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    void refuseIfOutOfRange();
+
     BoundField m_bind;
+    bool m_snap = false;
 };
 
 // A drop-down of fixed items bound to a text field: the item whose text equals the stored value

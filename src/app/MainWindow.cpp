@@ -529,6 +529,7 @@ void MainWindow::addFloorCommand()
 void MainWindow::renameFloorCommand()
 {
     m_changeForm->setWindowTitle(QStringLiteral("Переименовать этаж"));
+    m_changeForm->setMaxLength(ProjectDocument::kFloorNameLength);
     m_changeForm->prepare();
     if (runDialog(*m_changeForm) != QDialog::Accepted)
         return;
@@ -547,6 +548,7 @@ void MainWindow::addRoomCommand()
 void MainWindow::renameRoomCommand()
 {
     m_changeForm->setWindowTitle(QStringLiteral("Переименовать помещение"));
+    m_changeForm->setMaxLength(ProjectDocument::kRoomNameLength);
     m_changeForm->prepare();
     if (runDialog(*m_changeForm) != QDialog::Accepted)
         return;

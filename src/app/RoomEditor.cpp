@@ -180,6 +180,7 @@ BoundLineEdit *RoomEditor::numberBox(const QString &field, double minimum, doubl
 {
     BoundLineEdit *e = shown(field, parent);
     e->setNumberRange(minimum, maximum, decimals);
+    connect(e, &BoundLineEdit::refused, this, &RoomEditor::refuseInput);
     return e;
 }
 
@@ -271,7 +272,6 @@ QWidget *RoomEditor::buildGeneralPage()
     m_area->setProperty("cadTarget", 1);
     connect(m_area, &BoundLineEdit::edited, this, &RoomEditor::areaEdited);
     m_temp = numberBox(QStringLiteral("R_TEMP"), 14, 28, false, extra);
-    m_temp->setMaxLength(2);
     connect(m_temp, &BoundLineEdit::edited, this, [this](const QString &) {
         if (const auto n = m_temp->number())
             m_temp->binding().write(int(*n));
@@ -366,6 +366,7 @@ QWidget *RoomEditor::buildWindowPage(int n)
     auto *tiltGroup = new QGroupBox(QStringLiteral(" Угол наклона остекления"), page);
     auto *tilt = new BoundSpinBox(room(), p + "UGOL", 0, 90, 5, tiltGroup);
     tilt->setObjectName(p + "UGOL");
+    tilt->setSnapToStep(true);   // the tilt table has a row every 5 degrees
     auto *tiltLayout = new QHBoxLayout(tiltGroup);
     tiltLayout->addWidget(tilt);
     tiltLayout->addWidget(new QLabel(QStringLiteral(",°"), tiltGroup));
@@ -378,11 +379,13 @@ QWidget *RoomEditor::buildWindowPage(int n)
     countLayout->addWidget(count);
     countLayout->addStretch(1);
 
-    for (BoundSpinBox *spin : {tilt, count})
+    for (BoundSpinBox *spin : {tilt, count}) {
+        connect(spin, &BoundSpinBox::refused, this, &RoomEditor::refuseInput);
         connect(spin, &BoundSpinBox::edited, this, [this, spin](int v) {
             spin->binding().write(v);
             postIfEditing();
         });
+    }
 
     // Glazing.
     auto *typeGroup = new QGroupBox(QStringLiteral(" Тип окна  "), page);
@@ -640,6 +643,7 @@ QWidget *RoomEditor::buildOtherPage()
         spin->setObjectName(field);
         spin->setMaximumWidth(kNumberWidth);
         connect(spin, &BoundSpinBox::edited, this, [this, field](int v) { peopleCountEdited(field, v); });
+        connect(spin, &BoundSpinBox::refused, this, &RoomEditor::refuseInput);
         m_people[size_t(i)] = spin;
         counts->addRow(QString::fromUtf8(peopleLabels[i]), spin);
     }
@@ -817,6 +821,14 @@ void RoomEditor::reportTableError(const QString &message)
 {
     if (m_prompt)
         m_prompt->notify(message, QStringLiteral("Ошибка"), PromptIcon::Error);
+}
+
+void RoomEditor::refuseInput(const QString &message)
+{
+    if (!m_prompt)
+        return;
+    m_prompt->beep();
+    m_prompt->notify(message, QStringLiteral("Ошибка ввода"), PromptIcon::Warning);
 }
 
 void RoomEditor::onTabChanged(int index)

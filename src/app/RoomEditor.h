@@ -116,6 +116,8 @@ private:
     bool postIfEditing();
     bool beginEdit();
     void reportTableError(const QString &message);
+    // A typed value outside its box's range: the box already shows the stored value again.
+    void refuseInput(const QString &message);
 
     Table &room();
     QLocale numberLocale() const;

@@ -164,11 +164,30 @@ double HeatGainCalculator::tiltValue(int ugol, int pos)
     Table *t = m_tables.tilt;
     if (!t || t->rowCount() == 0 || t->fieldCount() <= pos)
         throw TableError(QStringLiteral("Таблица коэффициентов коррекции не загружена"));
-    // A failed locate leaves the current row where the last successful lookup put it.
-    t->locate(QStringLiteral("Ugol"), ugol, true, false);
-    if (!t->hasCurrent())
-        t->first();
-    return t->value(pos).toDouble();
+    if (t->locate(QStringLiteral("Ugol"), ugol, true, false))
+        return t->value(pos).toDouble();
+    // An angle between two rows takes the coefficient interpolated linearly between them (never the
+    // row another lookup left current); outside the table's span the nearest end row holds.
+    const int ugolPos = t->fieldIndexOrThrow(QStringLiteral("Ugol"));
+    std::optional<std::pair<int, double>> below, above;
+    for (int r = 0; r < t->rowCount(); ++r) {
+        const QVariant a = t->valueAt(r, ugolPos);
+        if (a.isNull())
+            continue;
+        const int angle = a.toInt();
+        const double v = t->valueAt(r, pos).toDouble();
+        if (angle < ugol && (!below || angle > below->first))
+            below = std::pair{angle, v};
+        if (angle > ugol && (!above || angle < above->first))
+            above = std::pair{angle, v};
+    }
+    if (below && above) {
+        const long double f = static_cast<long double>(ugol - below->first) / (above->first - below->first);
+        return double(below->second + (above->second - below->second) * f);
+    }
+    if (below || above)
+        return (below ? below : above)->second;
+    throw TableError(QStringLiteral("Таблица коэффициентов коррекции не содержит углов"));
 }
 
 double HeatGainCalculator::GetK3(int ugolNaklona) { return tiltValue(ugolNaklona, 1); }

@@ -3,6 +3,7 @@
 #include "model/DataFile.h"
 #include "platform/AppInfo.h"
 #include "platform/DurableFile.h"
+#include "platform/Rounding.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -310,6 +311,10 @@ QString ProjectDocument::currentNumberBox() const
 
 bool ProjectDocument::checkNameAndNumber(const QString &nameBox, const QString &numberBox)
 {
+    // The boxes are shown for a room only: with a floor current, or no rows at all, there is
+    // nothing the user could fill in, and a project of floors must still be saved and closed.
+    if (!isRoomCurrent())
+        return true;
     if (!nameBox.trimmed().isEmpty() && !numberBox.trimmed().isEmpty())
         return true;
     m_prompt->beep();
@@ -381,6 +386,9 @@ void ProjectDocument::emptyProject()
     RoomQuery.emptyTable();
     QueryProjectData.emptyTable();
     EtazhDataSet.emptyTable();
+    // a new project numbers its floors and rooms from 1 again
+    for (Table *t : {&RoomQuery, &QueryProjectData, &EtazhDataSet})
+        t->setNextAutoInc(1);
     RoomQuery.enableControls();
     ProjectData.reset();
     emit climateChanged();
@@ -677,8 +685,11 @@ void ProjectDocument::renameRoom(const QString &newName)
     ignoringErrors([&] {
         RoomQuery.edit();
         RoomQuery.setValue(QStringLiteral("R_NAME"), newName);
+        // the caption is built from the name as stored (cut to the field's size), so tree and
+        // name box agree
         RoomQuery.setValue(QStringLiteral("R_NUMNAME"),
-                           QStringLiteral("%1 %2").arg(RoomQuery.asString(QStringLiteral("R_NUM")), newName));
+                           QStringLiteral("%1 %2").arg(RoomQuery.asString(QStringLiteral("R_NUM")),
+                                                       RoomQuery.asString(QStringLiteral("R_NAME"))));
         if (RoomQuery.isEditing())
             RoomQuery.post();
     });
@@ -686,6 +697,12 @@ void ProjectDocument::renameRoom(const QString &newName)
 
 bool ProjectDocument::renumberRoom(int number)
 {
+    if (number < kMinRoomNumber || number > kMaxRoomNumber) {
+        m_prompt->beep();
+        m_prompt->notify(rangeRefusal(QString::number(number), kMinRoomNumber, kMaxRoomNumber),
+                         QStringLiteral("Ошибка ввода"), PromptIcon::Error);
+        return false;
+    }
     if (roomNumberExists(number)) {
         m_prompt->notify(QStringLiteral("Помещение с данным номером уже существует!"),
                          QStringLiteral("Ошибка ввода"), PromptIcon::Error);
@@ -710,6 +727,7 @@ bool ProjectDocument::renumberRoom(int number)
 
 void ProjectDocument::copyRoom()
 {
+    int refusedNumber = 0;   // the number a copy would get above 999: nothing is copied
     RoomQuery.disableControls();
     ignoringErrors([&] {
         RoomQuery.checkBrowseOrPost();
@@ -720,6 +738,10 @@ void ProjectDocument::copyRoom()
         if (RoomQuery.findLast())
             newNumber = RoomQuery.value(QStringLiteral("R_NUM")).toInt() + 1;
         RoomQuery.gotoBookmark(keep);
+        if (newNumber > kMaxRoomNumber) {
+            refusedNumber = newNumber;
+            return;
+        }
         const QVector<QVariant> values = RoomQuery.currentRowValues();
         RoomQuery.append();
         for (int i = 0; i < RoomQuery.fieldCount(); ++i) {
@@ -742,6 +764,14 @@ void ProjectDocument::copyRoom()
         RoomQuery.disableControls();
     });
     RoomQuery.enableControls();
+    if (refusedNumber) {
+        m_prompt->beep();
+        m_prompt->notify(QStringLiteral("Помещение не скопировано: копия получила бы номер %1, "
+                                        "а номер помещения не может быть больше %2.")
+                             .arg(refusedNumber)
+                             .arg(kMaxRoomNumber),
+                         QStringLiteral("Ошибка ввода"), PromptIcon::Error);
+    }
 }
 
 void ProjectDocument::deleteRoom()

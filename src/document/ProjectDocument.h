@@ -29,6 +29,10 @@ public:
     ~ProjectDocument() override;
 
     static QString untitledName() { return QStringLiteral("Безымянный"); }
+    static constexpr int kMinRoomNumber = 1;
+    static constexpr int kMaxRoomNumber = 999;
+    static constexpr int kRoomNameLength = 50;    // R_NAME
+    static constexpr int kFloorNameLength = 54;   // the floor's caption R_NUMNAME
 
     // ---- The model ------------------------------------------------------------------------------
     Table RoomQuery;

@@ -418,12 +418,21 @@ int removeStaleTemporaries(const QString &path)
 void writeFileDurably(const QString &path, const QByteArray &bytes)
 {
     const QString target = resolvedTarget(path);
-    if (!QFileInfo(target).absoluteDir().exists())
-        fail(FileWriteError::FolderMissing, target);
-    // a stale temporary that cannot be removed does not stop the save
-    if (!injectedFault(WriteStep::RemoveStale))
-        removeStaleTemporaries(target);
-    writeDurably(target, bytes);
+    try {
+        if (!QFileInfo(target).absoluteDir().exists())
+            fail(FileWriteError::FolderMissing, target);
+        // a stale temporary that cannot be removed does not stop the save
+        if (!injectedFault(WriteStep::RemoveStale))
+            removeStaleTemporaries(target);
+        writeDurably(target, bytes);
+    } catch (const FileWriteError &e) {
+        if (target == QFileInfo(path).absoluteFilePath())
+            throw;
+        // a link is saved through: the message names the link the user chose
+        QString message = e.message();
+        message.replace(QDir::toNativeSeparators(target), QDir::toNativeSeparators(path));
+        throw FileWriteError(e.cause(), message);
+    }
 }
 
 void setWriteFaultHook(std::function<int(WriteStep)> hook)

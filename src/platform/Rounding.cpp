@@ -58,4 +58,10 @@ double parseNumber(const QString &text, bool *ok, const QLocale &locale)
     return good ? v : 0.0;
 }
 
+QString rangeRefusal(const QString &typed, double minimum, double maximum, const QLocale &locale)
+{
+    return QStringLiteral("Значение %1 вне допустимого диапазона.\r\nДопустимый диапазон: от %2 до %3")
+        .arg(typed.trimmed(), formatGeneral(minimum, locale), formatGeneral(maximum, locale));
+}
+
 } // namespace kelvara

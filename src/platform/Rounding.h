@@ -16,5 +16,7 @@ double roundTo(double value, int decimals);
 QString formatGeneral(double value, const QLocale &locale = QLocale());
 // Parses a number typed in the locale; also accepts '.' as decimal point. ok=false if not a number.
 double parseNumber(const QString &text, bool *ok, const QLocale &locale = QLocale());
+// The message for a typed value outside its box's range: names the value and the allowed range.
+QString rangeRefusal(const QString &typed, double minimum, double maximum, const QLocale &locale = QLocale());
 
 } // namespace kelvara

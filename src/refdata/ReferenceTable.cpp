@@ -127,7 +127,11 @@ WriteBackResult ReferenceTable::close(const QString &fallbackFolder)
     }
     const bool kept = m_layout.binding == ReferenceBinding::Kept && !m_path.isEmpty()
                       && m_state != LoadState::Unbound && m_state != LoadState::Failed;
-    if (kept && (changedSinceLoad() || !QFileInfo::exists(m_path))) {
+    // A file that was missing and got no rows is not created: an empty table written in its place
+    // would hide at the next start that the file is gone, and a calculation table would then load
+    // as a valid but empty one.
+    const bool missingWithRows = !QFileInfo::exists(m_path) && totalRowCount() > 0;
+    if (kept && (changedSinceLoad() || missingWithRows)) {
         QByteArray bytes;
         try {
             bytes = writeXmlPacket(*this);

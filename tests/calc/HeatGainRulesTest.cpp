@@ -1,5 +1,5 @@
 // The single rules of the heat-gain calculation: band loading (row k -> slot k, ratio row by
-// position), sticky tilt row, Δ, window/wall/roof formulas with halves to even, people, lighting,
+// position), tilt rows interpolated between angles, Δ, window/wall/roof formulas with halves to even, people, lighting,
 // air, the posting and selection hooks with their guard, and each defined treatment.
 
 #include "CalcFixture.h"
@@ -262,17 +262,18 @@ TEST(SolarBand, MissingTablesAndShortRatioTable)
 
 // ---- Tilt ------------------------------------------------------------------------------------------
 
-TEST(Tilt, RowStaysBetweenLookups)
+TEST(Tilt, AnAngleBetweenRowsIsInterpolatedNeverTakenFromAnotherRow)
 {
     Env env;
     HeatGainCalculator &c = env.p.calc;
-    // A fresh table without the angle: its first row (0°).
-    EXPECT_DOUBLE_EQ(c.GetK3(17), 1.0);
     EXPECT_DOUBLE_EQ(c.GetK3(15), 0.85);
-    EXPECT_DOUBLE_EQ(c.GetK3(17), 0.85);   // the row of 15 stays current
-    EXPECT_DOUBLE_EQ(c.GetK4(17), 15 / 90.0);
+    EXPECT_DOUBLE_EQ(c.GetK3(17), 0.83);   // 0.85 + (0.80 - 0.85) * 2/5, whatever row was current
+    EXPECT_DOUBLE_EQ(c.GetK4(17), 17 / 90.0);
+    EXPECT_DOUBLE_EQ(c.GetK3(44), 0.56);
+    EXPECT_DOUBLE_EQ(c.GetK3(9), 0.91);
     EXPECT_DOUBLE_EQ(c.GetK4(90), 1.0);
-    EXPECT_DOUBLE_EQ(c.GetK3(91), 0.1);
+    EXPECT_DOUBLE_EQ(c.GetK3(91), 0.1);    // beyond the last row: the last row
+    EXPECT_DOUBLE_EQ(c.GetK3(-3), 1.0);
 
     c.tables().tilt = nullptr;
     EXPECT_THROW(c.GetK3(0), TableError);

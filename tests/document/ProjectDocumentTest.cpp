@@ -344,11 +344,25 @@ TEST(ProjectDocument, SaveCloseAndAskSaveChangesFollowTheirRules)
     EXPECT_TRUE(f.doc.modified()) << "a confirmed new project counts as modified";
     EXPECT_EQ(f.doc.caption(), "Безымянный - Kelvara версия 1.2");
 
-    // blank name or number boxes refuse save and close
+    // with a room current, blank name or number boxes refuse save and close
+    const int f1 = f.floor("1 этаж");
+    f.room(f1, 1);
     EXPECT_FALSE(f.doc.saveCommand("", ""));
     EXPECT_EQ(f.prompt.lastText(), "Поля \"Наименование\" и \"Номер помещения\" не могут быть пустыми\r\n");
     EXPECT_EQ(f.prompt.messages.back().icon, PromptIcon::Warning);
     EXPECT_EQ(f.prompt.beeps, 1);
+    EXPECT_FALSE(f.doc.closeCommand("", "1"));
+    EXPECT_TRUE(f.doc.hasProject());
+    // with a floor current the boxes are not shown: a project of floors can be saved
+    ASSERT_TRUE(f.doc.RoomQuery.locate("R_INC", f1, false, false));
+    const QString floors = f.path("floors.qtx2");
+    f.prompt.saveFiles.push_back(floors);
+    f.prompt.messages.clear();
+    EXPECT_TRUE(f.doc.saveAsCommand("", ""));
+    EXPECT_TRUE(f.prompt.messages.empty());
+    EXPECT_TRUE(QFile::exists(floors));
+    f.doc.SetFileName(ProjectDocument::untitledName());
+    f.doc.SetModified(true);
 
     // an untitled project goes through "save as"; an existing file asks before overwriting
     const QString file = f.path("a.qtx2");
@@ -356,7 +370,8 @@ TEST(ProjectDocument, SaveCloseAndAskSaveChangesFollowTheirRules)
     f.prompt.saveFiles.push_back(file);
     f.prompt.answers.push_back(PromptAnswer::No);
     EXPECT_FALSE(f.doc.saveCommand("Офис", "1"));
-    EXPECT_EQ(f.prompt.fileDialogs.back().initialName, "Безымянный.qtx2");
+    EXPECT_EQ(f.prompt.fileDialogs.front().initialName, "Безымянный.qtx2");
+    EXPECT_EQ(f.prompt.fileDialogs.back().initialName, floors) << "the name last chosen";
     EXPECT_EQ(f.prompt.lastText(), "Перезаписать файл " + file);
     EXPECT_EQ(f.prompt.messages.back().defaultAnswer, PromptAnswer::No);
     EXPECT_EQ(f.doc.FFileName, "Безымянный");
@@ -398,6 +413,7 @@ TEST(ProjectDocument, TreeCommandsKeepNumbersUniqueAndFloorsForever)
 
     const int f1 = f.floor("1 этаж");
     const int f2 = f.floor("2 этаж");
+    EXPECT_EQ(f1, 1) << "keys start at 1 in a new project";
     EXPECT_EQ(f.doc.proposeRoomNumber(), 1) << "first room of an empty building";
     f.room(f1, 1);
     f.room(f1, 2);
@@ -426,8 +442,11 @@ TEST(ProjectDocument, TreeCommandsKeepNumbersUniqueAndFloorsForever)
     EXPECT_FALSE(f.doc.renumberRoom(2));
     EXPECT_TRUE(f.doc.renumberRoom(5));
     EXPECT_EQ(f.doc.RoomQuery.value("R_NUMNAME").toString(), "5 Офис");
-    EXPECT_TRUE(f.doc.renumberRoom(1000)) << "the dialog closes";
-    EXPECT_EQ(f.doc.RoomQuery.value("R_NUM").toInt(), 5) << "a number above 999 is refused by the field";
+    f.prompt.messages.clear();
+    EXPECT_FALSE(f.doc.renumberRoom(1000)) << "the dialog stays open";
+    EXPECT_EQ(f.prompt.lastCaption(), "Ошибка ввода");
+    EXPECT_TRUE(f.prompt.lastText().contains("от 1 до 999")) << f.prompt.lastText().toStdString();
+    EXPECT_EQ(f.doc.RoomQuery.value("R_NUM").toInt(), 5);
 
     // copy on floor 1 (highest 5) gives 6, even though nothing else is checked; expression stays
     ASSERT_TRUE(f.doc.RoomQuery.locate("R_NUM", 1, false, false));
@@ -441,6 +460,24 @@ TEST(ProjectDocument, TreeCommandsKeepNumbersUniqueAndFloorsForever)
     EXPECT_EQ(f.doc.RoomQuery.value("R_PARENT").toInt(), f1);
     EXPECT_EQ(f.doc.RoomQuery.filterText(), QString("[R_PARENT] = %1").arg(f1));
     EXPECT_EQ(f.doc.proposeRoomNumber(), 7) << "next proposal follows the copied floor";
+
+    // a copy whose number would pass 999 is refused with a message, nothing is added
+    ASSERT_TRUE(f.doc.RoomQuery.locate("R_NUM", 7, false, false));
+    ASSERT_TRUE(f.doc.renumberRoom(999));
+    const int before = f.doc.RoomQuery.totalRowCount();
+    f.prompt.messages.clear();
+    f.doc.copyRoom();
+    EXPECT_EQ(f.doc.RoomQuery.totalRowCount(), before);
+    ASSERT_EQ(f.prompt.messages.size(), 1u);
+    EXPECT_TRUE(f.prompt.lastText().contains("1000")) << f.prompt.lastText().toStdString();
+    EXPECT_EQ(f.doc.RoomQuery.value("R_NUM").toInt(), 999);
+    ASSERT_TRUE(f.doc.renumberRoom(7));
+
+    // a long name is cut to the field, and the tree caption is built from the name as stored
+    f.doc.renameRoom(QString(60, QChar(u'ж')));
+    EXPECT_EQ(f.doc.RoomQuery.value("R_NAME").toString(), QString(50, QChar(u'ж')));
+    EXPECT_EQ(f.doc.RoomQuery.value("R_NUMNAME").toString(), "7 " + QString(50, QChar(u'ж')));
+    f.doc.renameRoom("Офис");
 
     // renaming a floor changes its caption and floor name, not the rooms' R_ETAZH
     ASSERT_TRUE(f.doc.RoomQuery.locate("R_INC", f2, false, false));
@@ -464,6 +501,12 @@ TEST(ProjectDocument, TreeCommandsKeepNumbersUniqueAndFloorsForever)
     EXPECT_EQ(f.prompt.lastCaption(), "Удаление помещения");
     f.doc.deleteRoom();
     EXPECT_EQ(f.doc.RoomQuery.rowCount(), rows - 1);
+
+    // the next new project numbers its floors from 1 again
+    f.prompt.answers.push_back(PromptAnswer::No);
+    ASSERT_TRUE(f.doc.beginNewProject());
+    f.doc.confirmNewProject(f.cities, true);
+    EXPECT_EQ(f.floor("1 этаж"), 1);
 }
 
 TEST(ProjectDocument, ChangeOfCityRecalculatesEveryRoomAndMovesSupplyAirOfTheOldDesignTemperature)

@@ -174,7 +174,7 @@ TEST_F(StoreFixture, UntouchedFilesStayByteIdenticalAndAnEditedOneChanges)
     EXPECT_EQ(store->glazing().fieldCount(), 4);   // Kzatenenija kept
 }
 
-TEST_F(StoreFixture, EmptyFolderGivesEmptyKeptTablesCreatedOnClose)
+TEST_F(StoreFixture, EmptyFolderGivesEmptyKeptTablesWrittenOnCloseOnlyWithRows)
 {
     QDir().mkpath(folder());
     makeStore();
@@ -207,18 +207,21 @@ TEST_F(StoreFixture, EmptyFolderGivesEmptyKeptTablesCreatedOnClose)
     names.setValue(QStringLiteral("RoomName"), QStringLiteral("Серверная"));
     names.setValue(QStringLiteral("RoomTemp"), 20);
     names.post();
+    ReferenceTable &walls = store->walls();
+    walls.append();
+    walls.setValue(QStringLiteral("RATIO_L"), 1.5);
+    walls.post();
     EXPECT_TRUE(store->close().empty());
 
-    // every kept file now exists; the read-once ones do not
-    for (const QString &f : ReferenceLayouts::allFiles()) {
-        const bool readOnce = ReferenceLayouts::forFile(f).binding == ReferenceBinding::ReadOnce;
-        const bool opened = !f.startsWith(u"people_") || f == u"people_0.xml";
-        EXPECT_EQ(QFileInfo::exists(QDir(folder()).filePath(f)), !readOnce && opened) << f.toStdString();
-    }
+    // only the kept tables that got rows are written; empty files would hide the missing ones
+    for (const QString &f : ReferenceLayouts::allFiles())
+        EXPECT_EQ(QFileInfo::exists(QDir(folder()).filePath(f)),
+                  f == u"db_roomname.xml" || f == u"db_tip_stenycomposit.xml")
+            << f.toStdString();
     const QByteArray names2 = test::readAll(QDir(folder()).filePath(QStringLiteral("db_roomname.xml")));
     EXPECT_TRUE(names2.contains("RoomName=\"Серверная\" RoomTemp=\"20\""));
-    const QByteArray walls = test::readAll(QDir(folder()).filePath(QStringLiteral("db_tip_stenycomposit.xml")));
-    EXPECT_FALSE(walls.contains("K_TP"));   // the calculated field is not stored
+    const QByteArray walls2 = test::readAll(QDir(folder()).filePath(QStringLiteral("db_tip_stenycomposit.xml")));
+    EXPECT_FALSE(walls2.contains("K_TP"));   // the calculated field is not stored
 
     makeStore();
     store->open();
@@ -311,17 +314,22 @@ TEST_F(StoreFixture, UnwritableFolderPutsACopyAsideAndSaysWhere)
     EXPECT_FALSE(kept.contains("Опытный этаж 99"));
 }
 
-TEST_F(StoreFixture, WriteBackOfAMissingFileNeedsNoEdit)
+TEST_F(StoreFixture, AMissingFileIsWrittenBackOnlyWhenItGotRows)
 {
     copyFolder(realData(), folder());
     QFile::remove(QDir(folder()).filePath(QStringLiteral("db_ugol_korect.xml")));
+    QFile::remove(QDir(folder()).filePath(QStringLiteral("db_addressbook.xml")));
     makeStore();
     store->open();
     EXPECT_EQ(store->tilt().loadState(), ReferenceTable::LoadState::Missing);
+    ReferenceTable &book = store->addressBook();
+    book.append();
+    book.setValue(0, QStringLiteral("ООО Север"));
+    book.post();
     EXPECT_TRUE(store->close().empty());
-    const QByteArray written = test::readAll(QDir(folder()).filePath(QStringLiteral("db_ugol_korect.xml")));
-    EXPECT_TRUE(written.contains("<FIELD attrname=\"Ugol\" fieldtype=\"i4\"/>"));
-    EXPECT_FALSE(written.contains("<ROW "));
+    EXPECT_FALSE(QFile::exists(QDir(folder()).filePath(QStringLiteral("db_ugol_korect.xml"))))
+        << "an untouched missing tilt table is not written back empty";
+    EXPECT_TRUE(test::readAll(QDir(folder()).filePath(QStringLiteral("db_addressbook.xml"))).contains("ООО Север"));
 }
 
 TEST_F(StoreFixture, PendingEditIsPostedOnClose)

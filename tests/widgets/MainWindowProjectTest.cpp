@@ -243,7 +243,11 @@ TEST_F(MainWindowProjectTest, TreeCommandsThroughTheirDialogs)
     // rename, renumber (own number refused, then a free one), copy
     selectNode(u("5 Кабинет"));
     dialogs.push_back([](QDialog &d) {
-        dynamic_cast<TChangeForm &>(d).nameBox()->setText(u("Кабинет врача"));
+        auto *box = dynamic_cast<TChangeForm &>(d).nameBox();
+        EXPECT_EQ(box->maxLength(), 50) << "the box takes no more than the room name holds";
+        QTest::keyClicks(box, QString(60, QLatin1Char('x')));
+        EXPECT_EQ(box->text().size(), 50);
+        box->setText(u("Кабинет врача"));
         return pressOk(d);
     });
     trigger("RenameRoomItem");

@@ -9,7 +9,10 @@
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
@@ -186,4 +189,26 @@ TEST(MessageBoxPromptFilter, PairsBecomeQtFilters)
               QStringLiteral("Изображения формата BMP (*.bmp)"));
     EXPECT_EQ(MessageBoxPrompt::qtFilter(QStringLiteral("Проекты|*.qtx2|Все|*.a;*.b")),
               QStringLiteral("Проекты (*.qtx2);;Все (*.a *.b)"));
+}
+
+// The save dialog leaves the overwrite question to the program, which asks "Перезаписать файл ...".
+TEST(MessageBoxPromptFilter, SaveDialogAsksNoOverwriteQuestionOfItsOwn)
+{
+    MessageBoxPrompt prompt(nullptr);
+    bool seen = false;
+    bool confirms = true;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
+                seen = true;
+                confirms = !d->testOption(QFileDialog::DontConfirmOverwrite);
+                d->reject();
+            }
+    });
+    EXPECT_TRUE(prompt.chooseSaveFile({QStringLiteral("Сохранить проект - Kelvara"),
+                                       QStringLiteral("Файл программы расчета теплопритоков|*.qtx2"),
+                                       QStringLiteral("qtx2"), QStringLiteral("Безымянный.qtx2")})
+                    .isEmpty());
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(confirms);
 }

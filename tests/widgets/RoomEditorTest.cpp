@@ -33,6 +33,8 @@ using kelvara::test::ScriptedPrompt;
 
 namespace {
 
+QString u(const char *s) { return QString::fromUtf8(s); }
+
 void defineCities(Table &t)
 {
     t.setFields({FieldDef::text("City", 25), FieldDef::integer("Shirota"), FieldDef::floating("RashetT"),
@@ -233,9 +235,69 @@ TEST_F(EditorFixture, GeometryBoxesPutZeroForBlankAndStoreOnEnterOrLeaving)
     EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
     EXPECT_EQ(doc.RoomQuery.value("RES_DRUGOE"), QVariant(0.0));
 
-    // a width above 1000 cannot be typed
-    type(width, "1001");
-    EXPECT_EQ(width->text(), "100");
+}
+
+// A value beyond a box's limit is never cut by a digit: the box keeps what was typed, the row keeps
+// the value it had, and committing it tells the range and shows the stored value again.
+TEST_F(EditorFixture, ValuesOutOfRangeAreRefusedWithTheRangeAndNeverCut)
+{
+    addRoom(101);
+    southWindow(1.5);
+    select(101);
+    const double okno = field("RES_OKNO");
+
+    struct Case { const char *box; const char *typed; const char *range; bool enter; };
+    const Case lineCases[] = {
+        {"R_OKNO1_SHIRINA", "99999", "от 0 до 1000", false},
+        {"R_OKNO1_VYSOTA", "1001", "от 0 до 1000", true},
+        {"R_TEMP", "35", "от 14 до 28", false},
+        {"R_TEMP", "100", "от 14 до 28", true},
+        {"RzDBNumericEdit1", "5001", "от 0 до 5000", false},
+    };
+    for (const Case &c : lineCases) {
+        auto *box = find<BoundLineEdit>(c.box);
+        const QString stored = box->text();
+        const QByteArray before = doc.RoomQuery.saveToBytes();
+        prompt.messages.clear();
+        box->setFocus();
+        type(box, c.typed);
+        EXPECT_EQ(box->text(), c.typed) << c.box << ": every digit stays in the box";
+        if (c.enter)
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            leave(box);
+        ASSERT_EQ(prompt.messages.size(), 1u) << c.box << " " << c.typed;
+        EXPECT_EQ(prompt.lastCaption(), u("Ошибка ввода"));
+        EXPECT_TRUE(prompt.lastText().contains(u(c.typed)) && prompt.lastText().contains(u(c.range)))
+            << prompt.lastText().toStdString();
+        EXPECT_EQ(box->text(), stored) << c.box;
+        doc.RoomQuery.checkBrowseOrPost();
+        EXPECT_EQ(doc.RoomQuery.saveToBytes(), before) << c.box << ": the row is unchanged";
+    }
+    EXPECT_EQ(field("RES_OKNO"), okno);
+
+    // spin boxes: a count above 80 is refused; a tilt is rounded to the nearest multiple of 5
+    auto *count = find<QSpinBox>("R_OKNO1_NUM");
+    prompt.messages.clear();
+    count->setFocus();
+    count->findChild<QLineEdit *>()->selectAll();
+    QTest::keyClicks(count, "100");
+    EXPECT_EQ(count->findChild<QLineEdit *>()->text(), "100");
+    QTest::keyClick(count, Qt::Key_Return);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_TRUE(prompt.lastText().contains(u("от 0 до 80")));
+    EXPECT_EQ(count->text(), "2");
+    EXPECT_EQ(doc.RoomQuery.value("R_OKNO1_NUM").toInt(), 2);
+
+    auto *tilt = find<QSpinBox>("R_OKNO1_UGOL");
+    for (auto [typed, stored] : {std::pair{"9", 10}, std::pair{"44", 45}, std::pair{"12", 10}}) {
+        tilt->setFocus();
+        tilt->findChild<QLineEdit *>()->selectAll();
+        QTest::keyClicks(tilt, typed);
+        QTest::keyClick(tilt, Qt::Key_Return);
+        EXPECT_EQ(doc.RoomQuery.value("R_OKNO1_UGOL").toInt(), stored) << typed;
+        EXPECT_EQ(tilt->text(), QString::number(stored)) << "the box shows the stored tilt";
+    }
 }
 
 TEST_F(EditorFixture, OrientationChoiceLeavesTheRowEditedUntilStored)

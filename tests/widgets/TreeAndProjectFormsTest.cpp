@@ -241,7 +241,6 @@ TEST_F(Forms, NewRoomProposesNumberFillsFromListAndChecksBoxes)
     EXPECT_GE(f.grid()->columnWidth(0), 180);
     for (QLineEdit *e : {f.numberBox(), f.nameBox(), f.temperatureBox()})
         EXPECT_EQ(e->toolTip(), u("Поле не может быть пустым!"));
-    EXPECT_EQ(f.temperatureBox()->maxLength(), 2);
 
     f.prepare(u("1 этаж"));
     EXPECT_EQ(f.numberBox()->text(), QStringLiteral("1"));   // empty building
@@ -253,11 +252,20 @@ TEST_F(Forms, NewRoomProposesNumberFillsFromListAndChecksBoxes)
     EXPECT_EQ(f.temperatureBox()->text(), QStringLiteral("23"));
     f.temperatureBox()->clear();
     EXPECT_FALSE(f.okButton()->isEnabled());
-    f.temperatureBox()->setText(QStringLiteral("40"));   // held within 14..32
+    // a temperature outside the editor's 14..28 is refused with the range, nothing is added
+    for (const char *t : {"35", "100", "13"}) {
+        f.temperatureBox()->setText(QString::fromLatin1(t));
+        f.confirm();
+        EXPECT_EQ(f.result(), int(QDialog::Rejected)) << t;
+        EXPECT_EQ(prompt.lastCaption(), u("Ошибка ввода"));
+        EXPECT_TRUE(prompt.lastText().contains(u("от 14 до 28"))) << prompt.lastText().toStdString();
+        EXPECT_EQ(doc.RoomQuery.totalRowCount(), 1) << "only the floor";
+    }
+    f.temperatureBox()->setText(QStringLiteral("28"));
     f.confirm();
     EXPECT_EQ(f.result(), int(QDialog::Accepted));
     EXPECT_EQ(doc.RoomQuery.asString("R_NUMNAME"), u("1 Кафе"));
-    EXPECT_EQ(doc.RoomQuery.value("R_TEMP").toInt(), 32);
+    EXPECT_EQ(doc.RoomQuery.value("R_TEMP").toInt(), 28);
     EXPECT_EQ(doc.RoomQuery.asString("R_ETAZH"), u("1 этаж"));
 
     // a number above 999 is refused and nothing is added

@@ -31,6 +31,11 @@ TChangeForm::TChangeForm(QWidget *parent) : QDialog(parent)
     updateOk();
 }
 
+void TChangeForm::setMaxLength(int length)
+{
+    m_edit->setMaxLength(length);
+}
+
 void TChangeForm::prepare()
 {
     updateOk();

@@ -18,6 +18,8 @@ public:
     // The steps of showing the dialog: "ОК" follows the box.
     void prepare();
     QString text() const;
+    // The longest name the field it goes to can hold; the box takes no more.
+    void setMaxLength(int length);
     QLineEdit *nameBox() const { return m_edit; }
     QPushButton *okButton() const { return m_ok; }
 

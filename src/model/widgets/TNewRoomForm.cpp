@@ -1,6 +1,7 @@
 #include "model/widgets/TNewRoomForm.h"
 
 #include "document/ProjectDocument.h"
+#include "platform/Rounding.h"
 #include "model/widgets/DialogButtons.h"
 #include "model/widgets/TableGridModel.h"
 
@@ -51,8 +52,9 @@ TNewRoomForm::TNewRoomForm(ProjectDocument &doc, UserPrompt &prompt, Table &room
     m_name->setMaxLength(50);
     m_temp = new QLineEdit(group);
     m_temp->setObjectName(QStringLiteral("TemperatureEdit"));
-    m_temp->setMaxLength(2);
-    m_temp->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), m_temp));
+    // three digits: a value out of range is refused with a message at "ОК", never cut to fit
+    m_temp->setMaxLength(3);
+    m_temp->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), m_temp));
     m_temp->setMaximumWidth(60);
     m_number->setMaximumWidth(60);
     for (QLineEdit *e : {m_number, m_name, m_temp}) {
@@ -116,9 +118,15 @@ void TNewRoomForm::confirm()
     updateOk();
     if (!m_ok->isEnabled())
         return;
-    // the temperature box holds 14 to 32, as a numeric box with limits does
-    const int temperature = qBound(kMinTemperature, m_temp->text().trimmed().toInt(), kMaxTemperature);
-    m_temp->setText(QString::number(temperature));
+    const int temperature = m_temp->text().trimmed().toInt();
+    if (temperature < kMinTemperature || temperature > kMaxTemperature) {
+        m_prompt.beep();
+        m_prompt.notify(rangeRefusal(m_temp->text(), kMinTemperature, kMaxTemperature),
+                        QStringLiteral("Ошибка ввода"), PromptIcon::Warning);
+        m_temp->setFocus();
+        m_temp->selectAll();
+        return;
+    }
     ProjectDocument::AddRoomResult r;
     try {
         r = m_doc.addRoom(m_number->text().trimmed().toInt(), m_name->text(), temperature, m_floorName);

@@ -39,7 +39,7 @@ public:
     QPushButton *okButton() const { return m_ok; }
 
     static constexpr int kMinTemperature = 14;
-    static constexpr int kMaxTemperature = 32;
+    static constexpr int kMaxTemperature = 28;   // as the room editor and the people tables
 
 private:
     void takeListRow();

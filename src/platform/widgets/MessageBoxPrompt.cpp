@@ -89,6 +89,8 @@ QString MessageBoxPrompt::chooseSaveFileAndFilter(const FileChoice &c, int *filt
     QFileDialog dialog(m_parent, c.title, c.initialName, qtFilter(c.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(c.defaultSuffix);
+    // the program asks its own overwrite question ("Перезаписать файл ...")
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (filterIndex)
         *filterIndex = 0;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
