@@ -50,25 +50,6 @@ std::optional<double> parseFloat(QString s)
     return v;
 }
 
-std::optional<QByteArray> parseBinary(const QString &text)
-{
-    QByteArray compact = text.toLatin1();
-    compact.replace(' ', "").replace('\n', "").replace('\r', "").replace('\t', "");
-    bool hex = compact.size() % 2 == 0;
-    for (char c : compact)
-        if (!std::isxdigit(static_cast<unsigned char>(c))) {
-            hex = false;
-            break;
-        }
-    if (hex)
-        return QByteArray::fromHex(compact);
-    // some writers put base64 into bin.hex fields
-    auto r = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
-    if (r)
-        return *r;
-    return std::nullopt;
-}
-
 std::optional<QDate> parseDate(const QString &text)
 {
     const QString s = text.trimmed();
@@ -113,7 +94,7 @@ std::optional<QVariant> convertValue(const PacketField &f, const QString &text)
     }
     case FieldType::Bytes:
     case FieldType::Picture: {
-        const auto b = parseBinary(text);
+        const auto b = decodeBinaryText(text);
         if (!b)
             return std::nullopt;
         return QVariant(*b);
@@ -121,7 +102,7 @@ std::optional<QVariant> convertValue(const PacketField &f, const QString &text)
     case FieldType::Text: {
         if (f.subtype.compare(u"WideText", Qt::CaseInsensitive) == 0
             || f.subtype.compare(u"Text", Qt::CaseInsensitive) == 0) {
-            const auto b = parseBinary(text);
+            const auto b = decodeBinaryText(text);
             if (!b)
                 return std::nullopt;
             if (f.subtype.compare(u"WideText", Qt::CaseInsensitive) == 0)
@@ -217,6 +198,25 @@ QByteArray asUtf8Declared(const QString &text)
 }
 
 } // namespace
+
+std::optional<QByteArray> decodeBinaryText(const QString &text)
+{
+    QByteArray compact = text.toLatin1();
+    compact.replace(' ', "").replace('\n', "").replace('\r', "").replace('\t', "");
+    bool digits = compact.size() % 2 == 0, upper = false, lower = false;
+    for (char c : compact) {
+        digits = digits && std::isxdigit(static_cast<unsigned char>(c));
+        upper = upper || (c >= 'A' && c <= 'F');
+        lower = lower || (c >= 'a' && c <= 'f');
+    }
+    if (digits && !(upper && lower))
+        return QByteArray::fromHex(compact);
+    if (auto r = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors))
+        return *r;
+    if (digits)
+        return QByteArray::fromHex(compact);
+    return std::nullopt;
+}
 
 QByteArray xmlPacketAsUtf8(const QByteArray &bytes, const QString &source)
 {

@@ -133,26 +133,6 @@ std::optional<ShownValue> dateTimeValue(const QString &text)
     return string(date->toString(QStringLiteral("yyyy-MM-dd")) + u'T' + timeText(time));
 }
 
-// bin.hex content: hexadecimal digits in one letter case, otherwise base64.
-std::optional<QByteArray> blobOf(const QString &text)
-{
-    QByteArray compact = text.toLatin1();
-    compact.replace(' ', "").replace('\n', "").replace('\r', "").replace('\t', "");
-    bool digits = compact.size() % 2 == 0, upper = false, lower = false;
-    for (char c : compact) {
-        digits = digits && std::isxdigit(static_cast<unsigned char>(c));
-        upper = upper || (c >= 'A' && c <= 'F');
-        lower = lower || (c >= 'a' && c <= 'f');
-    }
-    if (digits && !(upper && lower))
-        return QByteArray::fromHex(compact);
-    if (auto r = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors))
-        return *r;
-    if (digits)
-        return QByteArray::fromHex(compact);
-    return std::nullopt;
-}
-
 // Memo bytes: UTF-8 when they are valid UTF-8, else the ANSI code page of the platform.
 QString memoText(const QByteArray &bytes)
 {
@@ -192,7 +172,7 @@ std::optional<ShownValue> convert(const ShownField &f, const QString &text)
     if (type == u"datetime" || type == u"sqldatetime")
         return dateTimeValue(text);
     if (type == u"bin.hex") {
-        const auto bytes = blobOf(text);
+        const auto bytes = decodeBinaryText(text);
         if (!bytes)
             return std::nullopt;
         if (f.subtype.compare(u"Text", Qt::CaseInsensitive) == 0)

@@ -173,8 +173,7 @@ TEST(SaveKill, RandomKillsNeverDamageTheProject)
                 confirmed = line.mid(6).toInt();
         const int found = generationOf(file, {confirmed, confirmed + 1});
         ASSERT_NE(found, -1) << "kill " << k << ": the file is neither generation " << confirmed << " nor the next";
-        if (k % 10 == 0)
-            EXPECT_TRUE(loads(file)) << "kill " << k;
+        EXPECT_TRUE(loads(file)) << "kill " << k;
         for (const QString &name : entries(dir.path())) {
             ASSERT_TRUE(name == "p.qtx2" || isTemporaryOf(name, "p.qtx2")) << name.toStdString();
             midSave += name != "p.qtx2";

@@ -96,3 +96,21 @@ TEST(XmlPacketShow, DamageIsRefusedNamingFileAndLine)
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << c.message << " / " << error.toStdString();
     }
 }
+
+TEST(XmlPacketShow, BinaryTextIsHexInOneCaseOtherwiseBase64)
+{
+    const struct {
+        const char *text;
+        std::optional<QByteArray> bytes;
+    } cases[] = {
+        {"00FF10", QByteArray::fromHex("00ff10")},    // this program and hex writers
+        {"00ff10", QByteArray::fromHex("00ff10")},
+        {"AP8Q", QByteArray::fromHex("00ff10")},      // the platform's base64
+        {"AbCd", QByteArray::fromBase64("AbCd")},     // mixed case: base64
+        {"Qk0e AAAA\r\n", QByteArray::fromBase64("Qk0eAAAA")},
+        {"", QByteArray()},
+        {"**", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(decodeBinaryText(QString::fromLatin1(c.text)), c.bytes) << c.text;
+}
