@@ -1,6 +1,7 @@
 #include "platform/XmlPacket.h"
 
 #include "platform/Cp1251.h"
+#include "platform/EchoText.h"
 
 #include <QBuffer>
 #include <QRegularExpression>
@@ -21,7 +22,11 @@ namespace {
 // Where a reading error happened: the file and the line.
 [[noreturn]] void fail(const QString &source, qint64 line, const QString &what)
 {
-    throw TableError(QStringLiteral("Ошибка в файле \"%1\", строка %2: %3").arg(source).arg(line).arg(what));
+    // values of the file echoed in the message keep their control characters out of it
+    throw TableError(QStringLiteral("Ошибка в файле \"%1\", строка %2: %3")
+                         .arg(escapeControlCharacters(source))
+                         .arg(line)
+                         .arg(escapeControlCharacters(what)));
 }
 
 struct PacketField {

@@ -1,6 +1,7 @@
 #include "platform/XmlPacketShow.h"
 
 #include "platform/Cp1251.h"
+#include "platform/EchoText.h"
 #include "platform/Table.h"
 #include "platform/XmlPacket.h"
 
@@ -21,7 +22,11 @@ namespace {
 
 [[noreturn]] void fail(const QString &source, qint64 line, const QString &what)
 {
-    throw TableError(QStringLiteral("Ошибка в файле \"%1\", строка %2: %3").arg(source).arg(line).arg(what));
+    // values of the file echoed in the message keep their control characters out of it
+    throw TableError(QStringLiteral("Ошибка в файле \"%1\", строка %2: %3")
+                         .arg(escapeControlCharacters(source))
+                         .arg(line)
+                         .arg(escapeControlCharacters(what)));
 }
 
 ShownValue string(const QString &text) { return {ShownValue::String, text, {}}; }

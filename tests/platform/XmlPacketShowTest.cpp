@@ -78,6 +78,7 @@ TEST(XmlPacketShow, DamageIsRefusedNamingFileAndLine)
         const char *message;
     } cases[] = {
         {packet(i1, "<ROW N=\"128\"/>"), "строка 3: недопустимое значение \"128\" поля \"N\" (i1)"},
+        {packet(i1, "<ROW N=\"1&#10;&#9;x\"/>"), "недопустимое значение \"1\\n\\tx\""},
         {packet("<FIELD attrname=\"N\" fieldtype=\"ui2\"/>", "<ROW N=\"-1\"/>"), "недопустимое значение \"-1\""},
         {packet("<FIELD attrname=\"D\" fieldtype=\"date\"/>", "<ROW D=\"20230230\"/>"), "недопустимое значение"},
         {packet("<FIELD attrname=\"T\" fieldtype=\"time\"/>", "<ROW T=\"25:00:00\"/>"), "недопустимое значение"},
