@@ -394,9 +394,9 @@ QStringList staleTemporaries(const QString &path)
     const QDir folder = target.absoluteDir();
     const qint64 self = QCoreApplication::applicationPid();
     QStringList stale;
-    const QFileInfoList entries =
-        folder.entryInfoList({temporaryStem(target.fileName()) + QLatin1Char('*')},
-                             QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    // every hidden file: the target's name may hold characters a name filter reads as wildcards
+    const QFileInfoList entries = folder.entryInfoList({QStringLiteral(".*")},
+                                                       QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QFileInfo &entry : entries) {
         const qint64 owner = temporaryOwner(entry.fileName(), target.fileName());
         if (owner == 0 || owner == self)

@@ -159,18 +159,18 @@ TEST(DurableFile, MessagesNameTheCause)
 TEST(DurableFile, StaleTemporariesOfTheTargetGoAndNothingElse)
 {
     QTemporaryDir dir;
-    const QString target = dir.filePath("Проект.qtx2");
+    const QString target = dir.filePath("Проект [1].qtx2");
     test::writeAll(target, "old");
     const qint64 dead = endedProcessId();
     ASSERT_GT(dead, 0);
     const QString self = QString::number(QCoreApplication::applicationPid());
     const QString alive = QStringLiteral("1");   // process 1 always runs
-    const QString killed = ".Проект.qtx2." + QString::number(dead) + "-aB3xYz.kelvara-tmp";
-    const QString oldLive = ".Проект.qtx2." + alive + "-Old123.kelvara-tmp";      // from before this run
-    const QString freshLive = ".Проект.qtx2." + alive + "-New123.kelvara-tmp";    // a save running now
-    const QString mine = ".Проект.qtx2." + self + "-Mine12.kelvara-tmp";
-    const QStringList others = {".Проект.qtx2.backup", ".Другой.qtx2." + QString::number(dead) + "-aB3xYz.kelvara-tmp",
-                                ".Проект.qtx2." + QString::number(dead) + "-toolong.kelvara-tmp", "Проект.qtx2~"};
+    const QString killed = ".Проект [1].qtx2." + QString::number(dead) + "-aB3xYz.kelvara-tmp";
+    const QString oldLive = ".Проект [1].qtx2." + alive + "-Old123.kelvara-tmp";      // from before this run
+    const QString freshLive = ".Проект [1].qtx2." + alive + "-New123.kelvara-tmp";    // a save running now
+    const QString mine = ".Проект [1].qtx2." + self + "-Mine12.kelvara-tmp";
+    const QStringList others = {".Проект [1].qtx2.backup", ".Другой.qtx2." + QString::number(dead) + "-aB3xYz.kelvara-tmp",
+                                ".Проект [1].qtx2." + QString::number(dead) + "-toolong.kelvara-tmp", "Проект [1].qtx2~"};
     for (const QString &name : QStringList{killed, oldLive, freshLive, mine} + others)
         test::writeAll(dir.filePath(name), "left");
     {
@@ -178,7 +178,7 @@ TEST(DurableFile, StaleTemporariesOfTheTargetGoAndNothingElse)
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         f.setFileTime(QDateTime::currentDateTimeUtc().addDays(-1), QFileDevice::FileModificationTime);
     }
-    EXPECT_TRUE(isTemporaryOf(killed, "Проект.qtx2"));
+    EXPECT_TRUE(isTemporaryOf(killed, "Проект [1].qtx2"));
     EXPECT_FALSE(isTemporaryOf(killed, "Другой.qtx2"));
 
     QStringList stale = staleTemporaries(target);
@@ -190,7 +190,7 @@ TEST(DurableFile, StaleTemporariesOfTheTargetGoAndNothingElse)
     writeFileDurably(target, "new");
     QStringList left = filesIn(dir.path());
     std::sort(left.begin(), left.end());
-    QStringList kept = QStringList{"Проект.qtx2", freshLive, mine} + others;
+    QStringList kept = QStringList{"Проект [1].qtx2", freshLive, mine} + others;
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(left, kept);
 }
