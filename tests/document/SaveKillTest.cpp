@@ -275,6 +275,8 @@ TEST(SaveKill, ReadOnlyFolderGivesAClearMessageAndKeepsTheOldFile)
     const Shell s = shell(command, QStringLiteral("\"$0\" once \"$1\" 2").replace("$0", kHelper).replace("$1", file),
                           QProcessEnvironment::systemEnvironment());
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (isRoot() && s.code != 1 && s.err.contains("setpriv"))
+        GTEST_SKIP() << "the right to override permissions cannot be dropped here: " << s.err.toStdString();
     EXPECT_EQ(s.code, 1) << s.err.toStdString();
     EXPECT_TRUE(s.err.contains("нет права записи в папку \"" + QDir::toNativeSeparators(dir.path()) + "\""))
         << s.err.toStdString();
