@@ -106,8 +106,15 @@ MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
     createDialogs();
 
     connect(m_doc, &ProjectDocument::captionChanged, this, &QWidget::setWindowTitle);
-    connect(m_doc, &ProjectDocument::projectOpened, this, [this] { showProjectTabs(true); });
-    connect(m_doc, &ProjectDocument::projectClosed, this, [this] { showProjectTabs(false); });
+    connect(m_doc, &ProjectDocument::projectOpened, this, [this] {
+        showProjectTabs(true);
+        refreshTotal();
+        m_tree->resetExpansion();
+    });
+    connect(m_doc, &ProjectDocument::projectClosed, this, [this] {
+        showProjectTabs(false);
+        m_panels[2]->clear();   // no project, no building total
+    });
     Table &rooms = m_doc->RoomQuery;
     connect(&rooms, &Table::currentChanged, this, &MainWindow::onRoomQueryChanged);
     connect(&rooms, &Table::fieldChanged, this, &MainWindow::onRoomQueryChanged);

@@ -2,7 +2,9 @@
 
 #include "document/ProjectDocument.h"
 
+#include <QCalendarWidget>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -57,6 +59,8 @@ ProjectTab::ProjectTab(ProjectDocument &doc, QWidget *parent) : QWidget(parent),
     m_date->setSpecialValueText(QStringLiteral(" "));
     m_date->setDate(kNoDate);
     m_date->setMaximumWidth(140);
+    // an empty date opens its calendar at today's month, not at the earliest date it can hold
+    m_date->calendarWidget()->installEventFilter(this);
     m_company = new QLineEdit(other);
     m_company->setObjectName(QStringLiteral("CompanyEdit"));
     m_company->setMaxLength(20);
@@ -169,6 +173,15 @@ void ProjectTab::write(const QString &field, const QVariant &value)
     } catch (const std::exception &) {
         showRow();
     }
+}
+
+bool ProjectTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched == m_date->calendarWidget() && m_date->date() == kNoDate) {
+        const QDate today = QDate::currentDate();
+        m_date->calendarWidget()->setCurrentPage(today.year(), today.month());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace kelvara

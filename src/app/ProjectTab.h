@@ -38,6 +38,9 @@ public:
 signals:
     void changeCityRequested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showRow();
     void write(const QString &field, const QVariant &value);

@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -189,7 +191,12 @@ QLineEdit *RoomEditor::resultBox(const QString &name, QWidget *parent)
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setReadOnly(true);
-    e->setMaximumWidth(140);
+    // wide enough for a five-digit gain with its decimals, whatever the window's size
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    const QSize text(e->fontMetrics().horizontalAdvance(QStringLiteral("12 345,67")) + 4, e->fontMetrics().height());
+    e->setMinimumWidth(e->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, text, e).width() + 8);
+    e->setMaximumWidth(std::max(140, e->minimumWidth()));
     return e;
 }
 
@@ -225,6 +232,7 @@ void RoomEditor::bindZeroRule(BoundLineEdit *box)
         if (box->text().trimmed().isEmpty()) {
             box->setText(QStringLiteral("0"));
             box->binding().write(0.0);
+            box->selectAll();   // the next key typed replaces the 0
         }
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             postIfEditing();

@@ -104,6 +104,22 @@ void HeatGainCalculator::TP_DoLoadSumArray(int sh)
                                  [sh](const BandSource &b) { return b.band == sh; });
     if (it == kBands.end())
         return;
+    // A solar table of the band that did not load (or lacks hour rows) must not leave the window
+    // gains to another band's values or to zeros: the windows are refused until a band loads whole.
+    m_missingSolar.clear();
+    const auto usable = [](const Table *t) {
+        return t && t->fieldCount() > kSumRadColumn[kHorizontal] && t->rowCount() >= kHourSlots;
+    };
+    const std::vector<int> sources = it->table >= 0 ? std::vector<int>{it->table} : std::vector<int>{1, 2};
+    for (int i : sources)
+        if (!usable(m_tables.sumRad[size_t(i)]))
+            m_missingSolar << QStringLiteral("db_sumrad%1.xml").arg(kSolarBands[size_t(i)]);
+    if (!m_missingSolar.isEmpty()) {
+        for (auto &row : m_state.SumArray)
+            row.fill(0);
+        loadRatio(it->ratioPos);
+        return;
+    }
     if (it->table >= 0)
         loadBand(m_tables.sumRad[size_t(it->table)], it->ratioPos);
     else
@@ -277,6 +293,8 @@ double HeatGainCalculator::TP_SolveOkno(const Table &room, double &q1, double &q
     auto &st = m_state;
     st.WindowHourlyGains.fill(0.0);
     st.WindowDesignGains.fill(0.0);
+    if (!m_missingSolar.isEmpty())
+        throw TableError(QStringLiteral("Не загружена таблица солнечной радиации %1").arg(m_missingSolar.join(u", ")));
     const long double n = m_project.IsClear ? 1.0L : 1.15L;
     const long double tout = tOut();
     const long double tin = whole(room, QStringLiteral("R_TEMP"));

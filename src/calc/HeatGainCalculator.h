@@ -18,6 +18,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -65,6 +66,9 @@ public:
                        CalcTables tables = {});
 
     HeatGainState &state() { return m_state; }
+    // The solar tables the band last loaded needs but could not use (missing, damaged or without
+    // its 13 hour rows); while any is listed, the window gains are not computed.
+    const QStringList &missingSolarTables() const { return m_missingSolar; }
     CalcTables &tables() { return m_tables; }
     const ResultBoxes &boxes() const { return m_boxes; }
 
@@ -154,6 +158,7 @@ private:
     const TProjectData &m_project;
     const Table &m_projectRow;
     CalcTables m_tables;
+    QStringList m_missingSolar;
     ResultBoxes m_boxes;
 };
 

@@ -432,6 +432,17 @@ void ProjectDocument::copyCityValues(const Table &cities)
 void ProjectDocument::loadSolarTables()
 {
     m_calc->TP_DoLoadSumArray(ProjectData.CShirota);
+    // told once for each set of tables the project cannot do without
+    const QStringList missing = m_calc->missingSolarTables();
+    if (missing.isEmpty() || missing == m_reportedMissingSolar)
+        return;
+    m_reportedMissingSolar = missing;
+    m_prompt->notify(QStringLiteral("Не удалось загрузить таблицу солнечной радиации %1 для широты %2°.\r\n"
+                                    "Теплопритоки через окна этого проекта не могут быть рассчитаны: "
+                                    "результаты окон остаются прежними.")
+                         .arg(missing.join(QStringLiteral(", ")))
+                         .arg(ProjectData.CShirota),
+                     programTitle(), PromptIcon::Warning);
 }
 
 void ProjectDocument::confirmNewProject(const Table &cities, bool isClear)

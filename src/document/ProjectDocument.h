@@ -145,6 +145,7 @@ private:
     bool m_modified = false;
     QString m_caption;
     QString m_lastSaveName;
+    QStringList m_reportedMissingSolar;   // the solar tables the user was last told are missing
 };
 
 } // namespace kelvara

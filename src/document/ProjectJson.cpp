@@ -1,13 +1,17 @@
 #include "document/ProjectJson.h"
 
+#include "platform/Rounding.h"
 #include "refdata/ReferenceLayouts.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -214,6 +218,65 @@ const QStringList *choiceItems(const QString &field)
     if (field.startsWith(u"R_STENA") && field.endsWith(u"_ORIENT")) return &choices::wallOrientation();
     if (field.startsWith(u"R_OKNO") && field.endsWith(u"_ORIENT")) return &choices::windowOrientation();
     return nullptr;
+}
+
+// The range a room input may take: the limits of its editor box, or for values the editor takes
+// from a catalog, the physical span of such values. An imported value outside it would give gains
+// no designer could have entered (negative, absurd or overflowing).
+std::optional<std::pair<double, double>> roomInputRange(const QString &field)
+{
+    static const std::map<QString, std::pair<double, double>> exact = {
+        {QStringLiteral("R_NUM"), {1, 999}},           {QStringLiteral("R_TEMP"), {14, 28}},
+        {QStringLiteral("R_AREA"), {0, 5000}},         {QStringLiteral("R_MAN"), {0, 1000}},
+        {QStringLiteral("R_WOMAN"), {0, 1000}},        {QStringLiteral("R_CHILD"), {0, 1000}},
+        {QStringLiteral("R_FLOW"), {0, 9999999}},      {QStringLiteral("R_FLOWTEMP"), {-60, 60}},
+        {QStringLiteral("R_LAMPINT"), {0, 9999}},      {QStringLiteral("RES_DRUGOE"), {0, 99999}},
+        {QStringLiteral("R_KROV_AREA"), {0, 9999999}}, {QStringLiteral("R_KROV_K"), {0, 50}},
+        {QStringLiteral("R_KROV_VES"), {0, 10000}},
+    };
+    if (const auto it = exact.find(field); it != exact.end())
+        return it->second;
+    static const std::map<QString, std::pair<double, double>> perGroup = {
+        {QStringLiteral("SHIRINA"), {0, 1000}}, {QStringLiteral("VYSOTA"), {0, 1000}},
+        {QStringLiteral("K"), {0, 50}},         {QStringLiteral("VES"), {0, 10000}},
+        {QStringLiteral("KALPHA"), {0, 1}},     {QStringLiteral("KS"), {0, 1}},
+        {QStringLiteral("KT"), {0, 1}},         {QStringLiteral("UGOL"), {0, 90}},
+        {QStringLiteral("NUM"), {0, 80}},
+    };
+    static const QRegularExpression group(QStringLiteral("^R_(OKNO|STENA)[123]_([A-Z]+)$"));
+    const QRegularExpressionMatch m = group.match(field);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString part = m.captured(2);
+    if (m.captured(1) == u"STENA" && (part == u"KALPHA" || part == u"KS" || part == u"KT" || part == u"UGOL"
+                                      || part == u"NUM"))
+        return std::nullopt;
+    if (m.captured(1) == u"OKNO" && part == u"VES")
+        return std::nullopt;
+    if (const auto it = perGroup.find(part); it != perGroup.end())
+        return it->second;
+    return std::nullopt;
+}
+
+// Climate values of the project: temperatures in °C, wind in m/s, humidity in %.
+std::optional<std::pair<double, double>> climateRange(const QString &name)
+{
+    if (name == u"Vnar")
+        return std::pair{0.0, 50.0};
+    if (name == u"Vlaga")
+        return std::pair{0.0, 100.0};
+    if (name == u"Ampl")
+        return std::pair{0.0, 50.0};
+    if (name == u"Shirota")
+        return std::nullopt;   // checked against the solar bands
+    return std::pair{-60.0, 60.0};
+}
+
+QString outOfRange(const QString &where, const QString &field, double value, double low, double high)
+{
+    const QLocale c = QLocale::c();
+    return QStringLiteral("%1: %2 = %3 вне допустимого диапазона от %4 до %5")
+        .arg(where, field, formatGeneral(value, c), formatGeneral(low, c), formatGeneral(high, c));
 }
 
 struct RowBuild {
@@ -448,6 +511,8 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
                 throw ProjectJsonError(QStringLiteral("climate: поле %1 должно быть числом").arg(name));
             value = v.toDouble();
         }
+        if (const auto range = climateRange(name); range && !(value >= range->first && value <= range->second))
+            throw ProjectJsonError(outOfRange(QStringLiteral("climate"), name, value, range->first, range->second));
         if (name == u"Shirota" || name == u"Vlaga") {
             if (value != std::floor(value) || std::fabs(value) > 1e6)
                 throw ProjectJsonError(QStringLiteral("climate: поле %1 должно быть целым числом").arg(name));
@@ -469,6 +534,8 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
     const int trPos = pq.fieldIndex(QStringLiteral("Тр"));
     if (!projectGiven.count(trPos))
         projectRow[trPos] = data.T_nar;   // the design temperature of a new project
+    else if (const QVariant tr = projectRow[trPos]; !tr.isNull() && !(std::fabs(tr.toDouble()) <= 60))
+        throw ProjectJsonError(outOfRange(QStringLiteral("project"), QStringLiteral("Тр"), tr.toDouble(), -60, 60));
 
     // ---- rooms and floors
     const Table &rq = doc.RoomQuery;
@@ -605,6 +672,16 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
             throw ProjectJsonError(QStringLiteral("%1: R_NUMNAME \"%2\" должно быть \"%3\" (номер, пробел, название)")
                                        .arg(r.where, r.values[numNamePos].toString(), numName));
 
+        for (const int pos : r.given) {
+            const QVariant v = r.values[pos];
+            const auto range = roomInputRange(rq.fieldDef(pos).name);
+            if (!range || v.isNull())
+                continue;
+            const double d = v.toDouble();
+            if (!(d >= range->first && d <= range->second))
+                throw ProjectJsonError(outOfRange(r.where, rq.fieldDef(pos).name, d, range->first, range->second));
+        }
+
         // missing fields: what a new room gets, else the field's default
         for (int pos = 0; pos < rq.fieldCount(); ++pos)
             if (!r.given.count(pos) && !rq.fieldDef(pos).isCalculated() && r.values[pos].isNull())
@@ -721,6 +798,10 @@ QJsonObject recalcProject(ProjectDocument &doc)
     Table &rq = doc.RoomQuery;
     rq.checkBrowseOrPost();
     doc.loadSolarTables();
+    if (!doc.calculator().missingSolarTables().isEmpty())
+        throw ProjectJsonError(QStringLiteral("не загружена таблица солнечной радиации %1: теплопритоки через окна "
+                                              "не могут быть рассчитаны")
+                                   .arg(doc.calculator().missingSolarTables().join(QStringLiteral(", "))));
 
     static const QStringList resultFields{"RES_OKNO",  "RES_STENA", "RES_KROVLJA", "RES_PEOPLE",
                                           "RES_LAMP",  "RES_VOZDUX", "RES_DRUGOE", "RES_ITOG"};
@@ -737,6 +818,23 @@ QJsonObject recalcProject(ProjectDocument &doc)
                                        .arg(rq.asString(kRNum), rq.asString(QStringLiteral("R_ACTIV"))));
         recalcRoomAsTyped(doc);
         const HeatGainState &st = doc.CalcState;
+        // inputs of a file written before they were checked may overflow: refuse rather than print
+        // an infinite or missing number
+        bool finite = true;
+        const auto check = [&finite](const auto &values) {
+            finite = finite && std::all_of(values.begin(), values.end(), [](double x) { return std::isfinite(x); });
+        };
+        check(st.WindowDesignGains);
+        check(st.WallDesignGains);
+        for (const HourlyProfile *p : {&st.WindowHourlyGains, &st.WallHourlyGains, &st.T3Array, &st.RoofHourlyGains})
+            check(*p);
+        for (const auto &group : {st.EachWindowHourlyGains, st.EachWallHourlyGains})
+            for (const HourlyProfile &p : group)
+                check(p);
+        if (!finite)
+            throw ProjectJsonError(QStringLiteral("Помещение %1: результат расчета не является конечным числом; "
+                                                  "проверьте исходные данные помещения")
+                                       .arg(rq.asString(kRNum)));
         QJsonObject room;
         room.insert(kRInc, rq.value(kRInc).toInt());
         room.insert(kRNum, rq.value(kRNum).toInt());

@@ -187,7 +187,7 @@ TEST(SolarBand, HoursAndRowCountsDoNotDecideSlots)
     auto late = solarTable([](int o, int k) { return 1000 + 10 * o + k; }, 13, 7);
     // 15 rows: the surplus rows are ignored.
     auto longer = solarTable([](int o, int k) { return 2000 + 10 * o + k; }, 15);
-    // 10 rows: slots 10..12 keep what they had.
+    // 10 rows: the table lacks hours, so the band is refused rather than mixed with another band.
     auto shorter = solarTable([](int o, int k) { return 3000 + 10 * o + k; }, 10);
     auto &t = env.p.calc.tables();
 
@@ -203,10 +203,13 @@ TEST(SolarBand, HoursAndRowCountsDoNotDecideSlots)
     EXPECT_DOUBLE_EQ(st.NaprArray[0], ratioCode(48, 0));
     EXPECT_TRUE(longer->eof());
 
+    EXPECT_TRUE(env.p.calc.missingSolarTables().isEmpty());
+
     t.setSolarTable(52, shorter.get());
     env.p.calc.TP_DoLoadSumArray(52);
-    EXPECT_EQ(st.SumArray[2][9], 3029);
-    EXPECT_EQ(st.SumArray[2][10], 2030);   // from the 48 table
+    EXPECT_EQ(env.p.calc.missingSolarTables(), QStringList{"db_sumrad52.xml"});
+    EXPECT_EQ(st.SumArray[2][10], 0) << "nothing of the 48 table is left";
+    EXPECT_THROW(env.p.calc.TP_SolveOkno(env.p.rooms), TableError);
 }
 
 TEST(SolarBand, BandsWithoutTables)
@@ -247,10 +250,17 @@ TEST(SolarBand, MissingTablesAndShortRatioTable)
 {
     Env env;
     const HeatGainState &st = env.p.state;
-    // No table for 44: SumArray stays as it was, the ratio row is still read.
+    // No table for 44: no window gain is computed from the band loaded before, nor from zeros;
+    // the ratio row is still read for the walls.
     env.p.calc.TP_DoLoadSumArray(44);
-    EXPECT_EQ(st.SumArray[1][1], 101);
+    EXPECT_EQ(env.p.calc.missingSolarTables(), QStringList{"db_sumrad44.xml"});
+    EXPECT_EQ(st.SumArray[1][1], 0);
+    EXPECT_THROW(env.p.calc.TP_SolveOkno(env.p.rooms), TableError);
     EXPECT_DOUBLE_EQ(st.NaprArray[1], ratioCode(44, 1));
+    // band 36 needs both of its neighbours
+    env.p.calc.tables().setSolarTable(32, env.solar40.get());
+    env.p.calc.TP_DoLoadSumArray(36);
+    EXPECT_TRUE(env.p.calc.missingSolarTables().isEmpty());
     // A ratio table without the band's row gives no ratios, never those of another latitude.
     auto shortRatio = ratioTable({24, 32, 36, 40, 44}, ratioCode);
     env.p.calc.tables().ratio = shortRatio.get();

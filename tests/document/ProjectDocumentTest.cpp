@@ -3,6 +3,7 @@
 // its cause, the tree commands with their exact messages, and a change of city that brings every
 // room to the new outdoor temperature.
 
+#include "calc/CalcFixture.h"
 #include "model/DataFile.h"
 #include "document/ProjectDocument.h"
 #include "platform/DurableFile.h"
@@ -88,6 +89,7 @@ struct Fixture {
     ProjectDocument doc{&prompt};
     Table cities;
     Table tilt;   // vertical glazing only: K3 = 1, K4 = 0
+    std::unique_ptr<Table> noSun = test::solarTable([](int, int) { return 0; });   // conduction only
     QTemporaryDir dir;
 
     Fixture()
@@ -101,6 +103,8 @@ struct Fixture {
         tilt.post();
         CalcTables tables;
         tables.tilt = &tilt;
+        for (Table *&t : tables.sumRad)
+            t = noSun.get();
         doc.setCalcTables(tables);
         doc.beginNewProject();
         doc.confirmNewProject(cities, true);   // Москва
@@ -569,4 +573,55 @@ TEST(ProjectDocument, ChangeOfCityRecalculatesEveryRoomAndMovesSupplyAirOfTheOld
     EXPECT_EQ(f.doc.RoomQuery.value("R_FLOWTEMP").toDouble(), 23.5);
     f.room(f1, 3);
     EXPECT_EQ(f.doc.RoomQuery.value("R_FLOWTEMP").toDouble(), 23.5) << "new rooms take the design temperature";
+}
+
+// A solar table of the project's band that is missing or incomplete: the user is told once which,
+// and the window gains are not computed from another band's table or from nothing.
+TEST(ProjectDocument, MissingSolarTableOfTheBandIsToldOnceAndWindowsAreNotComputed)
+{
+    ScriptedPrompt prompt;
+    ProjectDocument doc(&prompt);
+    Table cities;
+    defineCities(cities);
+    auto tilt = test::tiltTable({{0, 1.0, 0.0}});
+    auto sun = test::solarTable([](int, int k) { return 100 + k; });
+    auto truncated = test::solarTable([](int, int) { return 999; }, 5);   // 5 hour rows of 13
+    CalcTables tables;
+    tables.tilt = tilt.get();
+    for (Table *&t : tables.sumRad)
+        t = sun.get();
+    tables.setSolarTable(56, truncated.get());   // Москва
+    doc.setCalcTables(tables);
+
+    ASSERT_TRUE(cities.locate("City", "Сочи"));
+    doc.beginNewProject();
+    doc.confirmNewProject(cities, true);
+    EXPECT_TRUE(prompt.messages.empty());
+    doc.addFloor("1 этаж");
+    ASSERT_TRUE(doc.addRoom(1, "Офис", 22, "1 этаж").added);
+    doc.RoomQuery.edit();
+    doc.RoomQuery.setValue("R_OKNO1_K", 2.0);
+    doc.RoomQuery.setValue("R_OKNO1_KS", 1.0);
+    doc.RoomQuery.setValue("R_OKNO1_KALPHA", 1.0);
+    doc.RoomQuery.setValue("R_OKNO1_SHIRINA", 1.0);
+    doc.RoomQuery.setValue("R_OKNO1_VYSOTA", 1.0);
+    doc.RoomQuery.setValue("R_OKNO1_NUM", 1);
+    doc.RoomQuery.post();
+    const double sochi = doc.RoomQuery.value("RES_OKNO").toDouble();
+    EXPECT_GT(sochi, 0.0);
+
+    ASSERT_TRUE(cities.locate("City", "Москва"));
+    doc.changeCity(cities);
+    ASSERT_EQ(prompt.messages.size(), 2u);   // the change of city, then the missing table
+    EXPECT_TRUE(prompt.lastText().contains("db_sumrad56.xml")) << prompt.lastText().toStdString();
+    EXPECT_TRUE(prompt.lastText().contains("окна")) << prompt.lastText().toStdString();
+    EXPECT_EQ(prompt.messages.back().icon, PromptIcon::Warning);
+    ASSERT_TRUE(doc.RoomQuery.locate("R_NUM", 1, false, false));
+    EXPECT_EQ(doc.RoomQuery.value("RES_OKNO").toDouble(), sochi) << "not recomputed from a wrong table";
+    EXPECT_EQ(doc.RoomQuery.value("R_FLOWTEMP").toDouble(), 23.5) << "the other gains follow the city";
+
+    // told once: recomputing or opening the same band again says nothing more
+    doc.recalcAllRooms();
+    doc.loadSolarTables();
+    EXPECT_EQ(prompt.messages.size(), 2u);
 }

@@ -7,8 +7,11 @@
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -225,6 +228,29 @@ TEST(ProjectJson, BrokenInvariantsAreRefusedNamingTheRow)
              p["floors"] = QJsonArray{QJsonObject{{"E_IND", 1}, {"E_NAME", "1 этаж"}}};
          }, "нет строки floors с E_IND 2"},
         {"not a project", [&](QJsonObject &p) { p["format"] = "something"; }, "не является проектом Kelvara"},
+        {"negative window width", [&](QJsonObject &p) { room(p, 2, "R_OKNO1_SHIRINA", -1.5); },
+         "rooms[2] (помещение 101): R_OKNO1_SHIRINA = -1.5 вне допустимого диапазона от 0 до 1000"},
+        {"negative window count", [&](QJsonObject &p) { room(p, 2, "R_OKNO1_NUM", -2); },
+         "R_OKNO1_NUM = -2 вне допустимого диапазона от 0 до 80"},
+        {"negative area", [&](QJsonObject &p) { room(p, 2, "R_AREA", -24); }, "R_AREA = -24 вне допустимого диапазона"},
+        {"huge area", [&](QJsonObject &p) { room(p, 2, "R_AREA", 1e300); }, "R_AREA = 1e+300 вне допустимого диапазона"},
+        {"huge people count", [&](QJsonObject &p) { room(p, 2, "R_MAN", 2147483647); },
+         "R_MAN = 2147483647 вне допустимого диапазона от 0 до 1000"},
+        {"room temperature", [&](QJsonObject &p) { room(p, 2, "R_TEMP", 1000); },
+         "R_TEMP = 1000 вне допустимого диапазона от 14 до 28"},
+        {"equipment gain", [&](QJsonObject &p) { room(p, 2, "RES_DRUGOE", 1e300); },
+         "RES_DRUGOE = 1e+300 вне допустимого диапазона от 0 до 99999"},
+        {"glazing coefficient", [&](QJsonObject &p) { room(p, 2, "R_OKNO1_K", -2.5); }, "R_OKNO1_K = -2.5"},
+        {"humidity", [&](QJsonObject &p) {
+             QJsonObject c = p["climate"].toObject();
+             c["Vlaga"] = 500;
+             p["climate"] = c;
+         }, "climate: Vlaga = 500 вне допустимого диапазона от 0 до 100"},
+        {"design temperature", [&](QJsonObject &p) {
+             QJsonObject c = p["climate"].toObject();
+             c["T_nar"] = 1e300;
+             p["climate"] = c;
+         }, "climate: T_nar = 1e+300 вне допустимого диапазона от -60 до 60"},
         {"latitude without tables", [&](QJsonObject &p) {
              QJsonObject c = p["climate"].toObject();
              c["Shirota"] = 50;
@@ -287,4 +313,52 @@ TEST(ProjectJson, DoublesSurviveTheJsonText)
 {
     for (double v : {0.1 + 0.2, 1.0 / 3.0, 2496.2000000000003, 1e-300, 123456789.123456789, -0.0001})
         EXPECT_EQ(QJsonDocument::fromJson(QJsonDocument(QJsonArray{v}).toJson()).array()[0].toDouble(), v);
+}
+
+// A solar table of the project's band without its hour rows: import and recalculation refuse with
+// the table's name instead of printing window gains computed from nothing.
+TEST(ProjectJson, SolarTableWithoutRowsIsRefusedByName)
+{
+    QTemporaryDir dir;
+    const QDir source(test::sourcePath("data/Xml_db"));
+    for (const QString &f : source.entryList({"*.xml"}, QDir::Files))
+        QFile::copy(source.filePath(f), dir.filePath(f));
+    QString solar = QString::fromUtf8(test::readAll(dir.filePath("db_sumrad56.xml")));
+    solar.replace(QRegularExpression("<ROW [^>]*/>"), QString());
+    QFile::remove(dir.filePath("db_sumrad56.xml"));
+    test::writeAll(dir.filePath("db_sumrad56.xml"), solar.toUtf8());
+
+    CalcReferences broken(dir.path());
+    test::ScriptedPrompt prompt;
+    ProjectDocument doc(&prompt);
+    broken.attach(doc);
+    try {
+        importProject(office(), doc, &broken.cities());   // Казань, 56°
+        FAIL() << "the import must be refused";
+    } catch (const ProjectJsonError &e) {
+        EXPECT_TRUE(e.message().contains("db_sumrad56.xml")) << e.message().toStdString();
+    }
+}
+
+// A project file written before inputs were checked may hold values that overflow: the recalculation
+// refuses with the room's number instead of printing infinite or missing numbers.
+TEST(ProjectJson, RecalcRefusesResultsThatAreNotFinite)
+{
+    Doc d;
+    importProject(office(), d.doc, &refs().cities());
+    Table &rq = d.doc.RoomQuery;
+    ASSERT_TRUE(rq.locate("R_NUM", 101, false, false));
+    const auto hook = rq.beforePost;
+    rq.beforePost = nullptr;
+    rq.edit();
+    rq.setValue("R_OKNO1_SHIRINA", 1e300);
+    rq.setValue("R_OKNO1_VYSOTA", 1e300);
+    rq.post();
+    rq.beforePost = hook;
+    try {
+        recalcProject(d.doc);
+        FAIL() << "infinite results were printed";
+    } catch (const ProjectJsonError &e) {
+        EXPECT_TRUE(e.message().startsWith("Помещение 101:")) << e.message().toStdString();
+    }
 }

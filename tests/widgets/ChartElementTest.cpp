@@ -17,7 +17,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QSettings>
-#include <QSplineSeries>
+#include <QLineSeries>
 #include <QTemporaryDir>
 #include <QValueAxis>
 
@@ -95,15 +95,18 @@ TEST(ChartElement, TitlesAndArraysPerElement)
     }
 }
 
-TEST(ChartElement, ProfileIsOneSmoothedSeriesOfThirteenHours)
+// The line runs straight between the computed values: a smoothed curve would draw gains past the
+// peak (1481 W drawn near 1510), and the end hours are drawn whole inside the plot.
+TEST(ChartElement, ProfileIsOneStraightLineOfThirteenHoursThatNeverPassesAValue)
 {
     ElementChartView view(ElementChart::Window1);
     for (const HourlyProfile &p : {kWestWindow, HourlyProfile{}}) {
         view.setProfile(p);
         // a redraw replaces the series, it never adds a second one
         ASSERT_EQ(view.chart()->series().size(), 1);
-        auto *s = qobject_cast<QSplineSeries *>(view.chart()->series().first());
+        auto *s = qobject_cast<QLineSeries *>(view.chart()->series().first());
         ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->type(), QAbstractSeries::SeriesTypeLine) << "not a spline";
         EXPECT_EQ(s, view.series());
         EXPECT_EQ(s->name(), QStringLiteral("Теплопритоки от солнечной радиации"));
         ASSERT_EQ(s->count(), 13);
@@ -118,8 +121,11 @@ TEST(ChartElement, ProfileIsOneSmoothedSeriesOfThirteenHours)
         EXPECT_LE(axisY->min(), std::min(0.0, *lo));
         EXPECT_GE(axisY->max(), *hi);
         EXPECT_GT(axisY->max(), axisY->min());   // a flat line at 0 still has a scale
-        EXPECT_EQ(axisX->min(), 6);
-        EXPECT_EQ(axisX->max(), 18);
+        EXPECT_LT(axisX->min(), 6);
+        EXPECT_GT(axisX->max(), 18);
+        EXPECT_EQ(axisX->tickType(), QValueAxis::TicksDynamic);
+        EXPECT_EQ(axisX->tickAnchor(), 6);
+        EXPECT_EQ(axisX->tickInterval(), 1);
     }
 }
 
@@ -337,6 +343,9 @@ TEST(ChartPie, SevenSlicesInOrderWithTheirColoursAndTheLargestPulledOut)
     ASSERT_EQ(s->count(), 7);
     EXPECT_FALSE(s->slices().at(0)->isExploded());
     EXPECT_TRUE(s->slices().at(1)->isExploded());
+    // a slice of nothing draws no border line across the pie; the others keep theirs
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(s->slices().at(i)->pen().style() == Qt::NoPen, s->slices().at(i)->value() == 0) << i;
 }
 
 TEST(ChartPie, EmptyAndNegativeGains)

@@ -19,6 +19,8 @@
 #include "model/widgets/TNewRoomForm.h"
 
 #include <QAction>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QApplication>
 #include <QSpinBox>
 #include <QLineEdit>
@@ -155,9 +157,11 @@ TEST_F(MainWindowProjectTest, SaveAsCloseAndReopenShowTheSameTree)
     EXPECT_EQ(window->windowTitle(), u("office.qtx2 - Kelvara версия 1.2"));
     EXPECT_FALSE(doc().modified());
 
+    EXPECT_FALSE(window->statusPanelText(2).isEmpty());
     prompt.messages.clear();
     trigger("CloseAction");
     EXPECT_TRUE(prompt.messages.empty()) << prompt.lastText().toStdString();   // nothing to ask
+    EXPECT_EQ(window->statusPanelText(2), QString()) << "no project, no building total";
     EXPECT_EQ(window->windowTitle(), u("Kelvara версия 1.2"));
     EXPECT_FALSE(window->projectTabs()->isVisibleTo(window.get()));
     EXPECT_TRUE(treeCaptions().isEmpty());
@@ -445,4 +449,58 @@ TEST_F(MainWindowProjectTest, ResultsFollowTheCurrentRoomAfterAChangeOfCity)
     EXPECT_EQ(afterWalk.first, shown().first) << "the box shows room 1 in the new city";
     EXPECT_EQ(afterWalk.second, shown().second) << "the chart draws room 1 in the new city";
     EXPECT_NE(afterWalk.first, room1.first) << "the new city changes the window gain";
+}
+
+// What a designer meets at once: result boxes that hold a five-digit gain, the new-project search
+// starting clear, an empty date opening its calendar at today, the zero put into a cleared box
+// selected for typing, and every floor expanded after a project is opened.
+TEST_F(MainWindowProjectTest, EditorPolishAtFirstUse)
+{
+    makeWindow();
+    window->resize(1280, 720);
+    newProject("моск", false);
+    dialogs.push_back([](QDialog &d) {
+        auto &f = dynamic_cast<TNewProjForm &>(d);
+        EXPECT_TRUE(f.picker()->searchBox()->text().isEmpty()) << "the search of the last opening is gone";
+        return int(QDialog::Rejected);
+    });
+    prompt.answers.push_back(PromptAnswer::No);   // the save question of the new project
+    trigger("NewProjAction");
+    newProject("моск", false);
+    addFloor("1 этаж");
+    addRoom(1, "Кабинет");
+    addFloor("2 этаж");
+    addRoom(2, "Зал");
+
+    for (const char *name : {"Edit19", "Edit10", "Edit13"}) {
+        auto *box = window->roomEditor()->findChild<QLineEdit *>(name);
+        ASSERT_NE(box, nullptr) << name;
+        EXPECT_GE(box->minimumWidth(), box->fontMetrics().horizontalAdvance(u("12 345,67")) + 8) << name;
+    }
+
+    auto *date = window->projectTab()->findChild<QDateEdit *>("DateEdit");
+    ASSERT_NE(date, nullptr);
+    date->calendarWidget()->window()->show();   // the popup
+    EXPECT_EQ(date->calendarWidget()->monthShown(), QDate::currentDate().month());
+    EXPECT_EQ(date->calendarWidget()->yearShown(), QDate::currentDate().year());
+    date->calendarWidget()->window()->hide();
+
+    auto *other = window->roomEditor()->findChild<QLineEdit *>("DBNumberEditEh13");
+    ASSERT_NE(other, nullptr);
+    other->setFocus();
+    other->selectAll();
+    QTest::keyClick(other, Qt::Key_Delete);
+    EXPECT_EQ(other->text(), "0");
+    EXPECT_EQ(other->selectedText(), "0") << "typing replaces the 0";
+
+    // fold a floor, save, open: every floor is expanded again
+    const QString path = dir.filePath(QStringLiteral("two.qtx2"));
+    prompt.saveFiles.push_back(path);
+    trigger("SaveProjAction");
+    BuildingTreeModel *m = window->buildingTree()->treeModel();
+    window->buildingTree()->setExpanded(m->index(0, 0), false);
+    prompt.openFiles.push_back(path);
+    trigger("OpenProjAction");
+    for (int r = 0; r < m->rowCount(); ++r)
+        EXPECT_TRUE(window->buildingTree()->isExpanded(m->index(r, 0))) << r;
 }

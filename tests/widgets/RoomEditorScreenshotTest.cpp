@@ -11,7 +11,7 @@
 
 #include <QDir>
 #include <QLineEdit>
-#include <QSplineSeries>
+#include <QLineSeries>
 #include <QTabWidget>
 #include <QTest>
 

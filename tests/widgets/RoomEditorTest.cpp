@@ -22,7 +22,7 @@
 #include <QPieSlice>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QSplineSeries>
+#include <QLineSeries>
 #include <QTabWidget>
 #include <QTest>
 
@@ -158,7 +158,7 @@ struct EditorFixture : ::testing::Test {
     }
     double chartPointAt(ElementChart c, int hour) const
     {
-        const QSplineSeries *s = editor->elementChart(c)->series();
+        const QLineSeries *s = editor->elementChart(c)->series();
         EXPECT_NE(s, nullptr);
         return s ? s->at(hour - 6).y() : -1;
     }

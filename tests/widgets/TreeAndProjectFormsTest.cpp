@@ -173,7 +173,8 @@ TEST_F(Forms, ChangeCityFindsTheProjectCityAndMovesTheProject)
     f.picker()->searchBox()->setText(u("со"));
     f.okButton()->click();
     EXPECT_EQ(f.result(), int(QDialog::Accepted));
-    EXPECT_EQ(prompt.lastText(), u("Температура наружного воздуха будет изменена для всех наружных поверхностей"));
+    ASSERT_FALSE(prompt.messages.empty());
+    EXPECT_EQ(prompt.messages.front().text, u("Температура наружного воздуха будет изменена для всех наружных поверхностей"));
     EXPECT_EQ(doc.QueryProjectData.asString(u("Город")), u("Сочи"));
     EXPECT_FALSE(doc.ProjectData.IsClear);   // the atmosphere stays
     EXPECT_EQ(f.progressBar()->value(), 0);

@@ -9,7 +9,7 @@
 #include <QContextMenuEvent>
 #include <QGraphicsLayout>
 #include <QMenu>
-#include <QSplineSeries>
+#include <QLineSeries>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -105,8 +105,12 @@ ElementChartView::ElementChartView(const QString &title, const QString &axisXTit
 
     m_axisX = new QValueAxis;
     m_axisX->setTitleText(axisXTitle);
-    m_axisX->setRange(kFirstHour, kFirstHour + kHourSlots - 1);
-    m_axisX->setTickCount(kHourSlots);
+    // half an hour of room at each end, so the markers at 6 and 18 h are drawn whole; the ticks
+    // stay on the whole hours
+    m_axisX->setRange(kFirstHour - 0.4, kFirstHour + kHourSlots - 1 + 0.4);
+    m_axisX->setTickType(QValueAxis::TicksDynamic);
+    m_axisX->setTickAnchor(kFirstHour);
+    m_axisX->setTickInterval(1);
     m_axisX->setLabelFormat(QStringLiteral("%.0f"));
     m_axisY = new QValueAxis;
     m_axisY->setTitleText(axisYTitle);
@@ -178,7 +182,9 @@ void ElementChartView::setProfile(const HourlyProfile &profile)
     m_view->setUpdatesEnabled(false);
     QChart *c = chart();
     c->removeAllSeries();
-    m_series = new QSplineSeries;
+    // Straight segments through the computed values: a smoothed curve would swing past a peak and
+    // show the designer a gain the room never has.
+    m_series = new QLineSeries;
     m_series->setName(kSeriesName);
     QList<QPointF> points;
     points.reserve(kHourSlots);
@@ -199,7 +205,7 @@ void ElementChartView::setProfile(const HourlyProfile &profile)
     m_series->attachAxis(m_axisX);
     m_series->attachAxis(m_axisY);
 
-    // the smoothed curve swings a little past its highest point: keep it inside the plot
+    // a little room above the highest point, so its marker is not cut by the plot's edge
     applyNiceScale(m_axisY, lo, hi + 0.04 * (hi - lo));
     applyLook();
     m_view->setUpdatesEnabled(true);

@@ -17,7 +17,7 @@
 class QChart;
 class QChartView;
 class QLineSeries;
-class QSplineSeries;
+class QLineSeries;
 class QValueAxis;
 class QMenu;
 class QAction;
@@ -46,7 +46,7 @@ public:
     explicit ElementChartView(ElementChart c, QWidget *parent = nullptr);
     ~ElementChartView() override;
 
-    // Replaces the series by one smoothed line through (6, p[0]) .. (18, p[12]), drawn at once.
+    // Replaces the series by one line through (6, p[0]) .. (18, p[12]), drawn at once.
     void setProfile(const HourlyProfile &profile);
     void setColourMode(bool colour);
     void setSoftColours(bool soft);
@@ -65,7 +65,7 @@ public:
     QChart *chart() const;
     QChartView *chartView() const { return m_view; }
     // The current series (null before the first profile).
-    QSplineSeries *series() const { return m_series; }
+    QLineSeries *series() const { return m_series; }
     // The chart menu, for tests and for the editor's own additions.
     QMenu *menu() const { return m_menu; }
 
@@ -79,7 +79,7 @@ private:
     void applyLook();
 
     QChartView *m_view = nullptr;
-    QSplineSeries *m_series = nullptr;
+    QLineSeries *m_series = nullptr;
     QValueAxis *m_axisX = nullptr;
     QValueAxis *m_axisY = nullptr;
     QMenu *m_menu = nullptr;

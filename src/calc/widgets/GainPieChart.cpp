@@ -9,6 +9,7 @@
 #include <QLegend>
 #include <QLocale>
 #include <QPieSeries>
+#include <QPen>
 #include <QPieSlice>
 #include <QVBoxLayout>
 
@@ -108,8 +109,8 @@ void GainPieChart::setGains(double okno, double stena, double krovlja, double vo
         const double v = std::max(0.0, m_values[size_t(i)]);
         auto *slice = new QPieSlice(cats[size_t(i)].label, v);
         slice->setColor(cats[size_t(i)].colour);
-        slice->setBorderColor(Qt::white);
-        slice->setBorderWidth(1);
+        // a slice of nothing keeps its legend entry but draws no border line across the pie
+        slice->setPen(v > 0 ? QPen(Qt::white, 1) : QPen(Qt::NoPen));
         slice->setLabelVisible(false);
         slice->setExplodeDistanceFactor(kExplodeFactor);
         m_series->append(slice);

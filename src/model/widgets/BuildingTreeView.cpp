@@ -69,6 +69,14 @@ void BuildingTreeView::restoreExpanded()
         scrollTo(currentIndex());
 }
 
+void BuildingTreeView::resetExpansion()
+{
+    // the keys of one project mean other floors in the next
+    m_knownKeys.clear();
+    m_expandedKeys.clear();
+    restoreExpanded();
+}
+
 void BuildingTreeView::selectCurrentRow()
 {
     Table &t = m_model->table();

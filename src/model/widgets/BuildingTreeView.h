@@ -19,6 +19,8 @@ public:
     BuildingTreeModel *treeModel() const { return m_model; }
     // Selects the node of the table's current row (none when there is no current row).
     void selectCurrentRow();
+    // Forgets which floors the user folded: another project shows every floor expanded.
+    void resetExpansion();
 
 signals:
     // The selected node changed (by the user or by a move of the cursor).

@@ -55,6 +55,8 @@ void TNewProjForm::prepare()
                         PromptIcon::Error);
         m_ok->setEnabled(false);
     }
+    // each opening starts from a clear search
+    m_picker->searchBox()->clear();
     m_picker->searchBox()->setFocus();
 }
 
