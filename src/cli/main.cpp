@@ -1,23 +1,25 @@
 // kelvara-cli: the command line face of Kelvara. Exports a project file as JSON, builds a project
 // file from JSON and recalculates the rooms of a project, with the rules and reference data of the
-// program. Exit code 0 on success; otherwise one line on stderr and a non-zero code.
+// program; shows the fields and rows of any XML data packet. Exit code 0 on success; otherwise one line on stderr and a non-zero code.
 
 #include "cli/CliPrompt.h"
 #include "model/DataFile.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectJson.h"
 #include "platform/AppInfo.h"
+#include "platform/DurableFile.h"
+#include "platform/EchoText.h"
+#include "platform/XmlPacketShow.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -36,6 +38,7 @@ const char *kUsage =
     "  kelvara-cli import IN.json -o FILE.qtx2      файл проекта из JSON; все помещения пересчитываются\n"
     "  kelvara-cli recalc FILE.qtx2 [--write]       пересчет всех помещений, результаты в JSON;\n"
     "                                               --write сохраняет их в файл\n"
+    "  kelvara-cli table show FILE.xml [--csv]     пакет данных XML: поля и записи в JSON (или CSV)\n"
     "  kelvara-cli --version | --help\n"
     "Параметры:\n"
     "  --data DIR   папка справочных таблиц (по умолчанию Xml_db рядом с программой)\n";
@@ -46,6 +49,7 @@ struct Options {
     QString output;
     QString dataFolder;
     bool write = false;
+    bool csv = false;
 };
 
 Options parse(const QStringList &args)
@@ -64,6 +68,8 @@ Options parse(const QStringList &args)
             o.dataFolder = next();
         else if (a == u"--write")
             o.write = true;
+        else if (a == u"--csv")
+            o.csv = true;
         else if (a.startsWith(u'-') && a.size() > 1)
             throw CliFailure{QStringLiteral("неизвестный параметр: %1").arg(a), 2};
         else if (o.command.isEmpty())
@@ -74,10 +80,11 @@ Options parse(const QStringList &args)
     return o;
 }
 
+// Line breaks of a message become spaces; control characters it echoes from input are escaped.
 QString oneLine(QString s)
 {
     s.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return s.simplified();
+    return escapeControlCharacters(s.simplified());
 }
 
 QString onePath(const Options &o, const QString &what)
@@ -116,10 +123,11 @@ void writeOutput(const QString &path, const QByteArray &bytes)
         fflush(stdout);
         return;
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw CliFailure{QStringLiteral("не удается записать файл \"%1\": %2")
-                             .arg(QDir::toNativeSeparators(path), f.errorString())};
+    try {
+        writeFileDurably(path, bytes);
+    } catch (const FileWriteError &e) {
+        throw CliFailure{e.message()};
+    }
 }
 
 void save(ProjectDocument &doc, const QString &path)
@@ -133,30 +141,40 @@ void save(ProjectDocument &doc, const QString &path)
     }
 }
 
-// A new project file: built beside the target, then put in its place, so an existing file is
-// replaced whole (none of its records survive) and never left half-written.
-void saveFresh(ProjectDocument &doc, const QString &path)
+// A new project file: none of the records of a file it replaces survive. The container is built in
+// memory and replaces the target in one step, so an existing target is never missing.
+// Earlier versions built an import in a folder ".kelvara-cli-XXXXXX" beside the target and moved the
+// old file into it; a killed import left the folder behind. Once the target is written again, such
+// a folder holding nothing but copies of it ("old" and the target's name) is removed.
+void removeOldImportFolders(const QString &path)
 {
     const QFileInfo target(path);
-    if (!target.absoluteDir().exists())
-        throw CliFailure{QStringLiteral("нет папки \"%1\"").arg(QDir::toNativeSeparators(target.absolutePath()))};
-    QTemporaryDir dir(target.absolutePath() + QStringLiteral("/.kelvara-cli-XXXXXX"));
-    if (!dir.isValid())
-        throw CliFailure{QStringLiteral("не удается создать файл в папке \"%1\"")
-                             .arg(QDir::toNativeSeparators(target.absolutePath()))};
-    const QString fresh = dir.filePath(target.fileName());
-    save(doc, fresh);
-    // an ordinary document file, not the private mode of a temporary file
-    QFile::setPermissions(fresh, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                     | QFileDevice::ReadOther);
-    if (!QFile::rename(fresh, path)) {
-        // rename does not replace: move the old file out of the way first
-        const QString old = dir.filePath(QStringLiteral("old"));
-        if (!QFile::rename(path, old) || !QFile::rename(fresh, path)) {
-            if (QFile::exists(old) && !QFile::exists(path))
-                QFile::rename(old, path);
-            throw CliFailure{QStringLiteral("не удается записать файл \"%1\"").arg(QDir::toNativeSeparators(path))};
-        }
+    const QFileInfoList folders = target.absoluteDir().entryInfoList(
+        {QStringLiteral(".kelvara-cli-??????")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo &folder : folders) {
+        QDir dir(folder.absoluteFilePath());
+        const QStringList inside = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const bool copiesOnly = std::all_of(inside.cbegin(), inside.cend(), [&](const QString &name) {
+            return (name == u"old" || name == target.fileName()) && QFileInfo(dir.filePath(name)).isFile();
+        });
+        if (copiesOnly)
+            dir.removeRecursively();
+    }
+}
+
+void saveFresh(ProjectDocument &doc, const QString &path)
+{
+    try {
+        QByteArray bytes;
+        doc.writeProject(bytes);
+        writeFileDurably(path, bytes);
+        removeOldImportFolders(path);
+    } catch (const FileWriteError &e) {
+        throw CliFailure{e.message()};
+    } catch (const DataFileError &e) {
+        throw CliFailure{e.message()};
+    } catch (const TableError &e) {
+        throw CliFailure{e.message()};
     }
 }
 
@@ -205,6 +223,18 @@ int run(const QStringList &args)
         if (o.write)
             save(doc, path);
         writeOutput(o.output, QJsonDocument(results).toJson(QJsonDocument::Indented));
+        return 0;
+    }
+    if (o.command == u"table") {
+        if (o.positional.size() != 2 || o.positional.first() != u"show")
+            throw CliFailure{QStringLiteral("использование: kelvara-cli table show FILE.xml [--csv]"), 2};
+        const QString path = o.positional.at(1);
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly))
+            throw CliFailure{QStringLiteral("не удается открыть файл \"%1\": %2")
+                                 .arg(QDir::toNativeSeparators(path), in.errorString())};
+        const ShownPacket packet = readAnyXmlPacket(in.readAll(), QFileInfo(path).fileName());
+        writeOutput(o.output, o.csv ? shownPacketToCsv(packet) : shownPacketToJson(packet, path));
         return 0;
     }
     if (o.command.isEmpty())

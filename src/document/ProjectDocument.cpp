@@ -2,16 +2,15 @@
 
 #include "model/DataFile.h"
 #include "platform/AppInfo.h"
+#include "platform/DurableFile.h"
 #include "platform/Rounding.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <array>
-#include <filesystem>
 
 namespace kelvara {
 
@@ -127,88 +126,65 @@ void ProjectDocument::reportError(const QString &text)
 
 void ProjectDocument::SaveProject(const QString &FileName)
 {
+    // The new content is built in memory: the records of other names the file holds, in their
+    // order, then the fourteen. It replaces the file in one step.
+    QByteArray bytes;
+    if (QFileInfo(FileName).isFile()) {
+        QFile old(FileName);
+        if (!old.open(QIODevice::ReadOnly))
+            throw DataFileError(QStringLiteral("Не удается открыть файл \"%1\": %2")
+                                    .arg(QDir::toNativeSeparators(FileName), old.errorString()));
+        bytes = old.readAll();
+        if (old.error() != QFileDevice::NoError)
+            throw DataFileError(QStringLiteral("Не удается прочитать файл \"%1\": %2")
+                                    .arg(QDir::toNativeSeparators(FileName), old.errorString()));
+    }
+
+    writeProject(bytes);
+
+    try {
+        writeFileDurably(FileName, bytes);
+    } catch (const FileWriteError &e) {
+        throw DataFileError(e.message());
+    }
+}
+
+void ProjectDocument::writeProject(QByteArray &bytes)
+{
     ignoringErrors([this] { RoomQuery.checkBrowseOrPost(); });
     ignoringErrors([this] { QueryProjectData.checkBrowseOrPost(); });
 
-    const QFileInfo target(FileName);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                        + QStringLiteral(".XXXXXX"));
-    temp.setAutoRemove(true);
-    if (!temp.open())
-        throw DataFileError(QStringLiteral("Не удается создать файл в папке \"%1\": %2")
-                                .arg(QDir::toNativeSeparators(target.absolutePath()), temp.errorString()));
-    // The user knows the project file, not the hidden file a save writes first: errors name it.
-    const auto nameTarget = [&](const QString &message) {
-        return QString(message)
-            .replace(QDir::toNativeSeparators(temp.fileName()), QDir::toNativeSeparators(FileName))
-            .replace(temp.fileName(), QDir::toNativeSeparators(FileName));
+    int record = 0;
+    auto step = [&] {
+        ++record;
+        if (saveFaultInjection)
+            saveFaultInjection(record);
     };
-    try {
-        if (target.exists()) {
-            // keep the records of other names the file holds, in their order
-            QFile old(FileName);
-            if (!old.open(QIODevice::ReadOnly))
-                throw DataFileError(QStringLiteral("Не удается открыть файл \"%1\": %2")
-                                        .arg(QDir::toNativeSeparators(FileName), old.errorString()));
-            const QByteArray bytes = old.readAll();
-            if (temp.write(bytes) != bytes.size())
-                throw DataFileError(QStringLiteral("Не удается записать файл \"%1\": %2")
-                                        .arg(QDir::toNativeSeparators(temp.fileName()), temp.errorString()));
-        }
-        // the project file gets the permissions it had, or those of an ordinary new file
-        temp.setPermissions(target.exists() ? QFile::permissions(FileName)
-                                            : QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                  | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        temp.close();
-
-        int record = 0;
-        auto step = [&] {
-            ++record;
-            if (saveFaultInjection)
-                saveFaultInjection(record);
-        };
-        {
-            TDataFile file(temp.fileName());
-            for (auto [table, name] : {std::pair{&RoomQuery, QStringLiteral("RoomDatabase")},
-                                       std::pair{&QueryProjectData, QStringLiteral("ProjectData")},
-                                       std::pair{&EtazhDataSet, QStringLiteral("EtazhData")}}) {
-                step();
-                table->checkBrowseOrPost();
-                file.WriteStream(kDataSet, name, table->saveToBytes());
-            }
-            const TProjectData &d = ProjectData;
-            step();
-            file.WriteInteger(kData, QStringLiteral("Shirota"), d.CShirota);
-            step();
-            file.WriteInteger(kData, QStringLiteral("Vlaga"), d.Vlazhnost);
-            const std::pair<const char *, double> extended[] = {
-                {"Vnar", d.Vnar},       {"T_nar", d.T_nar},       {"T_nar95", d.T_nar95},
-                {"T_nar98", d.T_nar98}, {"T_midMax", d.T_midMax}, {"T_absMax", d.T_absMax},
-                {"Ampl", d.Ampl}};
-            for (const auto &[name, value] : extended) {
-                step();
-                file.WriteExtended(kData, QString::fromLatin1(name), static_cast<long double>(value));
-            }
-            step();
-            file.WriteBoolean(kData, QStringLiteral("IsClear"), d.IsClear);
-            step();
-            file.WriteInteger(kData, QStringLiteral("FileVersion"), kFileVersion);
-        }
-
-    } catch (const DataFileError &e) {
-        throw DataFileError(nameTarget(e.message()));
-    } catch (const TableError &e) {
-        throw TableError(nameTarget(e.message()));
+    TDataFile file(&bytes);
+    for (auto [table, name] : {std::pair{&RoomQuery, QStringLiteral("RoomDatabase")},
+                               std::pair{&QueryProjectData, QStringLiteral("ProjectData")},
+                               std::pair{&EtazhDataSet, QStringLiteral("EtazhData")}}) {
+        step();
+        table->checkBrowseOrPost();
+        file.WriteStream(kDataSet, name, table->saveToBytes());
     }
-
-    // Replace the target in one step; the temporary file is gone afterwards either way.
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(temp.fileName().toStdU16String()),
-                            std::filesystem::path(FileName.toStdU16String()), ec);
-    if (ec)
-        throw DataFileError(QStringLiteral("Не удается записать файл \"%1\": %2")
-                                .arg(QDir::toNativeSeparators(FileName), QString::fromStdString(ec.message())));
-    temp.setAutoRemove(false);
+    const TProjectData &d = ProjectData;
+    step();
+    file.WriteInteger(kData, QStringLiteral("Shirota"), d.CShirota);
+    step();
+    file.WriteInteger(kData, QStringLiteral("Vlaga"), d.Vlazhnost);
+    const std::pair<const char *, double> extended[] = {
+        {"Vnar", d.Vnar},       {"T_nar", d.T_nar},       {"T_nar95", d.T_nar95},
+        {"T_nar98", d.T_nar98}, {"T_midMax", d.T_midMax}, {"T_absMax", d.T_absMax},
+        {"Ampl", d.Ampl}};
+    for (const auto &[name, value] : extended) {
+        step();
+        file.WriteExtended(kData, QString::fromLatin1(name), static_cast<long double>(value));
+    }
+    step();
+    file.WriteBoolean(kData, QStringLiteral("IsClear"), d.IsClear);
+    step();
+    file.WriteInteger(kData, QStringLiteral("FileVersion"), kFileVersion);
 }
 
 bool ProjectDocument::LoadProject(const QString &FileName)
@@ -226,16 +202,15 @@ bool ProjectDocument::LoadProject(const QString &FileName)
                          QStringLiteral("Ошибка открытия файла"), PromptIcon::Error);
         return false;
     }
-    const QByteArray bytes = probe.readAll();
-    probe.close();
-
-    // Read from a private copy: the project's own file is never opened for writing by a load.
-    QTemporaryFile copy;
-    if (!copy.open() || copy.write(bytes) != bytes.size()) {
-        reportError(QStringLiteral("Не удается прочитать файл \"%1\"").arg(QDir::toNativeSeparators(FileName)));
+    // The project is read from its bytes in memory: a load never writes to its file.
+    QByteArray bytes = probe.readAll();
+    if (probe.error() != QFileDevice::NoError) {
+        m_prompt->notify(QStringLiteral("Не удается прочитать файл \"%1\": %2")
+                             .arg(QDir::toNativeSeparators(FileName), probe.errorString()),
+                         QStringLiteral("Ошибка открытия файла"), PromptIcon::Error);
         return false;
     }
-    copy.close();
+    probe.close();
 
     // A project file is taken whole or not at all: every record is read and checked first, and
     // only then does the open project change. A file with a right version record but a missing,
@@ -258,7 +233,7 @@ bool ProjectDocument::LoadProject(const QString &FileName)
         std::pair{&QueryProjectData, QStringLiteral("ProjectData")},
         std::pair{&EtazhDataSet, QStringLiteral("EtazhData")}};
     try {
-        TDataFile file(copy.fileName());
+        TDataFile file(&bytes);
         const int version = file.ReadInteger(kData, QStringLiteral("FileVersion"), 1);
         if (version != kFileVersion) {
             ProjectData.FileVersion = version;

@@ -64,10 +64,13 @@ public:
     bool AskSaveChanges();
 
     // ---- Project file ---------------------------------------------------------------------------
-    // Writes the fourteen records. The file is replaced atomically: the new content (the records
-    // of other names the file held, then the fourteen) goes to a temporary file beside it first.
-    // Throws DataFileError / TableError on failure; the old file then stays as it was.
+    // Writes the fourteen records. The new content (the records of other names the file held, then
+    // the fourteen) is built in memory and replaces the file in one durable step (writeFileDurably).
+    // Throws DataFileError / TableError on failure, with a message naming the cause; the old file
+    // then stays as it was and no temporary file is left.
     void SaveProject(const QString &FileName);
+    // The writing of SaveProject into a container held in `bytes` (empty: a new container).
+    void writeProject(QByteArray &bytes);
     // Reads the project. A missing file, a file that is not a project container or cannot be read,
     // and a version other than 3 are refused with a message; the open project is then untouched.
     bool LoadProject(const QString &FileName);

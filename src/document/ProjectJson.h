@@ -13,6 +13,7 @@
 // calculation reads from an Xml_db folder (read once; nothing is ever written back there).
 
 #include "document/ProjectDocument.h"
+#include "platform/EchoText.h"
 #include "refdata/ReferenceTable.h"
 
 #include <QJsonObject>
@@ -26,10 +27,12 @@ namespace kelvara {
 
 // A document or file that cannot be turned into a project (or back); the message names the row
 // and the field.
+// The message echoes keys and values of the document: their control characters are escaped.
 class ProjectJsonError : public std::runtime_error {
 public:
     explicit ProjectJsonError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+        : std::runtime_error(escapeControlCharacters(message).toStdString()),
+          m_message(escapeControlCharacters(message)) {}
     QString message() const { return m_message; }
 
 private:

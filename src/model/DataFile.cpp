@@ -1,5 +1,6 @@
 #include "model/DataFile.h"
 
+#include "platform/Cp1251.h"
 #include "platform/Extended80.h"
 
 #include <QBuffer>
@@ -18,17 +19,6 @@ namespace kelvara {
 namespace {
 
 const QString kInvalidFormat = QStringLiteral("Invalid file format.");
-
-// Windows-1251, bytes 0x80..0xBF; 0xC0..0xFF are U+0410..U+044F. 0x98 has no character and
-// stands for U+0098 so that every byte reads back as it was.
-constexpr char16_t kCp1251High[64] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039,
-    0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408,
-    0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB,
-    0x0458, 0x0405, 0x0455, 0x0457,
-};
 
 // Text up to the first zero unit of little-endian UTF-16 bytes (an odd last byte is ignored).
 QString utf16UpToZero(const char *data, qsizetype bytes)
@@ -79,12 +69,18 @@ QStringList splitLines(const QString &text)
 // ---- Open and close --------------------------------------------------------------------------
 
 TDataFile::TDataFile(const QString &FileName)
-    : FFile(FileName), FFileName(FileName), FCodeKey(kDefaultCodeKey)
+    : FFile(std::make_unique<QFile>(FileName)), FFileName(FileName), FCodeKey(kDefaultCodeKey)
 {
     // ReadWrite creates a missing file and keeps an existing one as it is.
-    if (!FFile.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+    if (!FFile->open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         throw DataFileError(QStringLiteral("Не удается открыть файл \"%1\": %2")
-                                .arg(FileName, FFile.errorString()));
+                                .arg(FileName, FFile->errorString()));
+}
+
+TDataFile::TDataFile(QByteArray *Bytes)
+    : FFile(std::make_unique<QBuffer>(Bytes)), FCodeKey(kDefaultCodeKey)
+{
+    FFile->open(QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
 TDataFile::~TDataFile() = default;
@@ -120,27 +116,39 @@ bool TDataFile::SameName(const QString &a, const QString &b)
 
 void TDataFile::Seek(qint64 pos)
 {
-    if (!FFile.seek(pos))
+    if (!FFile->seek(pos))
         throw DataFileError(QStringLiteral("Ошибка позиционирования в файле \"%1\": %2")
-                                .arg(FFileName, FFile.errorString()));
+                                .arg(FFileName, FFile->errorString()));
+}
+
+void TDataFile::Truncate(qint64 size)
+{
+    if (auto *file = qobject_cast<QFileDevice *>(FFile.get())) {
+        if (!file->resize(size))
+            throw DataFileError(QStringLiteral("Ошибка записи в файл \"%1\": %2")
+                                    .arg(FFileName, file->errorString()));
+    } else if (auto *buffer = qobject_cast<QBuffer *>(FFile.get())) {
+        buffer->seek(0);
+        buffer->buffer().resize(size);
+    }
 }
 
 void TDataFile::WriteAt(qint64 pos, const QByteArray &bytes)
 {
     Seek(pos);
-    if (FFile.write(bytes) != bytes.size())
+    if (FFile->write(bytes) != bytes.size())
         throw DataFileError(QStringLiteral("Ошибка записи в файл \"%1\": %2")
-                                .arg(FFileName, FFile.errorString()));
+                                .arg(FFileName, FFile->errorString()));
 }
 
 bool TDataFile::ReadHeader(qint64 pos, Header &header)
 {
-    const qint64 size = FFile.size();
+    const qint64 size = FFile->size();
     if (size - pos < kHeaderSize)
         return false; // cut short (or the end): the scan ends here
     Seek(pos);
     char raw[kHeaderSize];
-    if (FFile.read(raw, kHeaderSize) != kHeaderSize)
+    if (FFile->read(raw, kHeaderSize) != kHeaderSize)
         return false;
     DecryptBuf(raw, kHeaderSize);
     if (qFromLittleEndian<qint32>(raw) != kMarker)
@@ -176,10 +184,10 @@ QByteArray TDataFile::ReadBlock(const Header &header, qint64 count)
 {
     count = std::clamp<qint64>(count, 0, header.length);
     Seek(header.dataPos());
-    QByteArray data = FFile.read(count);
+    QByteArray data = FFile->read(count);
     if (data.size() != count)
         throw DataFileError(QStringLiteral("Ошибка чтения файла \"%1\": %2")
-                                .arg(FFileName, FFile.errorString()));
+                                .arg(FFileName, FFile->errorString()));
     DecryptBuf(data.data(), int(data.size()));
     return data;
 }
@@ -195,7 +203,7 @@ std::optional<QByteArray> TDataFile::ReadScalar(const QString &Section, const QS
 
 void TDataFile::CheckWholeFile()
 {
-    const qint64 size = FFile.size();
+    const qint64 size = FFile->size();
     qint64 pos = 0;
     Header h;
     while (pos < size) {
@@ -216,16 +224,14 @@ void TDataFile::CheckName(const QString &Name) const
 
 void TDataFile::DeleteRecord(const Header &header)
 {
-    const qint64 size = FFile.size();
+    const qint64 size = FFile->size();
     Seek(header.end());
-    const QByteArray tail = FFile.read(size - header.end());
+    const QByteArray tail = FFile->read(size - header.end());
     if (tail.size() != size - header.end())
         throw DataFileError(QStringLiteral("Ошибка чтения файла \"%1\": %2")
-                                .arg(FFileName, FFile.errorString()));
+                                .arg(FFileName, FFile->errorString()));
     WriteAt(header.pos, tail);
-    if (!FFile.resize(size - (header.end() - header.pos)))
-        throw DataFileError(QStringLiteral("Ошибка записи в файл \"%1\": %2")
-                                .arg(FFileName, FFile.errorString()));
+    Truncate(size - (header.end() - header.pos));
 }
 
 // ---- Names and counts ------------------------------------------------------------------------
@@ -453,11 +459,14 @@ int TDataFile::WriteData(const QString &Section, const QString &Ident, const voi
     // The new record goes to the end first and the old one is removed after it: the result is the
     // same as removing first, but a failed write leaves the old value in place. On failure the
     // file is cut back to where it ended.
-    const qint64 end = FFile.size();
+    const qint64 end = FFile->size();
     try {
         WriteAt(end, header + data);
     } catch (...) {
-        FFile.resize(end);
+        try {
+            Truncate(end);
+        } catch (...) {
+        }
         throw;
     }
     if (replacing)
@@ -598,36 +607,12 @@ QDateTime TDataFile::DaysToDateTime(double Days)
 
 QByteArray TDataFile::EncodeCp1251(const QString &Text)
 {
-    QByteArray out;
-    out.reserve(Text.size());
-    for (QChar c : Text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80) {
-            out.append(char(u));
-        } else if (u >= 0x0410 && u <= 0x044F) {
-            out.append(char(0xC0 + (u - 0x0410)));
-        } else {
-            const auto *hit = std::find(std::begin(kCp1251High), std::end(kCp1251High), u);
-            out.append(hit != std::end(kCp1251High) ? char(0x80 + (hit - std::begin(kCp1251High))) : '?');
-        }
-    }
-    return out;
+    return encodeCp1251(Text);
 }
 
 QString TDataFile::DecodeCp1251(const QByteArray &Bytes)
 {
-    QString out;
-    out.reserve(Bytes.size());
-    for (char ch : Bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b < 0x80)
-            out.append(QChar(b));
-        else if (b >= 0xC0)
-            out.append(QChar(char16_t(0x0410 + (b - 0xC0))));
-        else
-            out.append(QChar(kCp1251High[b - 0x80]));
-    }
-    return out;
+    return decodeCp1251(Bytes);
 }
 
 } // namespace kelvara

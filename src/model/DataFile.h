@@ -22,10 +22,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
-class QIODevice;
+#include <QIODevice>
 
 namespace kelvara {
 
@@ -67,6 +68,9 @@ public:
     // Opens FileName for reading and writing, creating an empty container when it is missing.
     // Raises DataFileError naming the path when the file cannot be opened or created.
     explicit TDataFile(const QString &FileName);
+    // A container held in memory: every read and write works on *Bytes, which must outlive the
+    // object. Used to read a project from its bytes and to build a project before it is saved.
+    explicit TDataFile(QByteArray *Bytes);
     virtual ~TDataFile();
 
     TDataFile(const TDataFile &) = delete;
@@ -163,12 +167,13 @@ private:
     void CheckName(const QString &Name) const;
     void DeleteRecord(const Header &header);
     void Seek(qint64 pos);
+    void Truncate(qint64 size);
     void WriteAt(qint64 pos, const QByteArray &bytes);
 
     static bool SameName(const QString &a, const QString &b);
     [[noreturn]] static void InvalidFormat();
 
-    QFile FFile;
+    std::unique_ptr<QIODevice> FFile;   // the file, or a buffer over bytes in memory
     QString FFileName;
     QString FCodeKey;
 };

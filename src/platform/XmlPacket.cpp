@@ -1,6 +1,11 @@
 #include "platform/XmlPacket.h"
 
+#include "platform/Cp1251.h"
+#include "platform/EchoText.h"
+
 #include <QBuffer>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QHash>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -17,7 +22,11 @@ namespace {
 // Where a reading error happened: the file and the line.
 [[noreturn]] void fail(const QString &source, qint64 line, const QString &what)
 {
-    throw TableError(QStringLiteral("Ошибка в файле \"%1\", строка %2: %3").arg(source).arg(line).arg(what));
+    // values of the file echoed in the message keep their control characters out of it
+    throw TableError(QStringLiteral("Ошибка в файле \"%1\", строка %2: %3")
+                         .arg(escapeControlCharacters(source))
+                         .arg(line)
+                         .arg(escapeControlCharacters(what)));
 }
 
 struct PacketField {
@@ -44,25 +53,6 @@ std::optional<double> parseFloat(QString s)
     if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;
-}
-
-std::optional<QByteArray> parseBinary(const QString &text)
-{
-    QByteArray compact = text.toLatin1();
-    compact.replace(' ', "").replace('\n', "").replace('\r', "").replace('\t', "");
-    bool hex = compact.size() % 2 == 0;
-    for (char c : compact)
-        if (!std::isxdigit(static_cast<unsigned char>(c))) {
-            hex = false;
-            break;
-        }
-    if (hex)
-        return QByteArray::fromHex(compact);
-    // some writers put base64 into bin.hex fields
-    auto r = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
-    if (r)
-        return *r;
-    return std::nullopt;
 }
 
 std::optional<QDate> parseDate(const QString &text)
@@ -109,7 +99,7 @@ std::optional<QVariant> convertValue(const PacketField &f, const QString &text)
     }
     case FieldType::Bytes:
     case FieldType::Picture: {
-        const auto b = parseBinary(text);
+        const auto b = decodeBinaryText(text);
         if (!b)
             return std::nullopt;
         return QVariant(*b);
@@ -117,7 +107,7 @@ std::optional<QVariant> convertValue(const PacketField &f, const QString &text)
     case FieldType::Text: {
         if (f.subtype.compare(u"WideText", Qt::CaseInsensitive) == 0
             || f.subtype.compare(u"Text", Qt::CaseInsensitive) == 0) {
-            const auto b = parseBinary(text);
+            const auto b = decodeBinaryText(text);
             if (!b)
                 return std::nullopt;
             if (f.subtype.compare(u"WideText", Qt::CaseInsensitive) == 0)
@@ -191,13 +181,78 @@ struct RawRow {
     int rowState = 0;
 };
 
+// The encoding named in the XML declaration at the start of the text, or nothing.
+std::optional<QString> declaredEncoding(const QByteArray &bytes)
+{
+    const QString head = QString::fromLatin1(bytes.left(256));
+    static const QRegularExpression declaration(
+        QStringLiteral("^\\s*<\\?xml\\s[^>]*?encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const QRegularExpressionMatch m = declaration.match(head);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).trimmed();
+}
+
+// The text with its encoding declaration saying UTF-8, as UTF-8 bytes.
+QByteArray asUtf8Declared(const QString &text)
+{
+    QString out = text;
+    static const QRegularExpression encoding(QStringLiteral("(<\\?xml\\s[^>]*?encoding\\s*=\\s*)([\"'])[^\"']*\\2"));
+    out.replace(encoding, QStringLiteral("\\1\"UTF-8\""));
+    return out.toUtf8();
+}
+
 } // namespace
+
+std::optional<QByteArray> decodeBinaryText(const QString &text)
+{
+    QByteArray compact = text.toLatin1();
+    compact.replace(' ', "").replace('\n', "").replace('\r', "").replace('\t', "");
+    bool digits = compact.size() % 2 == 0, upper = false, lower = false;
+    for (char c : compact) {
+        digits = digits && std::isxdigit(static_cast<unsigned char>(c));
+        upper = upper || (c >= 'A' && c <= 'F');
+        lower = lower || (c >= 'a' && c <= 'f');
+    }
+    if (digits && !(upper && lower))
+        return QByteArray::fromHex(compact);
+    if (auto r = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors))
+        return *r;
+    if (digits)
+        return QByteArray::fromHex(compact);
+    return std::nullopt;
+}
+
+QByteArray xmlPacketAsUtf8(const QByteArray &bytes, const QString &source)
+{
+    // a byte-order mark or UTF-16 text: the reader knows them
+    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")
+        || (bytes.size() >= 2 && (bytes[0] == '\0' || bytes[1] == '\0')))
+        return bytes;
+    const std::optional<QString> declared = declaredEncoding(bytes);
+    if (declared) {
+        const QString name = declared->toLower();
+        if (name == u"utf-8" || name == u"utf8")
+            return bytes;
+        if (name == u"windows-1251" || name == u"cp1251" || name == u"x-cp1251" || name == u"cp-1251")
+            return asUtf8Declared(decodeCp1251(bytes));
+        QStringDecoder decoder(declared->toLatin1().constData());
+        if (!decoder.isValid())
+            fail(source, 1, QStringLiteral("неизвестная кодировка \"%1\"").arg(*declared));
+        return asUtf8Declared(decoder.decode(bytes));
+    }
+    QStringDecoder utf8(QStringConverter::Utf8);
+    [[maybe_unused]] const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return bytes;
+    return decodeCp1251(bytes).toUtf8();
+}
 
 // ---- Reading ------------------------------------------------------------------------------------
 
 XmlPacketContent parseXmlPacket(const QByteArray &bytes, const QString &source)
 {
-    QXmlStreamReader r(bytes);
+    QXmlStreamReader r(xmlPacketAsUtf8(bytes, source));
     std::vector<PacketField> fields;
     bool sawFields = false;
     std::vector<RawRow> rows;

@@ -23,6 +23,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace kelvara {
@@ -31,6 +32,16 @@ struct XmlPacketContent {
     std::vector<FieldDef> fields;              // stored fields, in file order
     std::vector<QVector<QVariant>> rows;       // values by field position
 };
+
+// The packet's bytes as UTF-8, ready for the XML reader. A byte-order mark or UTF-16 text is left
+// to the reader; a declared encoding is honoured (windows-1251 included); a file without an encoding
+// declaration that is not valid UTF-8 is Windows-1251, as the platform writes packets on Russian
+// Windows systems. Throws TableError for an encoding that cannot be read.
+QByteArray xmlPacketAsUtf8(const QByteArray &bytes, const QString &source);
+
+// The bytes of a bin.hex value: hexadecimal digits in one letter case (as hex writers and this
+// program write them), otherwise base64 (as the platform writes them); nothing when it is neither.
+std::optional<QByteArray> decodeBinaryText(const QString &text);
 
 // Parses a packet. `source` names the file in error messages. Throws TableError with a message
 // that names the source and the line: "Ошибка в файле "x.xml", строка 3: ...".

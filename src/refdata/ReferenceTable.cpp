@@ -1,13 +1,12 @@
 #include "refdata/ReferenceTable.h"
 
-#include "refdata/ReferenceChecks.h"
-
+#include "platform/DurableFile.h"
 #include "platform/XmlPacket.h"
+#include "refdata/ReferenceChecks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace kelvara {
 
@@ -20,13 +19,11 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
                          .arg(QDir::toNativeSeparators(info.absolutePath()));
         return false;
     }
-    QSaveFile f(path);
-    // no direct write fallback: a folder we cannot create files in must not get a half-written file
-    f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    try {
+        writeFileDurably(path, bytes);
+    } catch (const FileWriteError &e) {
         if (error)
-            *error = f.errorString();
-        f.cancelWriting();
+            *error = e.message();
         return false;
     }
     return true;

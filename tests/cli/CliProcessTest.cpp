@@ -4,6 +4,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,9 +22,10 @@ struct CliRun {
     QString err;
 };
 
-CliRun cli(const QStringList &args)
+CliRun cli(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(KELVARA_BIN_DIR "/kelvara-cli"), args);
     CliRun r;
     if (!p.waitForFinished(60000)) {
@@ -109,6 +111,12 @@ TEST(Cli, FailuresGiveNonZeroAndOneLineOnStderr)
     kelvara::test::writeAll(brokenJson, QJsonDocument(broken).toJson());
     const QString notProject = dir.filePath("other.json");
     kelvara::test::writeAll(notProject, "{\"rooms\": []}");
+    QJsonObject esc = json(kelvara::test::readAll(kExample));
+    QJsonObject project = esc["project"].toObject();
+    project["a\u001b[31mb\n"] = 1;
+    esc["project"] = project;
+    const QString escJson = dir.filePath("esc.json");
+    kelvara::test::writeAll(escJson, QJsonDocument(esc).toJson());
     const QString out = dir.filePath("out.qtx2");
 
     const struct {
@@ -126,6 +134,8 @@ TEST(Cli, FailuresGiveNonZeroAndOneLineOnStderr)
         {{"import", kExample, "-o", out, "--data", dir.filePath("nowhere")}, "справочные таблицы не загружены"},
         {{"frobnicate"}, "неизвестная команда"},
         {{"export", "--bogus"}, "неизвестный параметр"},
+        {{"import", escJson, "-o", out}, "неизвестное поле a\\x1B[31mb\\n"},
+        {{"import", kExample, "-o", dir.filePath("nowhere/out.qtx2"), "--data", kData}, "не существует"},
     };
     for (const auto &c : cases) {
         const CliRun r = cli(c.args);
@@ -139,6 +149,61 @@ TEST(Cli, FailuresGiveNonZeroAndOneLineOnStderr)
     }
 }
 
+TEST(Cli, SavesLeaveNoTemporaryAndNeedNoTemporaryFolder)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("x.qtx2");
+    ASSERT_EQ(cli({"import", kExample, "-o", file, "--data", kData}).code, 0);
+    // what a killed save left beside the target: its process is gone
+    QProcess ended;
+    ended.start(QStringLiteral(KELVARA_BIN_DIR "/kelvara-cli"), {"--version"});
+    ASSERT_TRUE(ended.waitForStarted());
+    const QString leftover = ".x.qtx2." + QString::number(ended.processId()) + "-Ab12Cd.kelvara-tmp";
+    ended.waitForFinished();
+    kelvara::test::writeAll(dir.filePath(leftover), "half a project");
+    // and what an import of an earlier version left: the old file moved into a private folder
+    QDir(dir.path()).mkpath(".kelvara-cli-a1B2c3");
+    kelvara::test::writeAll(dir.filePath(".kelvara-cli-a1B2c3/old"), "the old project");
+    QDir(dir.path()).mkpath(".kelvara-cli-keepme");
+    kelvara::test::writeAll(dir.filePath(".kelvara-cli-keepme/notes.txt"), "not ours");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", dir.filePath("no such folder"));
+    for (const QStringList &args : {QStringList{"import", kExample, "-o", file, "--data", kData},
+                                    QStringList{"recalc", file, "--write", "--data", kData},
+                                    QStringList{"export", file, "-o", dir.filePath("e.json")}}) {
+        const CliRun r = cli(args, env);
+        EXPECT_EQ(r.code, 0) << args.join(' ').toStdString() << ": " << r.err.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{".kelvara-cli-keepme", "e.json", "x.qtx2"}));
+}
+
+TEST(Cli, TableShowPrintsAnyPacketAsJsonOrCsv)
+{
+    const QString cp1251 = kelvara::test::dataPath("packets/cp1251.xml");
+    const CliRun r = cli({"table", "show", cp1251});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject shown = json(r.out);
+    EXPECT_EQ(shown["file"].toString(), cp1251);
+    EXPECT_EQ(shown["fields"][0]["name"].toString(), "Город");
+    EXPECT_EQ(shown["fields"][0]["type"].toString(), "string");
+    EXPECT_EQ(shown["fields"][0]["size"].toInt(), 25);
+    EXPECT_EQ(shown["rows"][1]["Город"].toString(), "Нижний Новгород — «Ёлка» №1");
+    EXPECT_EQ(shown["rows"][1]["Shirota"].toInt(), 56);
+
+    const CliRun csv = cli({"table", "show", kelvara::test::dataPath("packets/all_types.xml"), "--csv"});
+    ASSERT_EQ(csv.code, 0) << csv.err.toStdString();
+    EXPECT_EQ(csv.out, kelvara::test::readAll(kelvara::test::dataPath("packets/all_types.csv")));
+
+    for (const QStringList &args : {QStringList{"table", "show"}, QStringList{"table", "list", cp1251},
+                                    QStringList{"table", "show", cp1251 + ".missing"}}) {
+        const CliRun bad = cli(args);
+        EXPECT_NE(bad.code, 0) << args.join(' ').toStdString();
+        EXPECT_EQ(bad.err.count('\n'), 1) << bad.err.toStdString();
+    }
+}
+
 TEST(Cli, VersionAndHelp)
 {
     const CliRun v = cli({"--version"});
@@ -146,6 +211,6 @@ TEST(Cli, VersionAndHelp)
     EXPECT_TRUE(v.out.startsWith("Kelvara ")) << v.out.toStdString();
     const CliRun h = cli({"--help"});
     EXPECT_EQ(h.code, 0);
-    for (const char *command : {"export", "import", "recalc", "--data"})
+    for (const char *command : {"export", "import", "recalc", "table show", "--data"})
         EXPECT_TRUE(h.out.contains(command)) << command;
 }

@@ -1,10 +1,12 @@
 // The project document: the fourteen records of a saved project (decoded here without the writer),
-// version refusal, damaged and missing files, the atomic save, the tree commands with their exact
-// messages, and a change of city that brings every room to the new outdoor temperature.
+// version refusal, damaged and missing files, a save failing at any step without a trace and with
+// its cause, the tree commands with their exact messages, and a change of city that brings every
+// room to the new outdoor temperature.
 
 #include "calc/CalcFixture.h"
 #include "model/DataFile.h"
 #include "document/ProjectDocument.h"
+#include "platform/DurableFile.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
 
@@ -16,6 +18,8 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace kelvara;
 using kelvara::test::ScriptedPrompt;
@@ -180,7 +184,11 @@ TEST(ProjectDocument, SaveKeepsForeignRecordsFirstAndFailureLeavesOldFileIntact)
     EXPECT_EQ(records[0].section, "Extra");
 
     f.floor("Новый этаж");
-    for (int failAt : {1, 7, 14}) {
+    // nothing of a save goes through the temporary folder
+    QTemporaryDir tmp;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    for (int failAt = 1; failAt <= 14; ++failAt) {
         f.doc.saveFaultInjection = [failAt](int record) {
             if (record == failAt)
                 throw DataFileError("диск заполнен");
@@ -188,21 +196,41 @@ TEST(ProjectDocument, SaveKeepsForeignRecordsFirstAndFailureLeavesOldFileIntact)
         EXPECT_THROW(f.doc.SaveProject(file), DataFileError);
         EXPECT_EQ(test::readAll(file), good) << "failure at record " << failAt;
     }
+    f.doc.saveFaultInjection = nullptr;
+    for (WriteStep failing : {WriteStep::Create, WriteStep::Write, WriteStep::FlushFile, WriteStep::Close,
+                              WriteStep::Rename}) {
+        setWriteFaultHook([failing](WriteStep s) { return s == failing ? ENOSPC : 0; });
+        try {
+            f.doc.SaveProject(file);
+            ADD_FAILURE() << "step " << int(failing) << " did not fail";
+        } catch (const DataFileError &e) {
+            EXPECT_TRUE(e.message().contains("на диске недостаточно места")) << e.message().toStdString();
+        }
+        setWriteFaultHook({});
+        EXPECT_EQ(test::readAll(file), good) << "failure at step " << int(failing);
+    }
     EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary left";
+    EXPECT_TRUE(QDir(tmp.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 
-    // an error while the hidden file is written is reported with the project file's name
+    // the save command shows the cause and keeps the project modified
     f.doc.SetFileName(file);
-    QString hidden;
-    f.doc.saveFaultInjection = [&](int record) {
-        const QStringList temps = QDir(f.dir.path()).entryList({".p.qtx2.*"}, QDir::Files | QDir::Hidden);
-        ASSERT_EQ(temps.size(), 1);
-        hidden = QDir::toNativeSeparators(f.dir.filePath(temps.front()));
-        if (record == 3)
-            throw DataFileError("Не удается записать файл \"" + hidden + "\": диск заполнен");
-    };
+    f.doc.SetModified(true);
+    setWriteFaultHook([](WriteStep s) { return s == WriteStep::Write ? ENOSPC : 0; });
     EXPECT_FALSE(f.doc.saveCommand("Офис", "1"));
-    EXPECT_EQ(f.prompt.lastText(), "Не удается записать файл \"" + QDir::toNativeSeparators(file) + "\": диск заполнен");
-    EXPECT_FALSE(hidden.isEmpty());
+    setWriteFaultHook({});
+    EXPECT_EQ(f.prompt.lastText(), "Не удается сохранить файл \"" + QDir::toNativeSeparators(file)
+                                       + "\": на диске недостаточно места.");
+    EXPECT_EQ(f.prompt.messages.back().icon, PromptIcon::Error);
+    EXPECT_TRUE(f.doc.modified());
+
+    // open and save need no temporary folder at all
+    qputenv("TMPDIR", QFile::encodeName(f.path("no such folder")));
+    ASSERT_TRUE(f.doc.saveCommand("Офис", "1"));
+    ScriptedPrompt prompt;
+    ProjectDocument other(&prompt);
+    EXPECT_TRUE(other.LoadProject(file));
+    EXPECT_EQ(other.RoomQuery.saveToBytes(), f.doc.RoomQuery.saveToBytes());
+    qputenv("TMPDIR", oldTmp);
 }
 
 TEST(ProjectDocument, RefusedFilesLeaveTheOpenProjectAsItWas)

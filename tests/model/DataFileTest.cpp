@@ -354,6 +354,26 @@ TEST_F(DataFileTest, DeleteMovesTheTailUpAndCutsTheFile)
     EXPECT_EQ(readAll(path()), diskRecord("C", "Four", QByteArray("\x01")));
 }
 
+TEST(DataFileInMemory, WritesReplacesDeletesAndRefusesDamageLikeAFile)
+{
+    QByteArray bytes = diskRecord("Extra", "Note", QByteArray("x"));
+    {
+        TDataFile file(&bytes);
+        file.WriteInteger("A", "One", 1);
+        file.WriteString("B", "Two", "два");
+        file.WriteInteger("A", "One", 11);   // replaced: moves to the end
+        file.Delete("Extra", "Note");
+        EXPECT_EQ(file.ReadInteger("a", "one", 0), 11);
+        EXPECT_EQ(file.ReadString("B", "Two", ""), "два");
+    }
+    EXPECT_EQ(bytes, diskRecord("B", "Two", QByteArray::fromHex("3404320430040000"))
+                         + diskRecord("A", "One", int32(11)));
+    QByteArray damaged = bytes + "stray";
+    TDataFile file(&damaged);
+    EXPECT_THROW(file.WriteInteger("A", "Two", 2), DataFileError);
+    EXPECT_EQ(damaged, bytes + "stray");
+}
+
 TEST_F(DataFileTest, WrongMarkerFailsEveryReadAndChangesNothing)
 {
     QByteArray bad = scramble(plainHeader("Data", "Shirota", 4, 275)) + scramble(int32(55));

@@ -1,0 +1,66 @@
+#pragma once
+// Durable replacement of a file: every save of the program and of kelvara-cli ends here.
+//
+// The new content goes into a temporary file beside the target, named
+// ".<target name>.<process id>-<6 letters>.kelvara-tmp"; it is flushed to the disk, closed, renamed
+// over the target in one step (the target is the old file or the new one at every moment, never
+// missing), and the folder is flushed so that the rename itself survives a power cut. A failing
+// step removes the temporary file before the error is raised. A temporary file that a killed save
+// left behind is removed by the next save of the same target: one whose process is gone, or that is
+// older than the running process.
+//
+// Errors name the cause the user can act on: the disk is full, the folder cannot be written, the
+// file is read-only (it is not replaced behind the user's back), the folder is missing, the target
+// is a folder, another program holds the file.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <stdexcept>
+
+namespace kelvara {
+
+class FileWriteError : public std::runtime_error {
+public:
+    enum Cause { DiskFull, NotWritable, ReadOnlyFile, ReadOnlyDisk, FolderMissing, TargetIsFolder, InUse, Other };
+
+    FileWriteError(Cause cause, const QString &message)
+        : std::runtime_error(message.toStdString()), m_cause(cause), m_message(message) {}
+    Cause cause() const { return m_cause; }
+    QString message() const { return m_message; }
+
+private:
+    Cause m_cause;
+    QString m_message;
+};
+
+// The steps of writeFileDurably, in order.
+enum class WriteStep {
+    RemoveStale,      // stale temporaries of the target
+    Create,           // the temporary file
+    Write,
+    FlushFile,
+    Close,
+    Rename,           // over the target
+    FlushFolder,
+};
+
+// Writes `bytes` as the file `path`, replacing it in one step. A target without write permission is
+// refused. An existing target keeps its permissions; a new one gets those of an ordinary new file. Raises FileWriteError; the target is
+// then as it was and no temporary file is left.
+void writeFileDurably(const QString &path, const QByteArray &bytes);
+
+// The temporary files of `path` left by saves that can no longer finish, and their removal
+// (returns how many were removed).
+QStringList staleTemporaries(const QString &path);
+int removeStaleTemporaries(const QString &path);
+// Whether `fileName` (a name without folder) is a temporary file of a save to `targetName`.
+bool isTemporaryOf(const QString &fileName, const QString &targetName);
+
+// Test hook, called before each step: returning an errno value makes the step fail as the system
+// would with that error; throwing interrupts the save there. Empty: no faults.
+void setWriteFaultHook(std::function<int(WriteStep)> hook);
+
+} // namespace kelvara

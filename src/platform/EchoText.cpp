@@ -1,0 +1,60 @@
+#include "platform/EchoText.h"
+
+namespace kelvara {
+
+namespace {
+
+bool needsEscape(QChar c, bool paired)
+{
+    if (c.isSurrogate())
+        return !paired;
+    switch (c.category()) {
+    case QChar::Other_Control:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        break;
+    }
+    const char16_t u = c.unicode();
+    return u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+} // namespace
+
+QString escapeControlCharacters(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        bool paired = false;
+        if (c.isHighSurrogate())
+            paired = i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        else if (c.isLowSurrogate())
+            paired = i > 0 && text.at(i - 1).isHighSurrogate();
+        if (!needsEscape(c, paired)) {
+            out.append(c);
+            continue;
+        }
+        switch (c.unicode()) {
+        case u'\n':
+            out.append(QLatin1String("\\n"));
+            break;
+        case u'\r':
+            out.append(QLatin1String("\\r"));
+            break;
+        case u'\t':
+            out.append(QLatin1String("\\t"));
+            break;
+        default: {
+            const bool small = c.unicode() < 0x100;
+            out.append(small ? QLatin1String("\\x") : QLatin1String("\\u"));
+            out.append(QString::number(c.unicode(), 16).toUpper().rightJustified(small ? 2 : 4, QLatin1Char('0')));
+        }
+        }
+    }
+    return out;
+}
+
+} // namespace kelvara
