@@ -7,17 +7,15 @@
 
 #include "refdata/EnvelopePick.h"
 
-#include <QDialog>
+#include "refdata/widgets/CatalogPickerDialog.h"
 
-class QPushButton;
 
 namespace kelvara {
 
-class CatalogTree;
 class Table;
 class UserPrompt;
 
-class TOgradaForm : public QDialog {
+class TOgradaForm : public CatalogPickerDialog {
     Q_OBJECT
 public:
     TOgradaForm(Table &glazing, Table &walls, Table &roofs, Table &room, UserPrompt *prompt,
@@ -27,16 +25,13 @@ public:
     // ("Окна", "Стены", "Кровля").
     void prepare(EnvelopeKind kind, int target);
     // "ОК": the selected entry into the room; closes the picker.
-    void confirm();
+    void confirm() override;
 
     EnvelopeKind kind() const { return m_kind; }
     int target() const { return m_target; }
     Table &catalog() const;
     static QString rootCaption(EnvelopeKind kind);
 
-    CatalogTree *tree() const { return m_tree; }
-    QPushButton *okButton() const { return m_ok; }
-    QPushButton *cancelButton() const { return m_cancel; }
 
 private:
     Table &m_glazing;
@@ -46,10 +41,6 @@ private:
     UserPrompt *m_prompt;
     EnvelopeKind m_kind = EnvelopeKind::Glazing;
     int m_target = 1;
-    int m_position = -1;
-    CatalogTree *m_tree = nullptr;
-    QPushButton *m_ok = nullptr;
-    QPushButton *m_cancel = nullptr;
 };
 
 } // namespace kelvara
