@@ -20,6 +20,9 @@
 #include "platform/widgets/MessageBoxPrompt.h"
 #include "document/CalcBinding.h"
 #include "refdata/ReferenceStore.h"
+#include "reports/ProjectReports.h"
+#include "reports/widgets/ReportPreview.h"
+#include "reports/widgets/TSplashWndForm.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -220,6 +223,8 @@ void MainWindow::createActions()
     setHandler(QStringLiteral("RenumberRoomItem"), [this] { renumberRoomCommand(); });
     setHandler(QStringLiteral("CopyRoomItem"), [this] { m_doc->copyRoom(); });
     setHandler(QStringLiteral("DeleteRoomItem"), [this] { m_doc->deleteRoom(); });
+    setHandler(QStringLiteral("SingleReportAct"), [this] { roomReportCommand(); });
+    setHandler(QStringLiteral("FullReportAct"), [this] { projectReportCommand(); });
     setHandler(QStringLiteral("DiagramItem"), [this] {
         if (m_doc->isRoomCurrent())
             m_diagram->showFor(m_doc->CalcState, m_doc->RoomQuery);
@@ -439,11 +444,51 @@ void MainWindow::createDialogs()
                                      [this] { return m_store->reopenChangeCityCities(); }, this);
     m_chgNumForm = new TChgNumForm(*m_doc, this);
     m_diagram = new GainDiagramDialog(m_prompt, this);
+    m_splash = new TSplashWndForm(this);
+    m_reports = std::make_unique<ProjectReports>(*m_doc, m_programFolder);
     m_catalogs = new CatalogCommands(*this, *m_doc, *m_store, m_prompt);
     m_catalogs->connectCommands([this](const QString &name, std::function<void()> handler) {
         setHandler(name, std::move(handler));
     });
     m_catalogs->connectPickers(*m_roomEditor);
+}
+
+// ---- Reports --------------------------------------------------------------------------------------
+
+namespace {
+
+ReportHost windowReportHost(MainWindow &w, TSplashWndForm *splash, const QString &title)
+{
+    ReportHost h;
+    h.prompt = &w.prompt();
+    h.setMainWindowEnabled = [&w](bool on) { w.setEnabled(on); };
+    h.showPreparation = [splash] { splash->showCentred(); };
+    h.closePreparation = [splash] { splash->close(); };
+    h.lockTree = [&w](bool locked) { w.buildingTree()->setEnabled(!locked); };
+    // the report is built on this thread: keep the windows painted while it prepares
+    h.keepPainted = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    h.showPreview = [&w, title](Report &r) {
+        ReportPreview preview(r, &w.prompt(), title, &w);
+        w.runDialog(preview);
+    };
+    return h;
+}
+
+} // namespace
+
+void MainWindow::roomReportCommand()
+{
+    m_reports->logoPath = settingsLogoPath();
+    const QString room = m_doc->isRoomCurrent() ? m_doc->RoomQuery.asString(QStringLiteral("R_NUMNAME")) : QString();
+    ReportHost host = windowReportHost(*this, m_splash, QStringLiteral("Отчет по помещению %1").arg(room).trimmed());
+    m_reports->SingleReportActExecute(host);
+}
+
+void MainWindow::projectReportCommand()
+{
+    m_reports->logoPath = settingsLogoPath();
+    ReportHost host = windowReportHost(*this, m_splash, QStringLiteral("Общий отчет"));
+    m_reports->FullReportActExecute(host);
 }
 
 void MainWindow::showProjectTabs(bool shown)

@@ -32,6 +32,7 @@ namespace kelvara {
 class BuildingTreeModel;
 class BuildingTreeView;
 class ProjectDocument;
+class ProjectReports;
 class ProjectTab;
 class ReferenceStore;
 class TChangeForm;
@@ -40,6 +41,7 @@ class TChgNumForm;
 class TNewFloorForm;
 class TNewProjForm;
 class TNewRoomForm;
+class TSplashWndForm;
 
 struct MainWindowOptions {
     UserPrompt *prompt = nullptr;   // null: message boxes and file dialogs
@@ -90,6 +92,8 @@ public:
     TChangeForm *changeForm() const { return m_changeForm; }
     TChgCityForm *changeCityForm() const { return m_chgCityForm; }
     TChgNumForm *changeNumberForm() const { return m_chgNumForm; }
+    TSplashWndForm *splashForm() const { return m_splash; }
+    ProjectReports &reports() { return *m_reports; }
     // The envelope catalogs, the materials base and the pickers.
     class CatalogCommands *catalogs() const { return m_catalogs; }
 
@@ -107,6 +111,9 @@ public:
     void renameRoomCommand();
     void renumberRoomCommand();
     void changeCityCommand();
+    // "Отчет по помещению..." and "Общий отчет...": the preview is shown through runDialog.
+    void roomReportCommand();
+    void projectReportCommand();
 
     // Names of the files dropped: only the first counts.
     void handleDrop(const QStringList &paths);
@@ -173,6 +180,8 @@ private:
     TChangeForm *m_changeForm = nullptr;
     TChgCityForm *m_chgCityForm = nullptr;
     TChgNumForm *m_chgNumForm = nullptr;
+    TSplashWndForm *m_splash = nullptr;
+    std::unique_ptr<ProjectReports> m_reports;
     class CatalogCommands *m_catalogs = nullptr;
 
     bool m_shownOnce = false;

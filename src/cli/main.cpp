@@ -1,6 +1,7 @@
 // kelvara-cli: the command line face of Kelvara. Exports a project file as JSON, builds a project
-// file from JSON and recalculates the rooms of a project, with the rules and reference data of the
-// program; shows the fields and rows of any XML data packet. Exit code 0 on success; otherwise one line on stderr and a non-zero code.
+// file from JSON, recalculates the rooms of a project and writes its room and project reports, with
+// the rules, reference data and report templates of the program; shows the fields and rows of any
+// XML data packet. Exit code 0 on success; otherwise one line on stderr and a non-zero code.
 
 #include "cli/CliPrompt.h"
 #include "model/DataFile.h"
@@ -10,11 +11,14 @@
 #include "platform/DurableFile.h"
 #include "platform/EchoText.h"
 #include "platform/XmlPacketShow.h"
+#include "reports/ProjectReports.h"
+#include "reports/ReportExport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QStringList>
 #include <QTextStream>
@@ -38,6 +42,9 @@ const char *kUsage =
     "  kelvara-cli import IN.json -o FILE.qtx2      файл проекта из JSON; все помещения пересчитываются\n"
     "  kelvara-cli recalc FILE.qtx2 [--write]       пересчет всех помещений, результаты в JSON;\n"
     "                                               --write сохраняет их в файл\n"
+    "  kelvara-cli report FILE.qtx2 [--room NUMBER] -o OUT   отчет по помещению с номером NUMBER\n"
+    "                                               или общий отчет; формат по расширению OUT:\n"
+    "                                               .pdf, .html, .odt, .rtf\n"
     "  kelvara-cli table show FILE.xml [--csv]     пакет данных XML: поля и записи в JSON (или CSV)\n"
     "  kelvara-cli --version | --help\n"
     "Параметры:\n"
@@ -48,6 +55,7 @@ struct Options {
     QStringList positional;
     QString output;
     QString dataFolder;
+    QString room;
     bool write = false;
     bool csv = false;
 };
@@ -66,6 +74,8 @@ Options parse(const QStringList &args)
             o.output = next();
         else if (a == u"--data")
             o.dataFolder = next();
+        else if (a == u"--room")
+            o.room = next();
         else if (a == u"--write")
             o.write = true;
         else if (a == u"--csv")
@@ -237,6 +247,54 @@ int run(const QStringList &args)
         writeOutput(o.output, o.csv ? shownPacketToCsv(packet) : shownPacketToJson(packet, path));
         return 0;
     }
+    if (o.command == u"report") {
+        const QString path = onePath(o, QStringLiteral("FILE.qtx2"));
+        if (o.output.isEmpty())
+            throw CliFailure{QStringLiteral("укажите файл отчета: -o OUT.pdf, .html, .odt или .rtf"), 2};
+        const std::optional<ReportFormat> format = reportFormatOf(o.output);
+        if (!format)
+            throw CliFailure{QStringLiteral("неизвестный формат отчета \"%1\": нужен .pdf, .html, .odt или .rtf")
+                                 .arg(QFileInfo(o.output).suffix())};
+        auto refs = loadReferences(o);
+        refs->attach(doc);
+        openProject(doc, prompt, path);
+        ProjectReports reports(doc, QCoreApplication::applicationDirPath());
+        reports.logoPath = settingsLogoPath();
+        QString title;
+        try {
+            if (!o.room.isEmpty()) {
+                bool ok = false;
+                const int number = o.room.toInt(&ok);
+                Table &rooms = doc.RoomQuery;
+                bool found = false;
+                if (ok) {
+                    for (rooms.first(); !rooms.eof(); rooms.next())
+                        if (rooms.asInt(QStringLiteral("R_PARENT")) != 0 && rooms.asInt(QStringLiteral("R_NUM")) == number) {
+                            found = true;
+                            break;
+                        }
+                }
+                if (!found)
+                    throw CliFailure{QStringLiteral("в проекте нет помещения с номером %1").arg(o.room)};
+                // what selecting the room in the building tree computes
+                doc.loadPeopleForCurrentRoom();
+                doc.calculator().roomSelected(rooms);
+                doc.calculator().roomChanged(rooms);
+                reports.buildRoomReport();
+                title = QStringLiteral("Отчет по помещению %1").arg(rooms.asString(QStringLiteral("R_NUMNAME")));
+            } else {
+                reports.buildProjectTitle();
+                doc.RoomQuery.setFilterText(QString::fromLatin1(kRoomFilter));
+                doc.RoomQuery.setFiltered(true);
+                reports.buildProjectPart();
+                title = QStringLiteral("Общий отчет");
+            }
+            exportReport(reports.frxReport1.pages(), o.output, *format, title);
+        } catch (const ReportError &e) {
+            throw CliFailure{e.message()};
+        }
+        return 0;
+    }
     if (o.command.isEmpty())
         throw CliFailure{QStringLiteral("не указана команда"), 2};
     throw CliFailure{QStringLiteral("неизвестная команда: %1").arg(o.command), 2};
@@ -245,9 +303,30 @@ int run(const QStringList &args)
 } // namespace
 } // namespace kelvara
 
+namespace {
+
+// Qt's own notices (such as a missing runtime folder of the offscreen platform) are not the
+// command's output: only our one line goes to stderr.
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Reports lay out text with fonts and paint pictures: they need the GUI application object,
+    // which runs without a screen on the offscreen platform.
+    const bool report = argc > 1 && qstrcmp(argv[1], "report") == 0;
+    if (report && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietMessages);
+    std::unique_ptr<QCoreApplication> app = report ? std::make_unique<QGuiApplication>(argc, argv)
+                                                   : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Ostrand"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kelvara1.2"));
     QTextStream err(stderr);
     try {
         return kelvara::run(QCoreApplication::arguments().mid(1));

@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QXmlStreamReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -213,4 +215,92 @@ TEST(Cli, VersionAndHelp)
     EXPECT_EQ(h.code, 0);
     for (const char *command : {"export", "import", "recalc", "table show", "--data"})
         EXPECT_TRUE(h.out.contains(command)) << command;
+}
+
+// Reports of the example: the room report and the project report in the four formats, numbers in
+// the locale of the environment; failures leave no file behind.
+TEST(Cli, ReportWritesTheFourFormatsAndRefusesWithoutLeavingAFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("office.qtx2");
+    ASSERT_EQ(cli({"import", kExample, "-o", file}).code, 0);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "ru_RU.UTF-8");
+    auto run = [&](const QStringList &args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KELVARA_BIN_DIR "/kelvara-cli"), args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardError()));
+    };
+    for (const char *ext : {"pdf", "html", "odt", "rtf"}) {
+        for (const bool room : {true, false}) {
+            const QString out = dir.filePath(QString("%1.%2").arg(room ? "room" : "project", ext));
+            QStringList args{"report", file, "-o", out};
+            if (room)
+                args << "--room" << "101";
+            const auto [code, err] = run(args);
+            ASSERT_EQ(code, 0) << out.toStdString() << ": " << err.toStdString();
+            EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+            const QByteArray bytes = kelvara::test::readAll(out);
+            const QString ex = QString::fromLatin1(ext);
+            if (ex == "pdf") {
+                EXPECT_TRUE(bytes.startsWith("%PDF"));
+            } else if (ex == "html") {
+                const QString html = QString::fromUtf8(bytes);
+                EXPECT_TRUE(html.contains(room ? "Приемная" : "ОБЩИЕ ТЕПЛОПРИТОКИ ПО ЗДАНИЮ"));
+                EXPECT_TRUE(html.contains(room ? "2496,2 Вт" : "22723,59 Вт"));
+            } else if (ex == "rtf") {
+                EXPECT_TRUE(bytes.startsWith("{\\rtf1"));
+                EXPECT_TRUE(bytes.trimmed().endsWith('}'));
+            } else {
+                // an OpenDocument text whose content parses and holds the report's texts
+                EXPECT_TRUE(bytes.startsWith("PK"));
+                QProcess unzip;
+                unzip.start("unzip", {"-p", out, "content.xml"});
+                if (!unzip.waitForFinished(20000) || unzip.exitCode() != 0)
+                    continue;   // no unzip here: the container check above stands
+                const QString content = QString::fromUtf8(unzip.readAllStandardOutput());
+                QXmlStreamReader xml(content);
+                while (!xml.atEnd())
+                    xml.readNext();
+                EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+                EXPECT_TRUE(content.contains(room ? "Расч. теплопритоки через окна, Вт" : "Бухгалтерия"));
+            }
+        }
+    }
+
+    const QString out = dir.filePath("r.pdf");
+    const struct {
+        QStringList args;
+        const char *message;
+    } failures[] = {
+        {{"report", file, "--room", "999", "-o", out}, "нет помещения с номером 999"},
+        {{"report", file, "--room", "x", "-o", out}, "нет помещения с номером x"},
+        {{"report", file, "-o", dir.filePath("r.docx")}, "неизвестный формат отчета"},
+        {{"report", file, "-o", dir.filePath("nowhere/r.pdf")}, "Не удается записать файл"},
+    };
+    for (const auto &c : failures) {
+        const auto [code, err] = run(c.args);
+        const std::string label = c.args.join(' ').toStdString();
+        EXPECT_EQ(code, 1) << label;
+        EXPECT_EQ(err.count('\n'), 1) << label << ": " << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.message))) << label << ": " << err.toStdString();
+        EXPECT_FALSE(QFile::exists(out)) << label;
+        EXPECT_FALSE(QFile::exists(dir.filePath("r.docx"))) << label;
+    }
+
+    // a program without its Report folder names the template it misses
+    const QString lonely = dir.filePath("lonely");
+    QDir().mkpath(lonely);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVARA_BIN_DIR "/kelvara-cli"), lonely + "/kelvara-cli"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(lonely + "/kelvara-cli", {"report", file, "--data", kData, "-o", out});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err.contains("Не найден шаблон отчета") && err.contains("tp_report_cr.fr3")) << err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
 }

@@ -1,5 +1,9 @@
-// Test entry for core tests: a QCoreApplication, the Russian locale pinned, nothing of the user's.
+// Test entry for core tests: a QCoreApplication (a QGuiApplication for the reports, which lay out
+// text and paint pages), the Russian locale pinned, nothing of the user's.
 #include <QCoreApplication>
+#ifdef KELVARA_TEST_GUI_APP
+#include <QGuiApplication>
+#endif
 #include <QLocale>
 #include <QStandardPaths>
 
@@ -9,7 +13,13 @@ int main(int argc, char **argv)
 {
     QStandardPaths::setTestModeEnabled(true);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+#ifdef KELVARA_TEST_GUI_APP
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");   // also when the build lists the tests
+    QGuiApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     QCoreApplication::setOrganizationName(QStringLiteral("OstrandTest"));
     QCoreApplication::setApplicationName(QStringLiteral("KelvaraTest"));
     ::testing::InitGoogleTest(&argc, argv);

@@ -130,9 +130,10 @@ TEST_F(MainWindowProjectTest, NewProjectFloorAndRoomDriveTreePanelsAndEnabling)
     EXPECT_TRUE(window->statusPanelText(5).endsWith(u(" Вт")));
     EXPECT_TRUE(window->statusPanelText(2).startsWith(u("Итого: ")));
     EXPECT_TRUE(window->statusPanelText(2).endsWith(u("Вт")));
-    EXPECT_FALSE(enabled("SingleReportAct"));   // the room report is not built: no handler
+    EXPECT_TRUE(enabled("SingleReportAct"));   // while a room is current
 
     selectNode(u("1 этаж"));
+    EXPECT_FALSE(enabled("SingleReportAct"));
     EXPECT_FALSE(window->roomEditorTabs()->isVisibleTo(window.get()));
     EXPECT_EQ(window->statusPanelText(4), QString());
     EXPECT_EQ(window->statusPanelText(5), QString());

@@ -1,0 +1,400 @@
+#include "reports/ProjectReports.h"
+
+#include "calc/HeatGainCalculator.h"
+#include "document/ProjectDocument.h"
+#include "platform/Rounding.h"
+#include "platform/UserPrompt.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSettings>
+
+#include <optional>
+#include <utility>
+
+namespace kelvara {
+namespace {
+
+using Kind = ReportObjectKind;
+
+const QString kWatt = QStringLiteral(" Вт");
+const QString kDegree = QStringLiteral(" °C");
+
+// Locates every name first, so that a missing object is reported before anything is written.
+std::vector<ReportObject *> locateTexts(Report &r, const QStringList &names)
+{
+    std::vector<ReportObject *> out;
+    out.reserve(size_t(names.size()));
+    for (const QString &n : names)
+        out.push_back(&r.object(n, Kind::Text));
+    return out;
+}
+
+QStringList numbered(const QString &pattern, int from, int to)
+{
+    QStringList out;
+    for (int i = from; i <= to; ++i)
+        out << pattern.arg(i);
+    return out;
+}
+
+// The chart's series: three are needed; a template that defines fewer gets the missing ones.
+void ensureSeries(ReportObject &chart)
+{
+    static const std::pair<const char *, QColor> defaults[3] = {
+        {"Окна", QColor(Qt::red)}, {"Стены", QColor(128, 0, 128)}, {"Кровля", QColor(255, 0, 255)}};
+    while (chart.series.size() < 3) {
+        const auto &d = defaults[chart.series.size()];
+        chart.series.push_back({QString::fromUtf8(d.first), d.second, {}, {}});
+    }
+}
+
+// Restores the room table and the windows when the project report ends, however it ends.
+class ProjectReportGuard {
+public:
+    ProjectReportGuard(ProjectDocument &doc, ReportHost &host) : m_doc(doc), m_host(host)
+    {
+        m_bookmark = doc.RoomQuery.bookmark();
+        if (m_host.setMainWindowEnabled)
+            m_host.setMainWindowEnabled(false);
+        if (m_host.showPreparation)
+            m_host.showPreparation();
+        if (m_host.lockTree)
+            m_host.lockTree(true);
+        doc.RoomQuery.disableControls();
+    }
+    ~ProjectReportGuard()
+    {
+        Table &rooms = m_doc.RoomQuery;
+        try {
+            rooms.setFiltered(false);
+        } catch (const std::exception &) {
+        }
+        if (m_host.setMainWindowEnabled)
+            m_host.setMainWindowEnabled(true);
+        rooms.enableControls();
+        if (m_host.lockTree)
+            m_host.lockTree(false);
+        if (m_bookmark != 0)
+            rooms.gotoBookmark(m_bookmark);
+        if (m_host.closePreparation)
+            m_host.closePreparation();
+    }
+
+private:
+    ProjectDocument &m_doc;
+    ReportHost &m_host;
+    Bookmark m_bookmark = 0;
+};
+
+} // namespace
+
+ProjectReports::ProjectReports(ProjectDocument &doc, QString programFolder)
+    : m_doc(doc), m_programFolder(std::move(programFolder))
+{
+}
+
+QString ProjectReports::templatePath(const char *name) const
+{
+    QString folder = m_programFolder;
+    if (!folder.endsWith(u'/') && !folder.endsWith(u'\\'))
+        folder += u'/';
+    return folder + QString::fromLatin1(name);
+}
+
+QString ProjectReports::hourlyText(double value, const QLocale &locale)
+{
+    return formatGeneral(roundTo(value, 1), locale);
+}
+
+void ProjectReports::fillTitle(const QString *memo18Text)
+{
+    Report &r = frxReport1;
+    r.loadFromFile(templatePath(kTitleTemplate));
+    ReportObject &picture = r.object(QStringLiteral("Picture5"), Kind::Picture);
+    const std::vector<ReportObject *> t = locateTexts(
+        r, {QStringLiteral("DataMemo"), QStringLiteral("AdressMemo"), QStringLiteral("CompanyMemo"),
+            QStringLiteral("IspolnitelMemo"), QStringLiteral("MemoCity"), QStringLiteral("MemoTN"),
+            QStringLiteral("MemoSH"), QStringLiteral("MemoT95"), QStringLiteral("MemoT98"),
+            QStringLiteral("MemoMAX"), QStringLiteral("MemoAMPL"), QStringLiteral("MemoMIDMAX"),
+            QStringLiteral("MemoV"), QStringLiteral("MemoVL")});
+    ReportObject *memo18 = memo18Text ? &r.object(QStringLiteral("Memo18"), Kind::Text) : nullptr;
+
+    if (!logoPath.isEmpty() && QFileInfo(logoPath).isFile()) {
+        QImage logo(logoPath);
+        if (!logo.isNull())
+            picture.image = logo;
+    }
+    if (memo18)
+        memo18->setText(*memo18Text);
+
+    const Table &project = m_doc.QueryProjectData;
+    const TProjectData &pd = m_doc.ProjectData;
+    auto field = [&](const char *name) {
+        return project.hasCurrent() ? project.asString(QString::fromUtf8(name)) : QString();
+    };
+    const QLocale loc;
+    t[0]->setText(field("Дата"));
+    t[1]->setText(field("Адрес"));
+    t[2]->setText(field("Компания"));
+    t[3]->setText(field("Исполнитель"));
+    t[4]->setText(field("Город"));
+    t[5]->setText(field("Тр") + kDegree);
+    t[6]->setText(QString::number(pd.CShirota) + QStringLiteral(" °"));
+    t[7]->setText(formatGeneral(pd.T_nar95, loc) + kDegree);
+    t[8]->setText(formatGeneral(pd.T_nar98, loc) + kDegree);
+    t[9]->setText(formatGeneral(pd.T_absMax, loc) + kDegree);
+    t[10]->setText(formatGeneral(pd.Ampl, loc) + kDegree);
+    t[11]->setText(formatGeneral(pd.T_midMax, loc) + kDegree);
+    t[12]->setText(formatGeneral(pd.Vnar, loc) + QStringLiteral(" м/с"));
+    t[13]->setText(QString::number(pd.Vlazhnost) + QStringLiteral(" %"));
+}
+
+void ProjectReports::buildRoomReport()
+{
+    fillTitle(nullptr);
+    Report &r = frxReport1;
+    r.prepare(true);
+
+    r.loadFromFile(templatePath(kRoomTemplate));
+    ReportObject &chart = r.object(QStringLiteral("FxChart"), Kind::Chart);
+    QStringList envelopeNames;
+    envelopeNames << numbered(QStringLiteral("OknoOrient%1"), 1, 3) << numbered(QStringLiteral("StenaOrient%1"), 1, 3)
+                  << QStringLiteral("OrientKrov") << numbered(QStringLiteral("Okno%1Kol"), 1, 3)
+                  << numbered(QStringLiteral("Stena%1Kol"), 1, 3) << QStringLiteral("KrovKol")
+                  << numbered(QStringLiteral("ShirinaOkno%1"), 1, 3) << numbered(QStringLiteral("ShirinaStena%1"), 1, 3)
+                  << QStringLiteral("ShirinaKrov") << numbered(QStringLiteral("VysotaOkno%1"), 1, 3)
+                  << numbered(QStringLiteral("VysotaStena%1"), 1, 3) << QStringLiteral("VysotaKrov")
+                  << numbered(QStringLiteral("AreaOkno%1"), 1, 3) << numbered(QStringLiteral("AreaStena%1"), 1, 3)
+                  << QStringLiteral("AreaKrov") << numbered(QStringLiteral("KOkno%1"), 1, 3)
+                  << numbered(QStringLiteral("KStena%1"), 1, 3) << QStringLiteral("KKrov") << QStringLiteral("TNar1")
+                  << QStringLiteral("TVn1") << numbered(QStringLiteral("Teplo%1"), 1, 7);
+    const QStringList roomNames{QStringLiteral("RoomNumReport"), QStringLiteral("RoomNameReport"),
+                                QStringLiteral("RoomNarMemo"),   QStringLiteral("TVnMemo"),
+                                QStringLiteral("AreaMemo"),      QStringLiteral("TotalQMemo"),
+                                QStringLiteral("QTotalMemo"),    QStringLiteral("QSolnceMemo"),
+                                QStringLiteral("QPeopleMemo"),   QStringLiteral("QOsvMemo"),
+                                QStringLiteral("QBTMemo"),       QStringLiteral("QFlowMemo")};
+    QStringList hourNames;
+    hourNames << numbered(QStringLiteral("QM%1"), 6, 18) << numbered(QStringLiteral("QMS%1"), 6, 18)
+              << numbered(QStringLiteral("QMK%1"), 6, 18);
+    QStringList all = envelopeNames;
+    all << roomNames << hourNames;
+    std::vector<ReportObject *> located = locateTexts(r, all);
+    QHash<QString, ReportObject *> obj;
+    for (qsizetype i = 0; i < all.size(); ++i)
+        obj.insert(all.at(i), located[size_t(i)]);
+    auto set = [&](const QString &name, const QString &text) { obj.value(name)->setText(text); };
+
+    const HeatGainState &st = m_doc.CalcState;
+    const QLocale loc;
+
+    // chart: the hours and the unrounded hourly values, each followed by ";"
+    QString hours, windows, walls, roof;
+    for (int k = 0; k < kHourSlots; ++k) {
+        hours += QString::number(kFirstHour + k) + u';';
+        windows += formatGeneral(st.WindowHourlyGains[size_t(k)], loc) + u';';
+        walls += formatGeneral(st.WallHourlyGains[size_t(k)], loc) + u';';
+        roof += formatGeneral(st.RoofHourlyGains[size_t(k)], loc) + u';';
+    }
+    ensureSeries(chart);
+    chart.series[0].xSource = hours;
+    chart.series[0].ySource = windows;
+    chart.series[1].xSource = hours;
+    chart.series[1].ySource = walls;
+    chart.series[2].xSource = hours;
+    chart.series[2].ySource = roof;
+
+    const Table &room = m_doc.RoomQuery;
+    auto f = [&](const QString &name) { return room.hasCurrent() ? room.asString(name) : QString(); };
+    for (int n = 1; n <= 3; ++n) {
+        const QString okno = QStringLiteral("R_OKNO%1_").arg(n);
+        const QString stena = QStringLiteral("R_STENA%1_").arg(n);
+        set(QStringLiteral("OknoOrient%1").arg(n), f(okno + QStringLiteral("ORIENT")));
+        set(QStringLiteral("StenaOrient%1").arg(n), f(stena + QStringLiteral("ORIENT")));
+        set(QStringLiteral("Okno%1Kol").arg(n), f(okno + QStringLiteral("NUM")));
+        set(QStringLiteral("Stena%1Kol").arg(n), QStringLiteral("1"));
+        set(QStringLiteral("ShirinaOkno%1").arg(n), f(okno + QStringLiteral("SHIRINA")));
+        set(QStringLiteral("ShirinaStena%1").arg(n), f(stena + QStringLiteral("SHIRINA")));
+        set(QStringLiteral("VysotaOkno%1").arg(n), f(okno + QStringLiteral("VYSOTA")));
+        set(QStringLiteral("VysotaStena%1").arg(n), f(stena + QStringLiteral("VYSOTA")));
+        set(QStringLiteral("AreaOkno%1").arg(n), f(okno + QStringLiteral("AREA")));
+        set(QStringLiteral("AreaStena%1").arg(n), f(stena + QStringLiteral("AREA")));
+        set(QStringLiteral("KOkno%1").arg(n), f(okno + QStringLiteral("K")));
+        set(QStringLiteral("KStena%1").arg(n), f(stena + QStringLiteral("K")));
+        set(QStringLiteral("Teplo%1").arg(n), formatGeneral(st.WindowDesignGains[size_t(n - 1)], loc));
+        set(QStringLiteral("Teplo%1").arg(n + 3), formatGeneral(st.WallDesignGains[size_t(n - 1)], loc));
+    }
+    set(QStringLiteral("OrientKrov"), QStringLiteral("Г"));
+    set(QStringLiteral("KrovKol"), QStringLiteral("1"));
+    set(QStringLiteral("ShirinaKrov"), QStringLiteral("-"));
+    set(QStringLiteral("VysotaKrov"), QStringLiteral("-"));
+    set(QStringLiteral("AreaKrov"), f(QStringLiteral("R_KROV_AREA")));
+    set(QStringLiteral("KKrov"), f(QStringLiteral("R_KROV_K")));
+    set(QStringLiteral("TNar1"), formatGeneral(m_doc.ProjectData.T_nar, loc));
+    set(QStringLiteral("TVn1"), f(QStringLiteral("R_TEMP")));
+    set(QStringLiteral("Teplo7"), f(QStringLiteral("RES_KROVLJA")));
+
+    const QString tp = m_doc.QueryProjectData.hasCurrent() ? m_doc.QueryProjectData.asString(QStringLiteral("Тр"))
+                                                           : QString();
+    set(QStringLiteral("RoomNumReport"), f(QStringLiteral("R_NUM")));
+    set(QStringLiteral("RoomNameReport"), f(QStringLiteral("R_NAME")));
+    set(QStringLiteral("RoomNarMemo"), tp + kDegree);
+    set(QStringLiteral("TVnMemo"), f(QStringLiteral("R_TEMP")) + kDegree);
+    set(QStringLiteral("AreaMemo"), f(QStringLiteral("R_AREA")) + QStringLiteral(" м²"));
+    set(QStringLiteral("TotalQMemo"), f(QStringLiteral("RES_ITOG")) + kWatt);
+    set(QStringLiteral("QTotalMemo"), f(QStringLiteral("RES_ITOG")) + kWatt);
+
+    set(QStringLiteral("QPeopleMemo"), f(QStringLiteral("RES_PEOPLE")));
+    set(QStringLiteral("QOsvMemo"), f(QStringLiteral("RES_LAMP")));
+    set(QStringLiteral("QBTMemo"), f(QStringLiteral("RES_DRUGOE")));
+    set(QStringLiteral("QFlowMemo"), f(QStringLiteral("RES_VOZDUX")));
+    const double solar = room.hasCurrent() ? room.asFloat(QStringLiteral("RES_OKNO")) + room.asFloat(QStringLiteral("RES_STENA"))
+                                                 + room.asFloat(QStringLiteral("RES_KROVLJA"))
+                                           : 0.0;
+    set(QStringLiteral("QSolnceMemo"), formatGeneral(solar, loc));
+
+    for (int k = 0; k < kHourSlots; ++k) {
+        const int h = kFirstHour + k;
+        set(QStringLiteral("QM%1").arg(h), hourlyText(st.WindowHourlyGains[size_t(k)], loc));
+        set(QStringLiteral("QMS%1").arg(h), hourlyText(st.WallHourlyGains[size_t(k)], loc));
+        set(QStringLiteral("QMK%1").arg(h), hourlyText(st.RoofHourlyGains[size_t(k)], loc));
+    }
+    r.prepare(false);
+}
+
+void ProjectReports::buildProjectTitle()
+{
+    const QString title = QStringLiteral("Отчет теплопритоков по всем помещеним проекта");
+    fillTitle(&title);
+    frxReport1.prepare(true);
+}
+
+void ProjectReports::buildProjectPart()
+{
+    Report &r = frxReport1;
+    r.loadFromFile(templatePath(kProjectTemplate));
+    const std::vector<ReportObject *> t = locateTexts(
+        r, {QStringLiteral("Memo_QOKNO"), QStringLiteral("Memo_QSTENA"), QStringLiteral("Memo_QKROV"),
+            QStringLiteral("Memo_PEOPLE"), QStringLiteral("Memo_LAMP"), QStringLiteral("Memo_VOZDUX"),
+            QStringLiteral("Memo_QADD"), QStringLiteral("Memo_QITOG"), QStringLiteral("Memo_FILENAME")});
+    const Table &rooms = m_doc.RoomQuery;
+    const QLocale loc;
+    // an aggregate without a value (no rows at all) counts as 0
+    auto agg = [&](int i) { return i < rooms.aggregateCount() ? rooms.aggregateValue(i).toDouble() : 0.0; };
+    auto watts = [&](double v) { return formatGeneral(v, loc) + kWatt; };
+    t[0]->setText(watts(agg(0)));
+    t[1]->setText(watts(agg(1)));
+    t[2]->setText(watts(agg(2)));
+    t[3]->setText(watts(agg(4)));
+    t[4]->setText(watts(agg(5)));
+    t[5]->setText(watts(agg(3)));
+    t[6]->setText(watts(agg(6)));
+    double total = 0;
+    for (int i = 0; i <= 6; ++i)
+        total += agg(i);
+    // the building total, rounded to 0.01 W as everywhere it is shown
+    t[7]->setText(watts(roundTo(total, 2)));
+    t[8]->setText(m_doc.FFileName);
+
+    r.registerDataset(QString::fromLatin1(kReportDataset), &m_doc.RoomQuery);
+    r.prepare(false);
+}
+
+void ProjectReports::reportFailure(ReportHost &host, const QString &message)
+{
+    if (host.prompt)
+        host.prompt->notify(message, QStringLiteral("Ошибка"), PromptIcon::Error);
+}
+
+bool ProjectReports::SingleReportActExecute(ReportHost &host)
+{
+    if (!m_doc.isRoomCurrent())
+        return false;
+    if (host.prompt) {
+        const QString text = QStringLiteral("Запустить генерацию отчета почасовых теплопритоков для текущего помещения\r\n")
+                             + QStringLiteral("Номер: ") + m_doc.RoomQuery.asString(QStringLiteral("R_NUMNAME"))
+                             + QStringLiteral(" ?");
+        if (host.prompt->ask({text, QStringLiteral("Подробный отчет"), PromptIcon::Question, PromptButtons::OkCancel,
+                              PromptAnswer::Ok})
+            != PromptAnswer::Ok)
+            return false;
+    }
+    if (host.showPreparation)
+        host.showPreparation();
+    if (host.setMainWindowEnabled)
+        host.setMainWindowEnabled(false);
+    frxReport1.progress = host.keepPainted;
+    std::optional<QString> failure;
+    try {
+        if (host.keepPainted)
+            host.keepPainted();
+        buildRoomReport();
+        if (host.showPreview)
+            host.showPreview(frxReport1);
+    } catch (const ReportError &e) {
+        failure = e.message();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    frxReport1.progress = nullptr;
+    if (host.setMainWindowEnabled)
+        host.setMainWindowEnabled(true);
+    if (host.closePreparation)
+        host.closePreparation();
+    if (failure) {
+        reportFailure(host, *failure);
+        return false;
+    }
+    return true;
+}
+
+bool ProjectReports::FullReportActExecute(ReportHost &host)
+{
+    if (!m_doc.hasProject())
+        return false;
+    if (host.prompt
+        && host.prompt->ask({QStringLiteral("Запустить генерацию полного отчета"), QStringLiteral("Полный отчет"),
+                             PromptIcon::Question, PromptButtons::OkCancel, PromptAnswer::Ok})
+               != PromptAnswer::Ok)
+        return false;
+    // a pending edit of the room row is posted first: the filter needs the table in browse state
+    try {
+        m_doc.RoomQuery.checkBrowseOrPost();
+    } catch (const std::exception &) {
+        return false;
+    }
+    frxReport1.progress = host.keepPainted;
+    std::optional<QString> failure;
+    {
+        ProjectReportGuard guard(m_doc, host);
+        try {
+            if (host.keepPainted)
+                host.keepPainted();
+            buildProjectTitle();
+            m_doc.RoomQuery.setFilterText(QString::fromLatin1(kRoomFilter));
+            m_doc.RoomQuery.setFiltered(true);
+            buildProjectPart();
+            if (host.showPreview)
+                host.showPreview(frxReport1);
+        } catch (const ReportError &e) {
+            failure = e.message();
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    }
+    frxReport1.progress = nullptr;
+    if (failure) {
+        reportFailure(host, *failure);
+        return false;
+    }
+    return true;
+}
+
+QString settingsLogoPath()
+{
+    return QSettings().value(QStringLiteral("ImagePath")).toString();
+}
+
+} // namespace kelvara

@@ -1,0 +1,30 @@
+#pragma once
+// ReportPainter: the one routine that draws a prepared page. The preview, the printer, PDF and the
+// page pictures of the exports all call it, so what is seen is what is printed.
+//
+// The page is drawn in hundredths of a millimetre mapped onto the target rectangle of the device;
+// fonts are sized in the same units, so text wraps at the same words on every device.
+
+#include "reports/Report.h"
+
+class QPainter;
+class QPdfWriter;
+
+namespace kelvara {
+
+// Draws page `pageIndex` (from 0) of `pageCount` into `target` (device coordinates).
+void paintReportPage(QPainter &painter, const PreparedPage &page, int pageIndex, int pageCount,
+                     const QRectF &target);
+
+// The height in millimetres a text object of that style and width needs for the text, wrapped
+// as the painter wraps it (padding included).
+double textHeightMm(const ReportStyle &style, double widthMm, const QString &text);
+
+// Draws a chart item alone into `target`, as on the page (used for the pictures of the exports).
+QImage renderChartImage(const PreparedItem &chart, double dotsPerMm);
+
+// Paints the pages into a PDF writer, each page in its own size and orientation. False on failure.
+bool writeReportPdf(QPdfWriter &pdf, const std::vector<PreparedPage> &pages, const QString &title,
+                    const std::function<void()> &progress = {});
+
+} // namespace kelvara

@@ -1,0 +1,406 @@
+// The room report and the project report with the shipped templates: the text written into every
+// named object for a known room and project (Russian number format), the hourly table rounded
+// halves-to-even while the chart keeps the values, the order of the parts, the aggregate order of
+// the project report, the room rows in ascending number, and the commands: the question, the
+// windows disabled and restored, the table filtered only while the report is shown, failures that
+// name the missing file or object and still restore everything.
+
+#include "document/ProjectDocument.h"
+#include "reports/ProjectReports.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace kelvara;
+using kelvara::test::ScriptedPrompt;
+
+namespace {
+
+void defineCities(Table &t)
+{
+    t.setFields({FieldDef::text("City", 25), FieldDef::integer("Shirota"), FieldDef::floating("RashetT"),
+                 FieldDef::floating("T95"), FieldDef::floating("T98"), FieldDef::floating("ABSMAX"),
+                 FieldDef::floating("AMP"), FieldDef::floating("MIDMAX"), FieldDef::integer("Vlaga"),
+                 FieldDef::floating("Skorost")});
+    t.append();
+    const QVariantList r{"Москва", 56, 23.5, 23.0, 26.0, 38.2, 9.5, 24.1, 55, 1.5};
+    for (int i = 0; i < r.size(); ++i)
+        t.setValue(i, r[i]);
+    t.post();
+    t.first();
+}
+
+// A project in Москва with rooms whose results are written directly (no calculation runs).
+struct Fixture {
+    ScriptedPrompt prompt;
+    ProjectDocument doc{&prompt};
+    Table cities;
+    ProjectReports reports{doc, kelvara::test::sourcePath("data")};
+
+    Fixture()
+    {
+        defineCities(cities);
+        doc.beginNewProject();
+        doc.confirmNewProject(cities, true);
+        doc.RoomQuery.beforePost = nullptr;   // results below are the report's input as they are
+        Table &p = doc.QueryProjectData;
+        p.edit();
+        p.setValue("Дата", QDate(2026, 3, 5));
+        p.setValue("Адрес", "ул. Садовая, 1");
+        p.setValue("Компания", "Климат");
+        p.setValue("Исполнитель", "Иванов И. И.");
+        p.post();
+        prompt.messages.clear();   // no solar tables here: the notice about them is not the report's
+    }
+    int floor(const QString &name)
+    {
+        doc.addFloor(name);
+        return doc.RoomQuery.value("R_INC").toInt();
+    }
+    void room(int floorKey, int number, const QString &name, const QVariantMap &values = {})
+    {
+        ASSERT_TRUE(doc.RoomQuery.locate("R_INC", floorKey, false, false));
+        const auto floorName = doc.beginAddRoom();
+        ASSERT_TRUE(floorName);
+        ASSERT_TRUE(doc.addRoom(number, name, 22, *floorName).added);
+        doc.RoomQuery.beforePost = nullptr;
+        if (values.isEmpty())
+            return;
+        doc.RoomQuery.edit();
+        for (auto it = values.begin(); it != values.end(); ++it)
+            doc.RoomQuery.setValue(it.key(), it.value());
+        doc.RoomQuery.post();
+    }
+    void select(int number)
+    {
+        ASSERT_TRUE(doc.RoomQuery.locate("R_NUM", number, false, false));
+        prompt.messages.clear();
+    }
+};
+
+// The text of every prepared text item, in page order.
+QStringList texts(const Report &r)
+{
+    QStringList out;
+    const int n = int(r.pages().size());
+    for (int i = 0; i < n; ++i)
+        for (const PreparedItem &it : r.pages()[size_t(i)].items)
+            if (it.kind == ReportObjectKind::Text)
+                out << Report::itemText(it, i, n);
+    return out;
+}
+
+QString textOf(Report &r, const QByteArray &name)
+{
+    return r.object(QString::fromLatin1(name), ReportObjectKind::Text).text;
+}
+
+struct Events {
+    QStringList log;
+    int pagesShown = 0;
+    bool filteredDuringPreview = false;
+    int rowsDuringPreview = -1;
+    ReportHost host(UserPrompt *prompt, ProjectDocument *doc)
+    {
+        ReportHost h;
+        h.prompt = prompt;
+        h.setMainWindowEnabled = [this](bool on) { log << (on ? "enable" : "disable"); };
+        h.showPreparation = [this] { log << "splash"; };
+        h.closePreparation = [this] { log << "close splash"; };
+        h.lockTree = [this](bool on) { log << (on ? "lock" : "unlock"); };
+        h.showPreview = [this, doc](Report &r) {
+            log << "preview";
+            pagesShown = int(r.pages().size());
+            filteredDuringPreview = doc->RoomQuery.isFiltered();
+            rowsDuringPreview = doc->RoomQuery.rowCount();
+        };
+        return h;
+    }
+};
+
+} // namespace
+
+TEST(RoomReport, WritesEveryNamedObjectOfTheTitleAndTheRoomPart)
+{
+    Fixture f;
+    const int fl = f.floor("1 этаж");
+    f.room(fl, 7, "Кабинет",
+           {{"R_AREA", 18.5}, {"R_OKNO1_ORIENT", "Ю"}, {"R_OKNO1_NUM", 2}, {"R_OKNO1_SHIRINA", 1.5},
+            {"R_OKNO1_VYSOTA", 1.2}, {"R_OKNO1_K", 2.7}, {"R_STENA1_ORIENT", "З"}, {"R_STENA1_SHIRINA", 4.0},
+            {"R_STENA1_VYSOTA", 3.0}, {"R_STENA1_K", 0.35}, {"R_KROV_AREA", 18.5}, {"R_KROV_K", 0.3},
+            {"RES_OKNO", 310.25}, {"RES_STENA", 40.5}, {"RES_KROVLJA", 55.75}, {"RES_PEOPLE", 232.5},
+            {"RES_LAMP", 120.0}, {"RES_DRUGOE", 300.0}, {"RES_VOZDUX", 12.3}});
+    f.doc.ProjectData.T_nar = 23.5;
+    HeatGainState &st = f.doc.CalcState;
+    for (int k = 0; k < kHourSlots; ++k) {
+        st.WindowHourlyGains[size_t(k)] = 0;
+        st.WallHourlyGains[size_t(k)] = 0.5 * k;
+        st.RoofHourlyGains[size_t(k)] = -1.25;
+    }
+    st.WindowHourlyGains[0] = 2.25;
+    st.WindowHourlyGains[1] = 2.75;
+    st.WindowHourlyGains[2] = 100.05;
+    st.WindowDesignGains = {155.12, 0, 0};
+    st.WallDesignGains = {40.5, 0, 0};
+
+    f.reports.buildRoomReport();
+    Report &r = f.reports.frxReport1;
+
+    const std::pair<const char *, QString> expected[] = {
+        {"OknoOrient1", "Ю"}, {"OknoOrient2", "С"}, {"StenaOrient1", "З"}, {"OrientKrov", "Г"},
+        {"Okno1Kol", "2"}, {"Okno2Kol", "0"}, {"Stena1Kol", "1"}, {"Stena3Kol", "1"}, {"KrovKol", "1"},
+        {"ShirinaOkno1", "1,5"}, {"ShirinaOkno3", "0"}, {"ShirinaStena1", "4"}, {"ShirinaKrov", "-"},
+        {"VysotaOkno1", "1,2"}, {"VysotaStena1", "3"}, {"VysotaKrov", "-"},
+        {"AreaOkno1", "1,8"}, {"AreaOkno2", "0"}, {"AreaStena1", "12"}, {"AreaKrov", "18,5"},
+        {"KOkno1", "2,7"}, {"KOkno2", "0"}, {"KStena1", "0,35"}, {"KKrov", "0,3"},
+        {"TNar1", "23,5"}, {"TVn1", "22"}, {"Teplo1", "155,12"}, {"Teplo2", "0"}, {"Teplo4", "40,5"},
+        {"Teplo7", "55,75"},
+        {"RoomNumReport", "7"}, {"RoomNameReport", "Кабинет"}, {"RoomNarMemo", "23,5 °C"}, {"TVnMemo", "22 °C"},
+        {"AreaMemo", "18,5 м²"}, {"TotalQMemo", "1071,3 Вт"}, {"QTotalMemo", "1071,3 Вт"},
+        {"QSolnceMemo", "406,5"}, {"QPeopleMemo", "232,5"}, {"QOsvMemo", "120"}, {"QBTMemo", "300"},
+        {"QFlowMemo", "12,3"},
+        {"QM6", "2,2"}, {"QM7", "2,8"}, {"QM8", "100"}, {"QM9", "0"}, {"QMS6", "0"}, {"QMS7", "0,5"},
+        {"QMS9", "1,5"}, {"QMK6", "-1,2"}, {"QMK18", "-1,2"},
+    };
+    for (const auto &[name, text] : expected)
+        EXPECT_EQ(textOf(r, name), text) << name;
+    // the untouched windows and walls print their field defaults
+    for (int n = 2; n <= 3; ++n) {
+        for (const char *pattern : {"Okno%1Kol", "ShirinaOkno%1", "VysotaOkno%1", "AreaOkno%1", "KOkno%1",
+                                    "ShirinaStena%1", "VysotaStena%1", "AreaStena%1", "KStena%1"})
+            EXPECT_EQ(textOf(r, QString::fromLatin1(pattern).arg(n).toLatin1()), "0") << pattern << n;
+        EXPECT_EQ(textOf(r, QString("OknoOrient%1").arg(n).toLatin1()), "С");
+        EXPECT_EQ(textOf(r, QString("StenaOrient%1").arg(n).toLatin1()), f.doc.RoomQuery.asString(QString("R_STENA%1_ORIENT").arg(n)));
+        EXPECT_EQ(textOf(r, QString("Stena%1Kol").arg(n).toLatin1()), "1");
+    }
+    for (const char *name : {"Teplo3", "Teplo5", "Teplo6"})
+        EXPECT_EQ(textOf(r, name), "0") << name;
+    for (int h = 6; h <= 18; ++h) {
+        const QByteArray hour = QByteArray::number(h);
+        if (h >= 9)
+            EXPECT_EQ(textOf(r, "QM" + hour), "0") << h;
+        EXPECT_EQ(textOf(r, "QMS" + hour), ProjectReports::hourlyText(0.5 * (h - 6))) << h;
+        EXPECT_EQ(textOf(r, "QMK" + hour), "-1,2") << h;
+    }
+    EXPECT_EQ(textOf(r, "QMS18"), "6");
+
+    // the chart gets the values unrounded, 13 points per series, hours 6 to 18
+    const ReportObject &chart = r.object("FxChart", ReportObjectKind::Chart);
+    ASSERT_EQ(chart.series.size(), 3);
+    EXPECT_EQ(chart.series[0].xSource, "6;7;8;9;10;11;12;13;14;15;16;17;18;");
+    EXPECT_TRUE(chart.series[0].ySource.startsWith("2,25;2,75;100,05;0;")) << chart.series[0].ySource.toStdString();
+    for (const ChartSeries &s : chart.series) {
+        EXPECT_EQ(s.xSource, chart.series[0].xSource);
+        EXPECT_EQ(Report::seriesPoints(s).size(), 13);
+    }
+
+    // title part first (one page), then the room part: page 1 portrait, page 2 landscape
+    ASSERT_EQ(r.pages().size(), 3u);
+    EXPECT_FALSE(r.pages()[1].landscape);
+    EXPECT_TRUE(r.pages()[2].landscape);
+    EXPECT_GT(r.pages()[2].sizeMm.width(), r.pages()[2].sizeMm.height());
+    const QStringList all = texts(r);
+    const QStringList titleTexts = [&] {
+        QStringList t;
+        for (const PreparedItem &it : r.pages()[0].items)
+            t << it.text;
+        return t;
+    }();
+    for (const QString &t : {"05.03.2026", "ул. Садовая, 1", "Климат", "Иванов И. И.", "Москва", "23,5 °C", "56 °",
+                             "23 °C", "26 °C", "38,2 °C", "9,5 °C", "24,1 °C", "1,5 м/с", "55 %",
+                             // the room report leaves Memo18 with the template's own text
+                             "Отчет почасовых теплопритоков по помещению"})
+        EXPECT_TRUE(titleTexts.contains(t)) << t.toStdString();
+    // each title object by name: the title template filled alone
+    f.reports.fillTitle(nullptr);
+    const std::pair<const char *, QString> title[] = {
+        {"DataMemo", "05.03.2026"}, {"AdressMemo", "ул. Садовая, 1"}, {"CompanyMemo", "Климат"},
+        {"IspolnitelMemo", "Иванов И. И."}, {"MemoCity", "Москва"}, {"MemoTN", "23,5 °C"}, {"MemoSH", "56 °"},
+        {"MemoVL", "55 %"}, {"MemoV", "1,5 м/с"}, {"MemoT95", "23 °C"}, {"MemoT98", "26 °C"},
+        {"MemoMAX", "38,2 °C"}, {"MemoAMPL", "9,5 °C"}, {"MemoMIDMAX", "24,1 °C"},
+        {"Memo18", "Отчет почасовых теплопритоков по помещению"}};
+    for (const auto &[name, text] : title)
+        EXPECT_EQ(textOf(r, name), text) << name;
+    EXPECT_FALSE(all.contains("Отчет теплопритоков по всем помещеним проекта"));
+    // page numbers run over both parts
+    EXPECT_TRUE(all.contains("3"));
+}
+
+TEST(RoomReport, HourlyTableRoundsHalvesToEvenAtOneDecimal)
+{
+    const std::pair<double, QString> cases[] = {
+        {2.25, "2,2"}, {2.75, "2,8"}, {0.25, "0,2"}, {1.75, "1,8"}, {-2.25, "-2,2"}, {1234.56, "1234,6"}, {0, "0"}};
+    for (const auto &[v, text] : cases)
+        EXPECT_EQ(ProjectReports::hourlyText(v), text) << v;
+}
+
+TEST(RoomReport, CommandAsksShowsThePreviewAndRestoresTheWindow)
+{
+    Fixture f;
+    const int fl = f.floor("1 этаж");
+    f.room(fl, 3, "Холл");
+    f.room(fl, 5, "Зал");
+    f.select(3);
+    Events ev;
+    ReportHost host = ev.host(&f.prompt, &f.doc);
+
+    f.prompt.answers = {PromptAnswer::Cancel};
+    EXPECT_FALSE(f.reports.SingleReportActExecute(host));
+    ASSERT_EQ(f.prompt.messages.size(), 1u);
+    const PromptMessage &q = f.prompt.messages[0];
+    EXPECT_EQ(q.text, "Запустить генерацию отчета почасовых теплопритоков для текущего помещения\r\nНомер: 3 Холл ?");
+    EXPECT_EQ(q.caption, "Подробный отчет");
+    EXPECT_EQ(q.icon, PromptIcon::Question);
+    EXPECT_EQ(q.buttons, PromptButtons::OkCancel);
+    EXPECT_TRUE(ev.log.isEmpty());
+
+    f.prompt.answers = {PromptAnswer::Ok};
+    EXPECT_TRUE(f.reports.SingleReportActExecute(host));
+    EXPECT_EQ(ev.log, QStringList({"splash", "disable", "preview", "enable", "close splash"}));
+    EXPECT_EQ(ev.pagesShown, 3);
+
+    // a second run shows only its own pages
+    f.select(5);
+    f.prompt.answers = {PromptAnswer::Ok};
+    EXPECT_TRUE(f.reports.SingleReportActExecute(host));
+    EXPECT_EQ(ev.pagesShown, 3);
+    EXPECT_EQ(textOf(f.reports.frxReport1, "RoomNumReport"), "5");
+    EXPECT_FALSE(texts(f.reports.frxReport1).contains("Холл"));
+}
+
+TEST(ProjectReport, WritesTheSumsInTheAggregateOrderAndListsRoomsByNumber)
+{
+    Fixture f;
+    const int f2 = f.floor("2 этаж");
+    const int f1 = f.floor("1 этаж");
+    // distinct values per kind, so that a swapped aggregate shows
+    f.room(f2, 20, "Переговорная",
+           {{"R_AREA", 10.0}, {"RES_OKNO", 1.0}, {"RES_STENA", 2.0}, {"RES_KROVLJA", 4.0}, {"RES_VOZDUX", 8.0},
+            {"RES_PEOPLE", 16.0}, {"RES_LAMP", 32.0}, {"RES_DRUGOE", 64.0}});
+    f.room(f1, 3, "Холл",
+           {{"R_AREA", 0.0}, {"RES_OKNO", 100.0}, {"RES_STENA", 200.0}, {"RES_KROVLJA", 400.0},
+            {"RES_VOZDUX", 800.0}, {"RES_PEOPLE", 1600.0}, {"RES_LAMP", 3200.0}, {"RES_DRUGOE", 6400.0}});
+    f.room(f2, 11, "Кабинет", {{"R_AREA", 4.0}, {"RES_OKNO", 0.5}});
+    f.select(11);
+    const Bookmark before = f.doc.RoomQuery.bookmark();
+
+    Events ev;
+    ReportHost host = ev.host(&f.prompt, &f.doc);
+    f.prompt.answers = {PromptAnswer::Ok};
+    ASSERT_TRUE(f.reports.FullReportActExecute(host));
+    const PromptMessage &q = f.prompt.messages.at(0);
+    EXPECT_EQ(q.text, "Запустить генерацию полного отчета");
+    EXPECT_EQ(q.caption, "Полный отчет");
+    EXPECT_EQ(q.buttons, PromptButtons::OkCancel);
+    EXPECT_EQ(ev.log, QStringList({"disable", "splash", "lock", "preview", "enable", "unlock", "close splash"}));
+    EXPECT_TRUE(ev.filteredDuringPreview);
+    EXPECT_EQ(ev.rowsDuringPreview, 3);
+
+    Report &r = f.reports.frxReport1;
+    const std::pair<const char *, QString> expected[] = {
+        {"Memo_QOKNO", "101,5 Вт"},   {"Memo_QSTENA", "202 Вт"}, {"Memo_QKROV", "404 Вт"},
+        {"Memo_PEOPLE", "1616 Вт"},   {"Memo_LAMP", "3232 Вт"},  {"Memo_VOZDUX", "808 Вт"},
+        {"Memo_QADD", "6464 Вт"},     {"Memo_QITOG", "12827,5 Вт"}, {"Memo_FILENAME", f.doc.FFileName},
+    };
+    for (const auto &[name, text] : expected)
+        EXPECT_EQ(textOf(r, name), text) << name;
+    EXPECT_FALSE(f.doc.FFileName.isEmpty());
+
+    // title part with its own title, then the rooms in ascending number whatever the floor
+    ASSERT_GE(r.pages().size(), 2u);
+    QStringList title;
+    for (const PreparedItem &it : r.pages()[0].items)
+        title << it.text;
+    EXPECT_TRUE(title.contains("Отчет теплопритоков по всем помещеним проекта"));
+    const QStringList all = texts(r);
+    const qsizetype a = all.indexOf("Холл"), b = all.indexOf("Кабинет"), c = all.indexOf("Переговорная");
+    ASSERT_GE(a, 0);
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    // the row: number, name, floor, area, seven gains, total, W/m² of floor area (one decimal)
+    EXPECT_EQ(all.at(b - 1), "11");
+    EXPECT_EQ(all.at(b + 10), "0,5");
+    EXPECT_EQ(all.at(b + 11), "0,1");   // 0.5 W / 4 m² = 0.125
+    EXPECT_EQ(all.at(a + 11), "");      // no floor area: no ratio
+
+    // afterwards: filter off, the same room current, the filter text kept
+    EXPECT_FALSE(f.doc.RoomQuery.isFiltered());
+    EXPECT_EQ(f.doc.RoomQuery.bookmark(), before);
+    EXPECT_EQ(f.doc.RoomQuery.asInt("R_NUM"), 11);
+    EXPECT_EQ(f.doc.RoomQuery.filterText(), "[R_PARENT] <>  0");
+}
+
+TEST(ProjectReport, FloorsWithoutRoomsAndAnEmptyTablePrintZeroSums)
+{
+    for (bool withFloor : {true, false}) {
+        Fixture f;
+        if (withFloor)
+            f.floor("1 этаж");
+        Events ev;
+        ReportHost host = ev.host(&f.prompt, &f.doc);
+        f.prompt.answers = {PromptAnswer::Ok};
+        ASSERT_TRUE(f.reports.FullReportActExecute(host)) << withFloor;
+        for (const char *name : {"Memo_QOKNO", "Memo_QSTENA", "Memo_QKROV", "Memo_PEOPLE", "Memo_LAMP",
+                                 "Memo_VOZDUX", "Memo_QADD", "Memo_QITOG"})
+            EXPECT_EQ(textOf(f.reports.frxReport1, name), "0 Вт") << name;
+        EXPECT_EQ(ev.rowsDuringPreview, 0);
+        EXPECT_EQ(ev.log.last(), "close splash");
+    }
+}
+
+TEST(Reports, AMissingTemplateOrObjectIsNamedAndEverythingIsRestored)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("Report");
+    auto copy = [&](const char *name, const QByteArray &from = {}, const QByteArray &to = {}) {
+        QByteArray t = kelvara::test::readAll(kelvara::test::sourcePath(QString("data/") + name));
+        if (!from.isEmpty())
+            t.replace(from, to);
+        kelvara::test::writeAll(dir.filePath(name), t);
+    };
+    copy(kTitleTemplate);
+
+    struct Case {
+        const char *what;
+        std::function<void()> setup;
+        bool full;
+        QString message;
+    };
+    const QString roomPath = QDir::toNativeSeparators(dir.filePath(kRoomTemplate));
+    const QString dbPath = QDir::toNativeSeparators(dir.filePath(kProjectTemplate));
+    const Case cases[] = {
+        {"no room template", [] {}, false, QString("Не найден шаблон отчета \"%1\".").arg(roomPath)},
+        {"no project template", [] {}, true, QString("Не найден шаблон отчета \"%1\".").arg(dbPath)},
+        {"room template without QMK18", [&] { copy(kRoomTemplate, "name=\"QMK18\"", "name=\"QMK_18\""); }, false,
+         QString("В шаблоне отчета \"%1\" нет объекта \"QMK18\".").arg(roomPath)},
+        {"project template without Memo_QITOG", [&] { copy(kProjectTemplate, "name=\"Memo_QITOG\"", "name=\"X\""); },
+         true, QString("В шаблоне отчета \"%1\" нет объекта \"Memo_QITOG\".").arg(dbPath)},
+    };
+    for (const Case &c : cases) {
+        c.setup();
+        Fixture f;
+        ProjectReports reports(f.doc, dir.path());
+        const int fl = f.floor("1 этаж");
+        f.room(fl, 1, "Холл");
+        f.room(fl, 2, "Зал");
+        f.select(2);
+        Events ev;
+        ReportHost host = ev.host(&f.prompt, &f.doc);
+        f.prompt.answers = {PromptAnswer::Ok};
+        EXPECT_FALSE(c.full ? reports.FullReportActExecute(host) : reports.SingleReportActExecute(host)) << c.what;
+        ASSERT_EQ(f.prompt.messages.size(), 2u) << c.what;
+        EXPECT_EQ(f.prompt.messages[1].text, c.message) << c.what;
+        EXPECT_EQ(f.prompt.messages[1].caption, "Ошибка");
+        EXPECT_EQ(f.prompt.messages[1].icon, PromptIcon::Error);
+        EXPECT_FALSE(ev.log.contains("preview")) << c.what;
+        EXPECT_EQ(ev.log.count("enable"), 1) << c.what;
+        EXPECT_EQ(ev.log.last(), "close splash") << c.what;
+        EXPECT_FALSE(f.doc.RoomQuery.isFiltered());
+        EXPECT_EQ(f.doc.RoomQuery.asInt("R_NUM"), 2);
+    }
+}
