@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/CatalogCommands.h"
+#include "app/InsightCommands.h"
 #include "app/CommandTable.h"
 #include "app/ProjectTab.h"
 #include "app/RoomEditor.h"
@@ -451,6 +452,11 @@ void MainWindow::createDialogs()
         setHandler(name, std::move(handler));
     });
     m_catalogs->connectPickers(*m_roomEditor);
+    m_insight = new InsightCommands(*this, *m_doc, m_prompt);
+    m_insight->connectCommands([this](const QString &name, std::function<void()> handler) {
+        setHandler(name, std::move(handler));
+    });
+    connect(m_projectTab, &ProjectTab::buildingLoadRequested, m_insight, &InsightCommands::showBuildingLoad);
 }
 
 // ---- Reports --------------------------------------------------------------------------------------

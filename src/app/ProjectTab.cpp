@@ -103,16 +103,28 @@ ProjectTab::ProjectTab(ProjectDocument &doc, QWidget *parent) : QWidget(parent),
     atmLayout->addWidget(m_clear);
     atmLayout->addWidget(m_industrial);
 
+    // ---- The building's coincident load ---------------------------------------------------------
+    auto *building = new QGroupBox(QStringLiteral(" Нагрузка здания "), this);
+    building->setObjectName(QStringLiteral("BuildingLoadGroup"));
+    m_buildingLoad = new QPushButton(QStringLiteral("Нагрузка здания по часам..."), building);
+    m_buildingLoad->setObjectName(QStringLiteral("BuildingLoadButton"));
+    m_buildingLoad->setToolTip(QStringLiteral("Сумма теплопритоков всех помещений по часам, пиковый час здания"));
+    auto *buildingLayout = new QHBoxLayout(building);
+    buildingLayout->addWidget(m_buildingLoad);
+    buildingLayout->addStretch(1);
+
     auto *column = new QVBoxLayout;
     column->addWidget(climate);
     column->addWidget(other);
     column->addWidget(atmosphere);
+    column->addWidget(building);
     column->addStretch(1);
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(column, 3);
     layout->addStretch(2);
 
     connect(m_changeCity, &QToolButton::clicked, this, &ProjectTab::changeCityRequested);
+    connect(m_buildingLoad, &QPushButton::clicked, this, &ProjectTab::buildingLoadRequested);
     connect(m_executor, &QLineEdit::textEdited, this,
             [this](const QString &t) { write(QStringLiteral("Исполнитель"), t); });
     connect(m_company, &QLineEdit::textEdited, this,

@@ -31,12 +31,14 @@ public:
     QPushButton *addToAddressBookButton() const { return m_addToBook; }
     QRadioButton *clearAtmosphere() const { return m_clear; }
     QRadioButton *industrialAtmosphere() const { return m_industrial; }
+    QPushButton *buildingLoadButton() const { return m_buildingLoad; }
 
     // Shows item 0 ("Чистая атмосфера") when true, item 1 otherwise.
     void showAtmosphere(bool isClear);
 
 signals:
     void changeCityRequested();
+    void buildingLoadRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -57,6 +59,7 @@ private:
     QPushButton *m_addToBook;
     QRadioButton *m_clear;
     QRadioButton *m_industrial;
+    QPushButton *m_buildingLoad;
     bool m_showing = false;
 };
 

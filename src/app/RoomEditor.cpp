@@ -1,9 +1,11 @@
 #include "app/RoomEditor.h"
 
 #include "app/BoundEditors.h"
+#include "calc/CoincidentLoad.h"
 #include "calc/widgets/ChartSettings.h"
 #include "calc/widgets/ElementChart.h"
 #include "calc/widgets/GainPieChart.h"
+#include "document/HourlyLoads.h"
 #include "document/ProjectDocument.h"
 #include "platform/Rounding.h"
 #include "platform/UserPrompt.h"
@@ -86,6 +88,13 @@ RoomEditor::RoomEditor(ProjectDocument &doc, UserPrompt *prompt, QWidget *parent
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tabs);
+    // The room's coincident load: its hour of peak and what it takes then, under every page.
+    m_peakLine = new QLabel(this);
+    m_peakLine->setObjectName(QStringLiteral("PeakLine"));
+    m_peakLine->setContentsMargins(6, 2, 6, 2);
+    m_peakLine->setToolTip(QStringLiteral("Сумма теплопритоков помещения в час их общего максимума: окна, стены и "
+                                          "кровля по часам, внутренние теплопритоки и воздух постоянны в течение дня"));
+    layout->addWidget(m_peakLine);
     connect(m_tabs, &QTabWidget::currentChanged, this, &RoomEditor::onTabChanged);
 
     // The calculation redraws the element charts and fills the result boxes through these.
@@ -951,8 +960,10 @@ void RoomEditor::roomRowChanged()
     if (!m_doc)
         return;
     m_floor->showValue();
-    if (!m_doc->isRoomCurrent())
+    if (!m_doc->isRoomCurrent()) {
+        m_peakLine->clear();
         return;   // a floor row: the pie keeps the last room's slices
+    }
     // PeopleSet follows the current room's activity
     const Bookmark b = room().bookmark();
     const QString activity = room().asString(QStringLiteral("R_ACTIV"));
@@ -981,6 +992,13 @@ void RoomEditor::showPie()
                         v("RES_LAMP"), v("RES_DRUGOE"));
     } catch (const std::exception &) {
     }
+    showPeakLine();
+}
+
+void RoomEditor::showPeakLine()
+{
+    const std::optional<HourlyLoad> load = m_doc ? currentRoomLoad(*m_doc) : std::nullopt;
+    m_peakLine->setText(load ? kelvara::peakLine(*load, numberLocale()) : QString());
 }
 
 void RoomEditor::showPeople(const PeopleHeat &p)

@@ -58,6 +58,8 @@ public:
     ~RoomEditor() override;
 
     QTabWidget *tabs() const { return m_tabs; }
+    // "Пиковый час: …": the current room's coincident peak (empty on a floor or without solar tables).
+    QLabel *peakLine() const { return m_peakLine; }
     // What the name and number boxes show (the save and close checks read them).
     QString nameBoxText() const;
     QString numberBoxText() const;
@@ -112,6 +114,7 @@ private:
     void showBoxes();
     void showPeople(const PeopleHeat &p);
     void showPie();
+    void showPeakLine();
     void redraw(ElementChart c);
     bool postIfEditing();
     bool beginEdit();
@@ -154,6 +157,7 @@ private:
 
     std::array<ElementChartView *, 7> m_charts{};
     GainPieChart *m_pie = nullptr;
+    QLabel *m_peakLine = nullptr;
     std::array<QToolButton *, size_t(Picker::Count)> m_pickers{};
 
     // The room and activity PeopleSet was last loaded for.

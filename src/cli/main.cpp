@@ -5,8 +5,11 @@
 
 #include "cli/CliPrompt.h"
 #include "model/DataFile.h"
+#include "document/HourlyLoads.h"
+#include "document/InputChecks.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectJson.h"
+#include "document/ResultsCsv.h"
 #include "platform/AppInfo.h"
 #include "platform/DurableFile.h"
 #include "platform/EchoText.h"
@@ -45,6 +48,9 @@ const char *kUsage =
     "  kelvara-cli report FILE.qtx2 [--room NUMBER] -o OUT   отчет по помещению с номером NUMBER\n"
     "                                               или общий отчет; формат по расширению OUT:\n"
     "                                               .pdf, .html, .odt, .rtf\n"
+    "  kelvara-cli results FILE.qtx2 --csv [--hourly] [-o OUT.csv]   результаты помещений в CSV:\n"
+    "                                               строка на помещение или, с --hourly, на час\n"
+    "  kelvara-cli check FILE.qtx2                  замечания к исходным данным помещений\n"
     "  kelvara-cli table show FILE.xml [--csv]     пакет данных XML: поля и записи в JSON (или CSV)\n"
     "  kelvara-cli --version | --help\n"
     "Параметры:\n"
@@ -58,6 +64,7 @@ struct Options {
     QString room;
     bool write = false;
     bool csv = false;
+    bool hourly = false;
 };
 
 Options parse(const QStringList &args)
@@ -80,6 +87,8 @@ Options parse(const QStringList &args)
             o.write = true;
         else if (a == u"--csv")
             o.csv = true;
+        else if (a == u"--hourly")
+            o.hourly = true;
         else if (a.startsWith(u'-') && a.size() > 1)
             throw CliFailure{QStringLiteral("неизвестный параметр: %1").arg(a), 2};
         else if (o.command.isEmpty())
@@ -233,6 +242,28 @@ int run(const QStringList &args)
         if (o.write)
             save(doc, path);
         writeOutput(o.output, QJsonDocument(results).toJson(QJsonDocument::Indented));
+        return 0;
+    }
+    if (o.command == u"results") {
+        const QString path = onePath(o, QStringLiteral("FILE.qtx2"));
+        if (!o.csv)
+            throw CliFailure{QStringLiteral("использование: kelvara-cli results FILE.qtx2 --csv [--hourly] [-o OUT.csv]"), 2};
+        auto refs = loadReferences(o);
+        refs->attach(doc);
+        openProject(doc, prompt, path);
+        recalcProject(doc);   // the same results recalc prints
+        writeOutput(o.output, resultsCsv(projectLoads(doc), o.hourly));
+        return 0;
+    }
+    if (o.command == u"check") {
+        const QString path = onePath(o, QStringLiteral("FILE.qtx2"));
+        openProject(doc, prompt, path);
+        QByteArray text;
+        for (const InputWarning &w : checkInputs(doc))
+            text += QStringLiteral("Помещение %1: %2\n").arg(w.room, w.reason).toUtf8();
+        if (text.isEmpty())
+            text = QStringLiteral("Замечаний нет\n").toUtf8();
+        writeOutput(o.output, text);
         return 0;
     }
     if (o.command == u"table") {

@@ -1,5 +1,6 @@
 #include "document/ProjectDocument.h"
 
+#include "document/UndoJournal.h"
 #include "model/DataFile.h"
 #include "platform/AppInfo.h"
 #include "platform/DurableFile.h"
@@ -52,10 +53,23 @@ ProjectDocument::ProjectDocument(UserPrompt *prompt, QObject *parent)
     auto projectReaction = [this] { SetModified(QueryProjectData.hasCurrent()); };
     connect(&QueryProjectData, &Table::currentChanged, this, projectReaction);
     connect(&QueryProjectData, &Table::fieldChanged, this, projectReaction);
+
+    // Undo and redo of the rows of the building; the project's own data is not undone, so a
+    // change of it keeps the project modified whatever is undone.
+    m_undo = new UndoJournal(*this);
+    connect(&QueryProjectData, &Table::fieldChanged, m_undo, &UndoJournal::noteUntrackedChange);
+    connect(m_undo, &UndoJournal::replayed, this, [this](Bookmark room) {
+        if (room && RoomQuery.bookmark() != room)
+            RoomQuery.gotoBookmark(room);
+        showCurrentRoom();
+        SetModified(m_undo->differsFromSaved());
+    });
 }
 
 ProjectDocument::~ProjectDocument()
 {
+    delete m_undo;   // it lets go of the tables, which go before the children of this object
+    m_undo = nullptr;
     RoomQuery.beforePost = nullptr;
     delete m_calc;
 }
@@ -294,6 +308,7 @@ bool ProjectDocument::LoadProject(const QString &FileName)
     SetFileName(FileName);
     emit projectOpened();
     emit atmosphereChanged(ProjectData.IsClear);
+    m_undo->markSaved();
     SetModified(false);
     return true;
 }
@@ -346,6 +361,7 @@ bool ProjectDocument::saveTo(const QString &path)
         reportError(e.message());
         return false;
     }
+    m_undo->markSaved();
     SetModified(false);
     return true;
 }
@@ -413,6 +429,7 @@ bool ProjectDocument::beginNewProject()
     emit captionChanged(m_caption);
     emptyProject();
     emit projectClosed();
+    m_undo->markSaved();
     SetModified(false);
     return true;
 }
@@ -450,6 +467,7 @@ void ProjectDocument::loadSolarTables()
 void ProjectDocument::confirmNewProject(const Table &cities, bool isClear)
 {
     SetFileName(untitledName());
+    m_undo->markSaved();
     SetModified(false);
     ProjectData.ProjectName = untitledName();
     emit projectOpened();
@@ -510,6 +528,9 @@ void ProjectDocument::recalcCurrentRoom(const std::function<void()> &adjust)
 void ProjectDocument::recalcAllRooms(const std::function<void(int, int)> &progress,
                                      const std::function<void()> &adjust)
 {
+    // every room's results move to the new inputs at once: not a step that can be undone, and the
+    // earlier steps would bring back results of the old climate
+    UndoJournal::Untracked untracked(*m_undo);
     const Bookmark keep = RoomQuery.bookmark();
     const int count = RoomQuery.rowCount();
     RoomQuery.disableControls();
@@ -547,6 +568,7 @@ void ProjectDocument::showCurrentRoom()
 
 void ProjectDocument::addFloor(const QString &name)
 {
+    UndoJournal::Step step(*m_undo, QStringLiteral("Новый этаж"));
     RoomQuery.append();
     RoomQuery.setValue(QStringLiteral("R_PARENT"), 0);
     RoomQuery.setValue(QStringLiteral("R_NUMNAME"), name);
@@ -564,6 +586,7 @@ void ProjectDocument::addFloor(const QString &name)
 
 void ProjectDocument::renameFloor(const QString &newName)
 {
+    UndoJournal::Step step(*m_undo, QStringLiteral("Переименование этажа"));
     ignoringErrors([&] {
         RoomQuery.edit();
         RoomQuery.setValue(QStringLiteral("R_NUMNAME"), newName);
@@ -631,6 +654,7 @@ bool ProjectDocument::roomNumberExists(int number)
 ProjectDocument::AddRoomResult ProjectDocument::addRoom(int number, const QString &name, int temperature,
                                                         const QString &floorName)
 {
+    UndoJournal::Step step(*m_undo, QStringLiteral("Новое помещение"));
     AddRoomResult result;
     if (roomNumberExists(number)) {
         m_prompt->notify(QStringLiteral("Помещение с данным номером уже существует!"),
@@ -697,6 +721,7 @@ ProjectDocument::AddRoomResult ProjectDocument::addRoom(int number, const QStrin
 
 void ProjectDocument::renameRoom(const QString &newName)
 {
+    UndoJournal::Step step(*m_undo, QStringLiteral("Переименование помещения"));
     ignoringErrors([&] {
         RoomQuery.edit();
         RoomQuery.setValue(QStringLiteral("R_NAME"), newName);
@@ -712,6 +737,7 @@ void ProjectDocument::renameRoom(const QString &newName)
 
 bool ProjectDocument::renumberRoom(int number)
 {
+    UndoJournal::Step step(*m_undo, QStringLiteral("Изменение номера помещения"));
     if (number < kMinRoomNumber || number > kMaxRoomNumber) {
         m_prompt->beep();
         m_prompt->notify(rangeRefusal(QString::number(number), kMinRoomNumber, kMaxRoomNumber),
@@ -742,6 +768,7 @@ bool ProjectDocument::renumberRoom(int number)
 
 void ProjectDocument::copyRoom()
 {
+    UndoJournal::Step step(*m_undo, QStringLiteral("Копирование помещения"));
     int refusedNumber = 0;   // the number a copy would get above 999: nothing is copied
     RoomQuery.disableControls();
     ignoringErrors([&] {
@@ -791,6 +818,7 @@ void ProjectDocument::copyRoom()
 
 void ProjectDocument::deleteRoom()
 {
+    UndoJournal::Step step(*m_undo, QStringLiteral("Удаление помещения"));
     const PromptAnswer a = m_prompt->ask({QStringLiteral("Вы действительно хотите удалить помещение?\r\n"),
                                           QStringLiteral("Удаление помещения"), PromptIcon::Question,
                                           PromptButtons::OkCancel, PromptAnswer::Ok});

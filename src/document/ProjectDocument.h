@@ -42,6 +42,8 @@ public:
     TProjectData ProjectData;
     HeatGainState CalcState;
     HeatGainCalculator &calculator() { return *m_calc; }
+    // Undo and redo of room edits and tree commands.
+    class UndoJournal &undoJournal() { return *m_undo; }
 
     // The reference tables the calculation reads (owned by the reference store).
     void setCalcTables(const CalcTables &tables);
@@ -146,6 +148,7 @@ private:
 
     UserPrompt *m_prompt;
     HeatGainCalculator *m_calc = nullptr;
+    class UndoJournal *m_undo = nullptr;
     bool m_modified = false;
     ClimateCause m_climateCause = ClimateCause::Reset;
     QString m_caption;

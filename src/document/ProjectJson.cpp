@@ -1,5 +1,6 @@
 #include "document/ProjectJson.h"
 
+#include "calc/CoincidentLoad.h"
 #include "platform/Rounding.h"
 #include "refdata/ReferenceLayouts.h"
 
@@ -787,6 +788,13 @@ QJsonValue numberOrNull(const QVariant &v)
     return v.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(v.toDouble());
 }
 
+void insertHourlyLoad(QJsonObject &o, const HourlyLoad &load)
+{
+    o.insert(QStringLiteral("hourlyTotal"), arrayOf(load.total));
+    o.insert(QStringLiteral("peakHour"), load.peakHour);
+    o.insert(QStringLiteral("peakValue"), load.peakValue);
+}
+
 } // namespace
 
 QJsonObject recalcProject(ProjectDocument &doc)
@@ -806,6 +814,10 @@ QJsonObject recalcProject(ProjectDocument &doc)
     static const QStringList resultFields{"RES_OKNO",  "RES_STENA", "RES_KROVLJA", "RES_PEOPLE",
                                           "RES_LAMP",  "RES_VOZDUX", "RES_DRUGOE", "RES_ITOG"};
     QJsonArray rooms;
+    // coincident loads are formed on a copy of the state, so the arrays written below stay the room's
+    HeatGainState scratch = doc.CalcState;
+    HeatGainCalculator coincident(scratch, doc.ProjectData, doc.QueryProjectData, doc.calculator().tables());
+    std::vector<HourlyLoad> loads;
     std::vector<Bookmark> marks;
     for (int i = 0; i < rq.rowCount(); ++i)
         marks.push_back(rq.bookmarkAt(i));
@@ -854,6 +866,8 @@ QJsonObject recalcProject(ProjectDocument &doc)
         room.insert(QStringLiteral("WallHourlyGains"), arrayOf(st.WallHourlyGains));
         room.insert(QStringLiteral("T3Array"), arrayOf(st.T3Array));
         room.insert(QStringLiteral("RoofHourlyGains"), arrayOf(st.RoofHourlyGains));
+        loads.push_back(roomHourlyLoad(coincident, rq));
+        insertHourlyLoad(room, loads.back());
         rooms.append(room);
     }
     rq.first();
@@ -869,6 +883,12 @@ QJsonObject recalcProject(ProjectDocument &doc)
     QJsonObject out;
     out.insert(QStringLiteral("rooms"), rooms);
     out.insert(QStringLiteral("totals"), totals);
+    const HourlyLoad building = buildingHourlyLoad(loads);
+    QJsonObject b;
+    insertHourlyLoad(b, building);
+    b.insert(QStringLiteral("designSum"), building.designSum);
+    b.insert(QStringLiteral("diversity"), building.diversity());
+    out.insert(QStringLiteral("building"), b);
     return out;
 }
 

@@ -865,9 +865,13 @@ void Table::post()
 
     Bookmark id;
     int storageIndex;
+    const bool inserted = m_state != TableState::Edit;
+    QVector<QVariant> before;
     if (m_state == TableState::Edit) {
         rebuildView();
         storageIndex = m_view[size_t(m_cur)];
+        if (onRowChange)
+            before = m_rows[size_t(storageIndex)].values;
         m_rows[size_t(storageIndex)].values = m_buffer;
         id = m_rows[size_t(storageIndex)].id;
     } else {
@@ -884,6 +888,12 @@ void Table::post()
         }
     }
     placeSorted(storageIndex);
+    if (onRowChange) {
+        if (inserted)
+            journal(RowChangeKind::Insert, id, storageIndexOf(id), {}, m_buffer);
+        else if (before != m_buffer)
+            journal(RowChangeKind::Modify, id, storageIndexOf(id), std::move(before), m_buffer);
+    }
     m_buffer.clear();
     m_bufferModified = false;
     m_state = TableState::Browse;
@@ -930,6 +940,9 @@ void Table::remove()
     if (m_cur < 0 || m_cur >= int(m_view.size()))
         return;
     const int storageIndex = m_view[size_t(m_cur)];
+    if (onRowChange)
+        journal(RowChangeKind::Remove, m_rows[size_t(storageIndex)].id, storageIndex,
+                m_rows[size_t(storageIndex)].values, {});
     m_rows.erase(m_rows.begin() + storageIndex);
     m_changed = true;
     syncCursorAfterChange(0);
@@ -943,6 +956,8 @@ void Table::emptyTable()
         cancel();
     const bool had = !m_rows.empty();
     m_rows.clear();
+    if (onRowChange)
+        journal(RowChangeKind::Reset, 0, -1, {}, {});
     if (had)
         m_changed = true;
     invalidateView();
@@ -1042,6 +1057,76 @@ void Table::notifyCurrent()
         return;
     }
     emit currentChanged();
+}
+
+void Table::journal(RowChangeKind kind, Bookmark id, int storageIndex, QVector<QVariant> before,
+                    QVector<QVariant> after)
+{
+    RowChange c;
+    c.kind = kind;
+    c.id = id;
+    c.storageIndex = storageIndex;
+    c.before = std::move(before);
+    c.after = std::move(after);
+    onRowChange(c);
+}
+
+// ---- Putting rows back --------------------------------------------------------------------------
+
+bool Table::restoreRowValues(Bookmark id, const QVector<QVariant> &values)
+{
+    if (isEditing())
+        cancel();
+    const int i = storageIndexOf(id);
+    if (i < 0 || values.size() != fieldCount())
+        return false;
+    const Bookmark keep = bookmark();
+    m_rows[size_t(i)].values = values;
+    placeSorted(i);
+    afterRestore(keep);
+    return true;
+}
+
+bool Table::removeRowById(Bookmark id)
+{
+    if (isEditing())
+        cancel();
+    const int i = storageIndexOf(id);
+    if (i < 0)
+        return false;
+    const Bookmark keep = bookmark();
+    m_rows.erase(m_rows.begin() + i);
+    afterRestore(keep);
+    return true;
+}
+
+bool Table::reinsertRow(Bookmark id, int storageIndex, const QVector<QVariant> &values)
+{
+    if (isEditing())
+        cancel();
+    if (id == 0 || storageIndexOf(id) >= 0 || values.size() != fieldCount())
+        return false;
+    const Bookmark keep = bookmark();
+    Row r;
+    r.id = id;
+    r.values = values;
+    const int at = std::clamp(storageIndex, 0, int(m_rows.size()));
+    m_rows.insert(m_rows.begin() + at, std::move(r));
+    placeSorted(at);
+    m_nextId = std::max(m_nextId, id + 1);
+    afterRestore(keep);
+    return true;
+}
+
+// The cursor stays on its row where that row is still there.
+void Table::afterRestore(Bookmark keep)
+{
+    invalidateView();
+    m_changed = true;
+    syncCursorAfterChange(keep);
+    m_bof = m_eof = m_view.empty();
+    notifyRows();
+    notifyCurrent();
 }
 
 void Table::notifyRows()
@@ -1340,6 +1425,8 @@ void Table::loadFromBytes(const QByteArray &packet)
 // After the rows were replaced as a whole: sorted, unchanged since loading, cursor on the first row.
 void Table::rowsReplaced()
 {
+    if (onRowChange)
+        journal(RowChangeKind::Reset, 0, -1, {}, {});
     sortRows();
     m_changed = false;
     invalidateView();

@@ -233,6 +233,25 @@ public:
     bool changedSinceLoad() const { return m_changed; }
     void setChangedSinceLoad(bool on) { m_changed = on; }
 
+    // ---- Row journal (undo and redo) -------------------------------------------------------------
+    // Every stored change of a row is reported as it happens: a post of an edit (Modify, with the
+    // values before and after), a post of a new row (Insert), a delete (Remove, with its place in
+    // storage) and a replacement of all rows (Reset: loading, emptying). Putting rows back through
+    // the restore operations is not reported; they run no hooks and tell the views.
+    enum class RowChangeKind { Insert, Modify, Remove, Reset };
+    struct RowChange {
+        RowChangeKind kind = RowChangeKind::Reset;
+        Bookmark id = 0;
+        int storageIndex = -1;
+        QVector<QVariant> before;   // Modify, Remove
+        QVector<QVariant> after;    // Insert, Modify
+    };
+    std::function<void(const RowChange &)> onRowChange;
+    // Each returns false when the row is not there (or, for reinsertRow, already there).
+    bool restoreRowValues(Bookmark id, const QVector<QVariant> &values);
+    bool removeRowById(Bookmark id);
+    bool reinsertRow(Bookmark id, int storageIndex, const QVector<QVariant> &values);
+
     // ---- Serialization --------------------------------------------------------------------------
     qint32 nextAutoInc() const { return m_nextAutoInc; }
     void setNextAutoInc(qint32 v) { m_nextAutoInc = v; }
@@ -278,6 +297,9 @@ private:
     void syncCursorAfterChange(Bookmark keep);
     void notifyCurrent();
     void notifyRows();
+    void journal(RowChangeKind kind, Bookmark id, int storageIndex, QVector<QVariant> before,
+                 QVector<QVariant> after);
+    void afterRestore(Bookmark keep);
     void notifyState();
     void onMasterChanged();
     void rowsReplaced();

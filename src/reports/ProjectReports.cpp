@@ -1,6 +1,7 @@
 #include "reports/ProjectReports.h"
 
 #include "calc/HeatGainCalculator.h"
+#include "document/HourlyLoads.h"
 #include "document/ProjectDocument.h"
 #include "platform/Rounding.h"
 #include "platform/UserPrompt.h"
@@ -297,9 +298,41 @@ void ProjectReports::buildProjectPart()
     // the building total, rounded to 0.01 W as everywhere it is shown
     t[7]->setText(watts(roundTo(total, 2)));
     t[8]->setText(m_doc.FFileName);
+    writeCoincidentLoad(r);
 
     r.registerDataset(QString::fromLatin1(kReportDataset), &m_doc.RoomQuery);
     r.prepare(false);
+}
+
+// The building's coincident load, where the template has its objects (a template of its own
+// without them prints the rest as before): peak hour and value, the sum of design gains, the
+// diversity ratio and the hourly totals Memo_QB6..Memo_QB18.
+void ProjectReports::writeCoincidentLoad(Report &r)
+{
+    const auto text = [&r](const QString &name) { return r.findObject(name, ReportObjectKind::Text); };
+    ReportObject *peak = text(QStringLiteral("Memo_PEAK"));
+    if (!peak)
+        return;
+    const QLocale loc;
+    std::optional<ProjectLoads> loads;
+    try {
+        loads = projectLoads(m_doc);
+    } catch (const std::exception &) {
+        // the windows cannot be computed: the section says so rather than print a wrong sum
+    }
+    if (!loads) {
+        peak->setText(QStringLiteral("не рассчитана: нет таблицы солнечной радиации"));
+        return;
+    }
+    const HourlyLoad &b = loads->building;
+    peak->setText(QStringLiteral("%1 Вт в %2 ч").arg(formatGeneral(roundTo(b.peakValue, 1), loc)).arg(b.peakHour));
+    if (ReportObject *o = text(QStringLiteral("Memo_DESIGNSUM")))
+        o->setText(formatGeneral(roundTo(b.designSum, 1), loc) + kWatt);
+    if (ReportObject *o = text(QStringLiteral("Memo_DIVERSITY")))
+        o->setText(loc.toString(b.diversity(), 'f', 2));
+    for (int s = 0; s < kHourSlots; ++s)
+        if (ReportObject *o = text(QStringLiteral("Memo_QB%1").arg(kFirstHour + s)))
+            o->setText(formatGeneral(roundTo(b.total[size_t(s)], 1), loc));
 }
 
 void ProjectReports::reportFailure(ReportHost &host, const QString &message)

@@ -74,6 +74,7 @@ public:
     static QString hourlyText(double value, const QLocale &locale = QLocale());
 
 private:
+    void writeCoincidentLoad(Report &r);
     void reportFailure(ReportHost &host, const QString &message);
 
     ProjectDocument &m_doc;

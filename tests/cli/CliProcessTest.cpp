@@ -304,3 +304,49 @@ TEST(Cli, ReportWritesTheFourFormatsAndRefusesWithoutLeavingAFile)
     EXPECT_TRUE(err.contains("Не найден шаблон отчета") && err.contains("tp_report_cr.fr3")) << err.toStdString();
     EXPECT_FALSE(QFile::exists(out));
 }
+
+TEST(Cli, ResultsCsvOpensInPythonWithRecalcTotalsAndCheckListsRooms)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("x.qtx2");
+    ASSERT_EQ(cli({"import", kExample, "-o", file}).code, 0);
+    const CliRun recalc = cli({"recalc", file});
+    ASSERT_EQ(recalc.code, 0) << recalc.err.toStdString();
+    const QJsonObject results = json(recalc.out);
+    EXPECT_TRUE(results["building"]["peakHour"].isDouble());
+    EXPECT_EQ(results["building"]["hourlyTotal"].toArray().size(), 13);
+
+    QProcessEnvironment ru = QProcessEnvironment::systemEnvironment();
+    ru.insert("LC_ALL", "ru_RU.UTF-8");
+    const QString csv = dir.filePath("r.csv");
+    const CliRun written = cli({"results", file, "--csv", "-o", csv}, ru);
+    ASSERT_EQ(written.code, 0) << written.err.toStdString();
+    ASSERT_EQ(cli({"results", file, "--csv", "--hourly", "-o", dir.filePath("h.csv")}, ru).code, 0);
+
+    // a spreadsheet's reader: Python's csv module, ';' and decimal commas, BOM-aware
+    QProcess py;
+    py.start("python3", {"-c", "import csv, json, sys\n"
+                               "rows = list(csv.DictReader(open(sys.argv[1], encoding='utf-8-sig'), delimiter=';'))\n"
+                               "hourly = list(csv.DictReader(open(sys.argv[2], encoding='utf-8-sig'), delimiter=';'))\n"
+                               "print(json.dumps({'totals': {r['Номер']: float(r['Итого, Вт'].replace(',', '.'))"
+                               " for r in rows}, 'hourly': len(hourly)}))",
+                         csv, dir.filePath("h.csv")});
+    if (!py.waitForStarted(10000))
+        GTEST_SKIP() << "python3 is not installed";
+    ASSERT_TRUE(py.waitForFinished(30000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    const QJsonObject parsed = json(py.readAllStandardOutput());
+    const QJsonArray rooms = results["rooms"].toArray();
+    EXPECT_EQ(parsed["totals"].toObject().size(), rooms.size());
+    EXPECT_EQ(parsed["hourly"].toInt(), rooms.size() * 13);
+    for (const QJsonValue &v : rooms) {
+        const QJsonObject r = v.toObject();
+        const QString number = QString::number(r["R_NUM"].toInt());
+        EXPECT_NEAR(parsed["totals"][number].toDouble(), r["RES_ITOG"].toDouble(), 0.005) << number.toStdString();
+    }
+
+    const CliRun check = cli({"check", file});
+    ASSERT_EQ(check.code, 0) << check.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(check.out), QStringLiteral("Замечаний нет\n"));
+    EXPECT_EQ(cli({"results", file}).code, 2);   // --csv is the only format
+}

@@ -6,6 +6,7 @@
 #include "calc/CalcFixture.h"
 #include "model/DataFile.h"
 #include "document/ProjectDocument.h"
+#include "document/UndoJournal.h"
 #include "platform/DurableFile.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QUndoStack>
 
 #include <functional>
 
@@ -624,4 +626,122 @@ TEST(ProjectDocument, MissingSolarTableOfTheBandIsToldOnceAndWindowsAreNotComput
     doc.recalcAllRooms();
     doc.loadSolarTables();
     EXPECT_EQ(prompt.messages.size(), 2u);
+}
+
+namespace {
+
+// Every stored value of every row, in storage order (the key counter is not a row's).
+QList<QVariantList> rowsOf(const Table &t)
+{
+    QList<QVariantList> out;
+    for (int i = 0; i < t.rowCount(); ++i) {
+        QVariantList row;
+        for (int p = 0; p < t.fieldCount(); ++p)
+            row << t.valueAt(i, p);
+        out << row;
+    }
+    return out;
+}
+
+QStringList numbersOf(ProjectDocument &doc)
+{
+    QStringList out;
+    Table &t = doc.RoomQuery;
+    for (int i = 0; i < t.rowCount(); ++i)
+        out << t.valueAt(i, t.fieldIndex("R_NUMNAME")).toString();
+    return out;
+}
+
+} // namespace
+
+// Undo and redo of the building's rows: each tree command and each room edit is one step; undo
+// puts the rows back exactly (bookmarks, keys, captions, stored results) and shows the room, redo
+// does it again; a change of city and a load drop the steps; the modified flag follows the save.
+
+TEST(UndoJournal, TreeCommandsAndRoomEditsUndoAndRedoAsOneStepEach)
+{
+    Fixture f;
+    const int fk = f.floor("1 этаж");
+    f.room(fk, 101);
+    f.room(fk, 102);
+    const QStringList built = numbersOf(f.doc);
+    const QList<QVariantList> rows = rowsOf(f.doc.RoomQuery);
+
+    // renumber: the number, the caption and the tree's row come back
+    ASSERT_TRUE(f.doc.RoomQuery.locate("R_NUM", 102, false, false));
+    const Bookmark b = f.doc.RoomQuery.bookmark();
+    ASSERT_TRUE(f.doc.renumberRoom(205));
+    EXPECT_EQ(f.doc.undoJournal().stack().undoText(), "Изменение номера помещения");
+    f.doc.RoomQuery.first();
+    f.doc.undoJournal().undo();
+    EXPECT_EQ(numbersOf(f.doc), built);
+    EXPECT_EQ(f.doc.RoomQuery.bookmark(), b) << "undo shows the room concerned";
+    EXPECT_EQ(f.doc.RoomQuery.value("R_NUMNAME").toString(), "102 Офис");
+    EXPECT_EQ(rowsOf(f.doc.RoomQuery), rows);
+    f.doc.undoJournal().redo();
+    EXPECT_EQ(f.doc.RoomQuery.value("R_NUM").toInt(), 205);
+    f.doc.undoJournal().undo();
+
+    // an edit of the room: inputs and the results computed from them come back together
+    const double before = f.doc.RoomQuery.value("RES_VOZDUX").toDouble();
+    f.doc.RoomQuery.edit();
+    f.doc.RoomQuery.setValue("R_FLOW", 300);
+    f.doc.RoomQuery.post();
+    EXPECT_NE(f.doc.RoomQuery.value("RES_VOZDUX").toDouble(), before);
+    EXPECT_EQ(f.doc.undoJournal().stack().undoText(), "Изменение помещения 102");
+    f.doc.undoJournal().undo();
+    EXPECT_EQ(f.doc.RoomQuery.value("RES_VOZDUX").toDouble(), before);
+    EXPECT_EQ(rowsOf(f.doc.RoomQuery), rows);
+
+    // copy and delete: the row goes and comes back with its bookmark and key
+    f.doc.copyRoom();
+    const int copied = f.doc.RoomQuery.value("R_NUM").toInt();
+    EXPECT_EQ(numbersOf(f.doc).size(), built.size() + 1);
+    f.doc.undoJournal().undo();
+    EXPECT_EQ(numbersOf(f.doc), built);
+    ASSERT_TRUE(f.doc.RoomQuery.locate("R_NUM", 101, false, false));
+    const Bookmark gone = f.doc.RoomQuery.bookmark();
+    const int key = f.doc.RoomQuery.value("R_INC").toInt();
+    f.prompt.answers.push_back(PromptAnswer::Ok);
+    f.doc.deleteRoom();
+    EXPECT_FALSE(f.doc.RoomQuery.locate("R_NUM", 101, false, false));
+    f.doc.undoJournal().undo();
+    ASSERT_TRUE(f.doc.RoomQuery.gotoBookmark(gone));
+    EXPECT_EQ(f.doc.RoomQuery.value("R_INC").toInt(), key);
+    EXPECT_EQ(rowsOf(f.doc.RoomQuery), rows);
+    f.doc.undoJournal().redo();
+    EXPECT_FALSE(f.doc.RoomQuery.gotoBookmark(gone));
+    EXPECT_NE(copied, 0);
+
+    // a new step drops what could be redone
+    f.doc.undoJournal().undo();
+    ASSERT_TRUE(f.doc.undoJournal().canRedo());
+    f.doc.addFloor("2 этаж");
+    EXPECT_FALSE(f.doc.undoJournal().canRedo());
+}
+
+TEST(UndoJournal, ChangeOfCityAndLoadingDropTheStepsAndModifiedFollowsTheSave)
+{
+    Fixture f;
+    f.room(f.floor("1 этаж"), 101);
+    const QString file = f.path("p.qtx2");
+    f.doc.SaveProject(file);
+    ASSERT_TRUE(f.doc.LoadProject(file));
+    EXPECT_FALSE(f.doc.undoJournal().canUndo()) << "a loaded project starts with no steps";
+    EXPECT_FALSE(f.doc.modified());
+
+    ASSERT_TRUE(f.doc.RoomQuery.locate("R_NUM", 101, false, false));
+    ASSERT_TRUE(f.doc.renumberRoom(7));
+    EXPECT_TRUE(f.doc.modified());
+    f.doc.undoJournal().undo();
+    EXPECT_FALSE(f.doc.modified()) << "back to the file as saved";
+    f.doc.undoJournal().redo();
+    EXPECT_TRUE(f.doc.modified());
+
+    // the city's recalculation is no step, and the steps before it are gone with the old climate
+    f.cities.last();
+    f.doc.changeCity(f.cities);
+    EXPECT_FALSE(f.doc.undoJournal().canUndo());
+    EXPECT_FALSE(f.doc.undoJournal().canRedo());
+    EXPECT_TRUE(f.doc.modified());
 }

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        // settings of this test only: tests run side by side and must not see each other's
+        for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
         const QDir source(sourcePath(QStringLiteral("data/Xml_db")));
         QDir().mkpath(dir.filePath(QStringLiteral("Xml_db")));
         for (const QString &f : source.entryList({QStringLiteral("*.xml")}, QDir::Files))

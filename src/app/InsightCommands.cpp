@@ -1,0 +1,339 @@
+#include "app/InsightCommands.h"
+
+#include "app/CommandTable.h"
+#include "app/MainWindow.h"
+#include "app/RoomEditor.h"
+#include "calc/widgets/BuildingLoadDialog.h"
+#include "document/HourlyLoads.h"
+#include "document/InputChecks.h"
+#include "document/ProjectDocument.h"
+#include "document/ResultsCsv.h"
+#include "document/UndoJournal.h"
+#include "model/widgets/BuildingTreeModel.h"
+#include "model/widgets/BuildingTreeView.h"
+#include "platform/DurableFile.h"
+#include "platform/UserPrompt.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUndoStack>
+
+namespace kelvara {
+
+namespace {
+
+constexpr int kBookmarkRole = Qt::UserRole;
+constexpr int kPageRole = Qt::UserRole + 1;
+constexpr int kElementRole = Qt::UserRole + 2;
+
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+InsightCommands::InsightCommands(MainWindow &window, ProjectDocument &doc, UserPrompt *prompt)
+    : QObject(&window), m_window(window), m_doc(doc), m_prompt(prompt)
+{
+    m_buildingDialog = new BuildingLoadDialog(&window);
+
+    // The checks list: a dock under the editor, hidden until asked for.
+    m_dock = new QDockWidget(QStringLiteral("Замечания к исходным данным"), &window);
+    m_dock->setObjectName(QStringLiteral("InputChecksDock"));
+    m_list = new QTreeWidget(m_dock);
+    m_list->setObjectName(QStringLiteral("InputChecksList"));
+    m_list->setColumnCount(2);
+    m_list->setHeaderLabels({QStringLiteral("Помещение"), QStringLiteral("Замечание")});
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_list->header()->setStretchLastSection(true);
+    m_dock->setWidget(m_list);
+    window.addDockWidget(Qt::BottomDockWidgetArea, m_dock);
+    m_dock->hide();
+    connect(m_list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { goToWarning(item); });
+
+    // The list follows the rooms while it is shown; a burst of changes is checked once.
+    m_refresh = new QTimer(this);
+    m_refresh->setSingleShot(true);
+    m_refresh->setInterval(250);
+    connect(m_refresh, &QTimer::timeout, this, &InsightCommands::refreshChecks);
+    const auto later = [this] {
+        if (!m_dock->isHidden())
+            m_refresh->start();
+    };
+    connect(&doc.RoomQuery, &Table::rowsChanged, this, later);
+    connect(&doc, &ProjectDocument::projectOpened, this, later);
+    connect(&doc, &ProjectDocument::projectClosed, this, [this] { m_list->clear(); });
+    connect(m_dock, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+        if (shown)
+            m_refresh->start();
+    });
+
+    // The last projects: after the report items of the "Файл" menu, before "Выход".
+    m_recentMenu = new QMenu(QStringLiteral("Последние проекты"), &window);
+    m_recentMenu->setObjectName(QStringLiteral("RecentFilesMenu"));
+    if (QAction *exit = window.action(QStringLiteral("ExitAction"))) {
+        for (QAction *top : window.menuBar()->actions()) {
+            if (top->menu() && top->menu()->actions().contains(exit)) {
+                top->menu()->insertMenu(exit, m_recentMenu);
+                top->menu()->insertSeparator(exit);
+                break;
+            }
+        }
+    }
+    rebuildRecentMenu();
+    const auto remember = [this] {
+        const QString file = m_doc.FFileName;
+        if (file != m_lastFile && QFileInfo(file).isAbsolute() && QFileInfo::exists(file))
+            addRecentFile(file);
+        m_lastFile = file;
+    };
+    connect(&doc, &ProjectDocument::projectOpened, this, remember);
+    connect(&doc, &ProjectDocument::captionChanged, this, remember);
+    connect(&doc, &ProjectDocument::projectClosed, this, [this] { m_lastFile.clear(); });
+}
+
+InsightCommands::~InsightCommands() = default;
+
+void InsightCommands::connectCommands(const HandlerSetter &setHandler)
+{
+    setHandler(QStringLiteral("ExportCsvAction"), [this] { exportCsv(); });
+    setHandler(QStringLiteral("BuildingLoadAction"), [this] { showBuildingLoad(); });
+    setHandler(QStringLiteral("CheckInputsAction"), [this] { showInputChecks(); });
+    setHandler(QStringLiteral("UndoAction"), [this] { undoOrRedo(true); });
+    setHandler(QStringLiteral("RedoAction"), [this] { undoOrRedo(false); });
+    QUndoStack &stack = m_doc.undoJournal().stack();
+    connect(&stack, &QUndoStack::indexChanged, this, &InsightCommands::enableCommands);
+    connect(&stack, &QUndoStack::canUndoChanged, this, &InsightCommands::enableCommands);
+    connect(&stack, &QUndoStack::canRedoChanged, this, &InsightCommands::enableCommands);
+    enableCommands();
+    connect(&m_doc.QueryProjectData, &Table::currentChanged, this, &InsightCommands::enableCommands);
+    connect(&m_doc.QueryProjectData, &Table::rowsChanged, this, &InsightCommands::enableCommands);
+}
+
+void InsightCommands::enableCommands()
+{
+    const bool project = m_doc.hasProject();
+    for (const char *name : {"ExportCsvAction", "BuildingLoadAction", "CheckInputsAction"})
+        m_window.setCommandEnabled(QString::fromLatin1(name), project);
+    // the tip names the step that would be undone or redone
+    const QUndoStack &stack = m_doc.undoJournal().stack();
+    const auto describe = [this](const char *name, bool can, const QString &what) {
+        const QString command = QString::fromLatin1(name);
+        m_window.setCommandEnabled(command, can);
+        QAction *a = m_window.action(command);
+        const CommandSpec *spec = findCommand(command);
+        if (!a || !spec)
+            return;
+        const QString tip = shortHint(spec->hint);
+        a->setToolTip(can && !what.isEmpty() ? tip.trimmed() + QStringLiteral(": ") + what : tip);
+    };
+    describe("UndoAction", stack.canUndo(), stack.undoText());
+    describe("RedoAction", stack.canRedo(), stack.redoText());
+}
+
+void InsightCommands::undoOrRedo(bool undo)
+{
+    UndoJournal &journal = m_doc.undoJournal();
+    try {
+        // a pending edit of the current room is stored first: it is the step undone then
+        m_doc.RoomQuery.checkBrowseOrPost();
+    } catch (const std::exception &) {
+        return;   // the row cannot be stored: nothing is undone behind it
+    }
+    if (undo)
+        journal.undo();
+    else
+        journal.redo();
+}
+
+// ---- CSV ------------------------------------------------------------------------------------------
+
+bool InsightCommands::exportCsv()
+{
+    if (!m_doc.hasProject())
+        return false;
+    const QString caption = QStringLiteral("Экспорт результатов");
+    ProjectLoads loads;
+    try {
+        loads = projectLoads(m_doc);
+    } catch (const std::exception &e) {
+        m_prompt->notify(QStringLiteral("Результаты не записаны: %1.").arg(QString::fromUtf8(e.what())), caption,
+                         PromptIcon::Error);
+        return false;
+    }
+    FileChoice choice;
+    choice.title = caption;
+    choice.filter = QStringLiteral("Результаты по помещениям (*.csv)|*.csv|"
+                                   "Результаты по помещениям и часам (*.csv)|*.csv");
+    choice.defaultSuffix = QStringLiteral("csv");
+    const QFileInfo project(m_doc.FFileName);
+    choice.initialName = project.isAbsolute()
+                             ? QDir(project.absolutePath()).filePath(project.completeBaseName() + QStringLiteral(".csv"))
+                             : QStringLiteral("Результаты.csv");
+    int filter = 0;
+    const QString path = m_prompt->chooseSaveFileAndFilter(choice, &filter);
+    if (path.isEmpty())
+        return false;
+    try {
+        writeFileDurably(path, resultsCsv(loads, filter == 1));
+    } catch (const FileWriteError &e) {
+        m_prompt->notify(e.message(), caption, PromptIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+// ---- Building load --------------------------------------------------------------------------------
+
+void InsightCommands::showBuildingLoad()
+{
+    if (!m_doc.hasProject())
+        return;
+    ProjectLoads loads;
+    try {
+        loads = projectLoads(m_doc);
+    } catch (const std::exception &e) {
+        m_prompt->notify(QStringLiteral("Нагрузка здания не рассчитана: %1.").arg(QString::fromUtf8(e.what())),
+                         QStringLiteral("Нагрузка здания по часам"), PromptIcon::Error);
+        return;
+    }
+    m_buildingDialog->fill(loads.building, int(loads.rooms.size()));
+    if (m_window.runDialog)
+        m_window.runDialog(*m_buildingDialog);
+    else
+        m_buildingDialog->exec();
+}
+
+// ---- Input checks ---------------------------------------------------------------------------------
+
+void InsightCommands::showInputChecks()
+{
+    m_dock->show();
+    m_dock->raise();
+    refreshChecks();
+    m_list->setFocus();
+}
+
+void InsightCommands::refreshChecks()
+{
+    m_refresh->stop();
+    const QString current = m_list->currentItem() ? m_list->currentItem()->text(0) : QString();
+    m_list->clear();
+    const std::vector<InputWarning> warnings = checkInputs(m_doc);
+    for (const InputWarning &w : warnings) {
+        auto *item = new QTreeWidgetItem(m_list, {w.room, w.reason});
+        item->setData(0, kBookmarkRole, QVariant::fromValue(w.bookmark));
+        item->setData(0, kPageRole, int(w.page));
+        item->setData(0, kElementRole, w.element);
+        item->setToolTip(1, w.reason);
+    }
+    if (warnings.empty() && m_doc.hasProject()) {
+        auto *none = new QTreeWidgetItem(m_list, {QString(), QStringLiteral("Замечаний нет")});
+        none->setFlags(Qt::ItemIsEnabled);
+    }
+    m_dock->setWindowTitle(warnings.empty() ? QStringLiteral("Замечания к исходным данным")
+                                            : QStringLiteral("Замечания к исходным данным (%1)").arg(warnings.size()));
+    if (!current.isEmpty()) {
+        const auto found = m_list->findItems(current, Qt::MatchExactly, 0);
+        if (!found.isEmpty())
+            m_list->setCurrentItem(found.first());
+    }
+}
+
+void InsightCommands::goToWarning(QTreeWidgetItem *item)
+{
+    if (!item || !item->data(0, kBookmarkRole).isValid())
+        return;
+    const Bookmark b = item->data(0, kBookmarkRole).value<Bookmark>();
+    BuildingTreeView *tree = m_window.buildingTree();
+    auto *model = qobject_cast<BuildingTreeModel *>(tree->model());
+    const QModelIndex index = model ? model->indexOfBookmark(b) : QModelIndex();
+    if (!index.isValid())
+        return;   // the room is gone; the list is refreshed on the next change
+    m_window.projectTabs()->setCurrentIndex(1);
+    tree->setCurrentIndex(index);
+    if (m_doc.RoomQuery.bookmark() != b)
+        return;   // the tree refused the move (the row being left could not be stored)
+    QTabWidget *pages = m_window.roomEditorTabs();
+    const int page = item->data(0, kPageRole).toInt();
+    pages->setCurrentIndex(page);
+    const int element = item->data(0, kElementRole).toInt();
+    if (element > 0)
+        if (auto *inner = qobject_cast<QTabWidget *>(pages->widget(page)))
+            inner->setCurrentIndex(element - 1);
+}
+
+// ---- Recent files ---------------------------------------------------------------------------------
+
+QStringList InsightCommands::recentFiles() const
+{
+    return QSettings().value(recentKey()).toStringList();
+}
+
+void InsightCommands::setRecentFiles(const QStringList &files)
+{
+    QSettings settings;
+    settings.setValue(recentKey(), files.mid(0, kMaxRecent));
+    rebuildRecentMenu();
+}
+
+void InsightCommands::addRecentFile(const QString &path)
+{
+    const QString file = nativePath(path);
+    QStringList files = recentFiles();
+    files.removeAll(file);
+    files.prepend(file);
+    setRecentFiles(files);
+}
+
+void InsightCommands::openRecent(const QString &path)
+{
+    if (!QFileInfo::exists(path)) {
+        QStringList files = recentFiles();
+        files.removeAll(path);
+        setRecentFiles(files);
+        m_prompt->notify(QStringLiteral("Файл \"%1\" не найден. Он удален из списка последних проектов.").arg(path),
+                         QStringLiteral("Последние проекты"), PromptIcon::Warning);
+        return;
+    }
+    if (!m_doc.AskSaveChanges())
+        return;
+    m_doc.LoadProject(path);
+}
+
+void InsightCommands::rebuildRecentMenu()
+{
+    m_recentMenu->clear();
+    const QStringList files = recentFiles();
+    int n = 0;
+    for (const QString &file : files) {
+        ++n;
+        // "&1 office.qtx2" with the whole path as its tip; '&' of a name is shown, not an accelerator
+        QString shown = QFileInfo(file).fileName();
+        shown.replace(u'&', QStringLiteral("&&"));
+        QAction *a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(n).arg(shown));
+        a->setToolTip(file);
+        a->setStatusTip(file);
+        connect(a, &QAction::triggered, this, [this, file] { openRecent(file); });
+    }
+    if (!files.isEmpty()) {
+        m_recentMenu->addSeparator();
+        m_recentMenu->addAction(QStringLiteral("Очистить список"), this, [this] { setRecentFiles({}); });
+    }
+    m_recentMenu->setToolTipsVisible(true);
+    m_recentMenu->setEnabled(!files.isEmpty());
+}
+
+} // namespace kelvara

@@ -1,0 +1,50 @@
+#pragma once
+// The coincident hourly loads of the open project: every room and the building.
+//
+// A view of what is already computed: the stored results (RES_*) are not touched, the charts'
+// hourly arrays are not overwritten (a scratch copy of the calculation state is used), and the
+// room cursor ends where it was.
+
+#include "calc/CoincidentLoad.h"
+#include "platform/Table.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace kelvara {
+
+class ProjectDocument;
+
+// The stored gains of a room in the order of the result panel and of the CSV export.
+inline constexpr std::array<const char *, 7> kRoomGainFields{
+    "RES_OKNO", "RES_STENA", "RES_KROVLJA", "RES_PEOPLE", "RES_LAMP", "RES_VOZDUX", "RES_DRUGOE"};
+
+struct RoomLoadEntry {
+    QString floor;     // caption of the room's floor
+    int number = 0;    // R_NUM
+    QString name;      // R_NAME
+    double area = 0;   // R_AREA, m²
+    std::array<double, 7> gains{};   // kRoomGainFields, W (null read as 0)
+    double total = 0;                // RES_ITOG, W
+    HourlyLoad load;
+    Bookmark bookmark = 0;           // the room's row in RoomQuery
+
+    double specific() const { return area > 0 ? total / area : 0.0; }   // W/m²
+};
+
+struct ProjectLoads {
+    std::vector<RoomLoadEntry> rooms;   // in RoomQuery order
+    HourlyLoad building;
+};
+
+// Throws std::runtime_error naming the cause when the project's solar tables are not
+// loaded (window gains cannot be formed) or there is no project.
+ProjectLoads projectLoads(ProjectDocument &doc);
+// The current room as it stands in the editor (an unposted edit included); none when no room is
+// current or the gains cannot be formed.
+std::optional<HourlyLoad> currentRoomLoad(ProjectDocument &doc);
+
+} // namespace kelvara

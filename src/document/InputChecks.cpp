@@ -1,0 +1,151 @@
+#include "document/InputChecks.h"
+
+#include "calc/HeatGainState.h"
+#include "document/ProjectDocument.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <array>
+
+namespace kelvara {
+
+namespace {
+
+// One stored row of the room table, read without moving its cursor.
+struct RoomRow {
+    const Table &t;
+    int viewRow;
+    QVariant value(const QString &field) const { return t.valueAt(viewRow, t.fieldIndex(field)); }
+    QString text(const QString &field) const { return value(field).toString(); }
+};
+
+double num(const RoomRow &r, const QString &field)
+{
+    const QVariant v = r.value(field);
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+QString group(const char *pattern, int n)
+{
+    return QString::fromLatin1(pattern).arg(n);
+}
+
+QString text(double v)
+{
+    return QLocale().toString(v, 'f', 1);
+}
+
+void checkRoom(const RoomRow &rq, const CheckLimits &limits, std::vector<InputWarning> &out)
+{
+    InputWarning base;
+    base.bookmark = rq.t.bookmarkAt(rq.viewRow);
+    base.number = rq.value(QStringLiteral("R_NUM")).toInt();
+    base.room = QStringLiteral("%1 %2").arg(base.number).arg(rq.text(QStringLiteral("R_NAME"))).trimmed();
+    const auto warn = [&](QString reason, EditorPage page, int element = 0) {
+        InputWarning w = base;
+        w.reason = std::move(reason);
+        w.page = page;
+        w.element = element;
+        out.push_back(std::move(w));
+    };
+
+    const double area = num(rq, QStringLiteral("R_AREA"));
+    const double total = num(rq, QStringLiteral("RES_ITOG"));
+    if (area <= 0) {
+        if (total != 0)
+            warn(QStringLiteral("площадь помещения равна нулю, а теплопритоки %1 Вт").arg(text(total)),
+                 EditorPage::General);
+    } else {
+        const double specific = total / area;
+        double lo = limits.minSpecific, hi = limits.maxSpecific;
+        const QString name = rq.text(QStringLiteral("R_NAME")).trimmed();
+        for (const SpecificRange &k : limits.kinds) {
+            if (std::any_of(k.namePrefixes.begin(), k.namePrefixes.end(),
+                            [&](const QString &p) { return name.startsWith(p, Qt::CaseInsensitive); })) {
+                lo = k.min;
+                hi = k.max;
+                break;
+            }
+        }
+        if (specific < lo || specific > hi)
+            warn(QStringLiteral("удельная нагрузка %1 Вт/м² вне пределов %2…%3 Вт/м²").arg(text(specific), text(lo), text(hi)),
+                 EditorPage::General);
+        const double people = num(rq, QStringLiteral("R_MAN")) + num(rq, QStringLiteral("R_WOMAN"))
+                              + num(rq, QStringLiteral("R_CHILD"));
+        if (people / area > limits.maxPeopleDensity)
+            warn(QStringLiteral("%1 чел. на %2 м²: больше %3 чел. на 1 м²")
+                     .arg(people)
+                     .arg(text(area), text(limits.maxPeopleDensity)),
+                 EditorPage::Other);
+    }
+
+    if (num(rq, QStringLiteral("R_FLOW")) > 0
+        && num(rq, QStringLiteral("R_FLOWTEMP")) < num(rq, QStringLiteral("R_TEMP")))
+        warn(QStringLiteral("температура наружного воздуха %1 °C ниже температуры в помещении %2 °C при расходе %3")
+                 .arg(text(num(rq, QStringLiteral("R_FLOWTEMP"))), text(num(rq, QStringLiteral("R_TEMP"))),
+                      text(num(rq, QStringLiteral("R_FLOW")))),
+             EditorPage::Other);
+
+    // Walls by orientation, to compare the glazing set in them.
+    std::array<double, kOrientations> wallArea{};
+    for (int n = 1; n <= kElements; ++n) {
+        const int o = int(num(rq, group("R_STENA%1_ORIND", n)));
+        if (o >= 0 && o < kOrientations)
+            wallArea[size_t(o)] += num(rq, group("R_STENA%1_AREA", n));
+    }
+    std::array<double, kOrientations> windowArea{};
+    std::array<int, kOrientations> firstWindow{};
+    for (int n = 1; n <= kElements; ++n) {
+        const double a = num(rq, group("R_OKNO%1_AREA", n)) * num(rq, group("R_OKNO%1_NUM", n));
+        if (a <= 0)
+            continue;
+        if (rq.text(group("R_OKNO%1_NAME", n)).trimmed().isEmpty())
+            warn(QStringLiteral("окно %1: не выбран тип остекления").arg(n), EditorPage::Windows, n);
+        const int o = int(num(rq, group("R_OKNO%1_ORIND", n)));
+        if (o >= 0 && o < kOrientations) {
+            windowArea[size_t(o)] += a;
+            if (!firstWindow[size_t(o)])
+                firstWindow[size_t(o)] = n;
+        }
+    }
+    for (size_t o = 0; o < size_t(kOrientations); ++o)
+        if (wallArea[o] > 0 && windowArea[o] > wallArea[o])
+            warn(QStringLiteral("площадь окон %1 м² больше площади стены той же ориентации %2 м²")
+                     .arg(text(windowArea[o]), text(wallArea[o])),
+                 EditorPage::Windows, firstWindow[o]);
+}
+
+} // namespace
+
+std::vector<SpecificRange> CheckLimits::defaultKinds()
+{
+    return {
+        {{QStringLiteral("Серверная"), QStringLiteral("Аппаратная"), QStringLiteral("Электрощитовая"),
+          QStringLiteral("Кухня"), QStringLiteral("Лаборатория")},
+         50, 1500},
+        {{QStringLiteral("Коридор"), QStringLiteral("Склад"), QStringLiteral("Архив"), QStringLiteral("Санузел"),
+          QStringLiteral("Лестничная"), QStringLiteral("Вестибюль"), QStringLiteral("Холл"),
+          QStringLiteral("Раздевалка"), QStringLiteral("Ванная"), QStringLiteral("Тамбур")},
+         0, 150},
+        {{QStringLiteral("Актовый"), QStringLiteral("Кинозал"), QStringLiteral("Аудитория"), QStringLiteral("Конференц"),
+          QStringLiteral("Ресторан"), QStringLiteral("Кафе"), QStringLiteral("Столовая"), QStringLiteral("Торговый"),
+          QStringLiteral("Выставочный"), QStringLiteral("Спортивный"), QStringLiteral("Фитнес")},
+         30, 400},
+    };
+}
+
+std::vector<InputWarning> checkInputs(ProjectDocument &doc, const CheckLimits &limits)
+{
+    std::vector<InputWarning> out;
+    if (!doc.hasProject())
+        return out;
+    const Table &rq = doc.RoomQuery;
+    const int posParent = rq.fieldIndexOrThrow(QStringLiteral("R_PARENT"));
+    for (int i = 0; i < rq.rowCount(); ++i)
+        if (rq.valueAt(i, posParent).toInt() != 0)
+            checkRoom(RoomRow{rq, i}, limits, out);
+    return out;
+}
+
+} // namespace kelvara

@@ -1,0 +1,97 @@
+#include "document/ResultsCsv.h"
+
+#include <QStringList>
+
+namespace kelvara {
+
+namespace {
+
+class CsvWriter {
+public:
+    explicit CsvWriter(const QLocale &locale) : m_locale(locale)
+    {
+        m_locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        m_separator = m_locale.decimalPoint() == QStringLiteral(",") ? u';' : u',';
+    }
+    bool bom() const { return m_separator == u';'; }
+
+    void text(const QString &s)
+    {
+        if (s.contains(m_separator) || s.contains(u'"') || s.contains(u'\n') || s.contains(u'\r')) {
+            QString q = s;
+            q.replace(u'"', QStringLiteral("\"\""));
+            m_line << u'"' + q + u'"';
+        } else {
+            m_line << s;
+        }
+    }
+    void number(double v, int decimals = 2) { m_line << m_locale.toString(v, 'f', decimals); }
+    void whole(int v) { m_line << QString::number(v); }
+    void endLine()
+    {
+        m_out += m_line.join(m_separator);
+        m_out += QStringLiteral("\r\n");
+        m_line.clear();
+    }
+    QByteArray bytes() const { return (bom() ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + m_out.toUtf8(); }
+
+private:
+    QLocale m_locale;
+    QChar m_separator;
+    QStringList m_line;
+    QString m_out;
+};
+
+const char *const kGainTitles[] = {"Окна, Вт",  "Стены, Вт",           "Кровля, Вт",
+                                   "Люди, Вт",  "Освещение, Вт",       "Наружный воздух, Вт",
+                                   "Дополнительные источники, Вт"};
+
+} // namespace
+
+QByteArray resultsCsv(const ProjectLoads &loads, bool hourly, const QLocale &locale)
+{
+    CsvWriter w(locale);
+    for (const char *t : {"Этаж", "Номер", "Помещение"})
+        w.text(QString::fromUtf8(t));
+    if (hourly) {
+        w.text(QStringLiteral("Час"));
+        for (int k = 0; k < kLoadKinds; ++k)
+            w.text(loadKindName(LoadKind(k)) + QStringLiteral(", Вт"));
+        w.text(QStringLiteral("Итого, Вт"));
+        w.endLine();
+        for (const RoomLoadEntry &r : loads.rooms) {
+            for (int s = 0; s < kHourSlots; ++s) {
+                w.text(r.floor);
+                w.whole(r.number);
+                w.text(r.name);
+                w.whole(kFirstHour + s);
+                for (const HourlyProfile &p : r.load.byKind)
+                    w.number(p[size_t(s)]);
+                w.number(r.load.total[size_t(s)]);
+                w.endLine();
+            }
+        }
+        return w.bytes();
+    }
+    w.text(QStringLiteral("Площадь, м²"));
+    for (const char *t : kGainTitles)
+        w.text(QString::fromUtf8(t));
+    for (const char *t : {"Итого, Вт", "Удельная нагрузка, Вт/м²", "Пиковый час"})
+        w.text(QString::fromUtf8(t));
+    w.endLine();
+    for (const RoomLoadEntry &r : loads.rooms) {
+        w.text(r.floor);
+        w.whole(r.number);
+        w.text(r.name);
+        w.number(r.area);
+        for (double g : r.gains)
+            w.number(g);
+        w.number(r.total);
+        w.number(r.specific(), 1);
+        w.whole(r.load.peakHour);
+        w.endLine();
+    }
+    return w.bytes();
+}
+
+} // namespace kelvara

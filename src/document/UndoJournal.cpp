@@ -1,0 +1,218 @@
+#include "document/UndoJournal.h"
+
+#include "document/ProjectDocument.h"
+
+#include <QUndoCommand>
+#include <QUndoStack>
+
+#include <utility>
+#include <vector>
+
+namespace kelvara {
+
+class UndoJournal::RowStep : public QUndoCommand {
+public:
+    RowStep(UndoJournal &journal, const QString &text) : QUndoCommand(text), m_journal(journal) {}
+
+    void add(Table *table, const Table::RowChange &change) { m_changes.push_back({table, change}); }
+    bool isEmpty() const { return m_changes.empty(); }
+
+    // The first redo is the command itself, already done when the step is pushed.
+    void redo() override
+    {
+        if (!m_done) {
+            m_done = true;
+            return;
+        }
+        for (const auto &[table, c] : m_changes) {
+            switch (c.kind) {
+            case Table::RowChangeKind::Insert: table->reinsertRow(c.id, c.storageIndex, c.after); break;
+            case Table::RowChangeKind::Modify: table->restoreRowValues(c.id, c.after); break;
+            case Table::RowChangeKind::Remove: table->removeRowById(c.id); break;
+            case Table::RowChangeKind::Reset: break;
+            }
+        }
+        m_journal.replayedStep(roomShown(false));
+    }
+
+    void undo() override
+    {
+        for (auto it = m_changes.rbegin(); it != m_changes.rend(); ++it) {
+            const auto &[table, c] = *it;
+            switch (c.kind) {
+            case Table::RowChangeKind::Insert: table->removeRowById(c.id); break;
+            case Table::RowChangeKind::Modify: table->restoreRowValues(c.id, c.before); break;
+            case Table::RowChangeKind::Remove: table->reinsertRow(c.id, c.storageIndex, c.before); break;
+            case Table::RowChangeKind::Reset: break;
+            }
+        }
+        m_journal.replayedStep(roomShown(true));
+    }
+
+private:
+    // The room row the step concerns that exists after it: the first one changed.
+    Bookmark roomShown(bool undone) const
+    {
+        Table &rooms = m_journal.m_doc.RoomQuery;
+        for (const auto &[table, c] : m_changes) {
+            if (table != &rooms)
+                continue;
+            const bool exists = undone ? c.kind != Table::RowChangeKind::Insert
+                                       : c.kind != Table::RowChangeKind::Remove;
+            if (exists)
+                return c.id;
+        }
+        return 0;
+    }
+
+    UndoJournal &m_journal;
+    std::vector<std::pair<Table *, Table::RowChange>> m_changes;
+    bool m_done = false;
+};
+
+UndoJournal::UndoJournal(ProjectDocument &doc) : QObject(&doc), m_doc(doc), m_stack(new QUndoStack(this))
+{
+    m_stack->setUndoLimit(200);
+    for (Table *t : {&doc.RoomQuery, &doc.EtazhDataSet})
+        t->onRowChange = [this, t](const Table::RowChange &c) { record(t, c); };
+}
+
+UndoJournal::~UndoJournal()
+{
+    m_stack->blockSignals(true);   // the windows listening may be half gone
+    m_doc.RoomQuery.onRowChange = nullptr;
+    m_doc.EtazhDataSet.onRowChange = nullptr;
+    delete m_open;
+}
+
+bool UndoJournal::canUndo() const
+{
+    return m_stack->canUndo();
+}
+
+bool UndoJournal::canRedo() const
+{
+    return m_stack->canRedo();
+}
+
+void UndoJournal::undo()
+{
+    if (m_depth > 0 || !m_stack->canUndo())
+        return;
+    m_replaying = true;
+    m_shown = 0;
+    m_stack->undo();
+    m_replaying = false;
+    emit replayed(m_shown);   // after the stack moved its index: its clean state is the new one
+}
+
+void UndoJournal::redo()
+{
+    if (m_depth > 0 || !m_stack->canRedo())
+        return;
+    m_replaying = true;
+    m_shown = 0;
+    m_stack->redo();
+    m_replaying = false;
+    emit replayed(m_shown);
+}
+
+void UndoJournal::replayedStep(Bookmark room)
+{
+    m_shown = room;
+}
+
+void UndoJournal::record(Table *table, const Table::RowChange &change)
+{
+    if (m_replaying)
+        return;
+    if (change.kind == Table::RowChangeKind::Reset) {
+        // loading, emptying: nothing before it can be put back
+        if (m_open) {
+            const QString text = m_open->text();
+            delete m_open;
+            m_open = new RowStep(*this, text);
+        }
+        m_stack->clear();
+        return;
+    }
+    if (m_suspended > 0)
+        return;
+    if (m_open) {
+        m_open->add(table, change);
+        return;
+    }
+    QString text;
+    if (table == &m_doc.RoomQuery) {
+        const QVector<QVariant> &row = change.kind == Table::RowChangeKind::Remove ? change.before : change.after;
+        const int numPos = table->fieldIndex(QStringLiteral("R_NUM"));
+        const int parentPos = table->fieldIndex(QStringLiteral("R_PARENT"));
+        const bool room = parentPos >= 0 && row.value(parentPos).toInt() != 0;
+        text = room ? QStringLiteral("Изменение помещения %1").arg(row.value(numPos).toInt())
+                    : QStringLiteral("Изменение этажа");
+    } else {
+        text = QStringLiteral("Изменение этажа");
+    }
+    auto *step = new RowStep(*this, text);
+    step->add(table, change);
+    push(step);
+}
+
+void UndoJournal::beginStep(const QString &text)
+{
+    if (m_depth++ == 0)
+        m_open = new RowStep(*this, text);
+}
+
+void UndoJournal::endStep()
+{
+    if (m_depth == 0 || --m_depth > 0)
+        return;
+    RowStep *step = m_open;
+    m_open = nullptr;
+    if (step->isEmpty())
+        delete step;
+    else
+        push(step);
+}
+
+void UndoJournal::push(RowStep *step)
+{
+    m_stack->push(step);   // calls redo(), which only marks the step done
+}
+
+void UndoJournal::markSaved()
+{
+    m_untracked = false;
+    m_stack->setClean();
+}
+
+bool UndoJournal::differsFromSaved() const
+{
+    return m_untracked || !m_stack->isClean();
+}
+
+UndoJournal::Step::Step(UndoJournal &journal, const QString &text) : m_journal(journal)
+{
+    m_journal.beginStep(text);
+}
+
+UndoJournal::Step::~Step()
+{
+    m_journal.endStep();
+}
+
+UndoJournal::Untracked::Untracked(UndoJournal &journal) : m_journal(journal)
+{
+    ++m_journal.m_suspended;
+}
+
+UndoJournal::Untracked::~Untracked()
+{
+    if (--m_journal.m_suspended == 0) {
+        m_journal.m_stack->clear();
+        m_journal.m_untracked = true;
+    }
+}
+
+} // namespace kelvara

@@ -1,0 +1,87 @@
+#pragma once
+// UndoJournal: undo and redo of the changes of the building's rows — room edits and the tree
+// commands (new, rename, renumber, copy, delete of rooms and floors).
+//
+// The room and floor tables report every stored change of a row; a change outside a command is
+// one step ("Изменение помещения 101"), the changes inside a command form one step named after
+// it. Undo puts the rows back exactly (same bookmarks, the stored results with them) and shows the
+// room concerned. Operations that change every room at once (change of city, recalculation) are
+// not undoable: their changes are not recorded and the steps before them are dropped, since
+// their stored results belong to the old climate. Loading or emptying the tables drops all steps.
+
+#include "platform/Table.h"
+
+#include <QObject>
+#include <QString>
+
+class QUndoStack;
+
+namespace kelvara {
+
+class ProjectDocument;
+
+class UndoJournal : public QObject {
+    Q_OBJECT
+public:
+    explicit UndoJournal(ProjectDocument &doc);
+    ~UndoJournal() override;
+
+    QUndoStack &stack() { return *m_stack; }
+    bool canUndo() const;
+    bool canRedo() const;
+    void undo();
+    void redo();
+
+    // The changes made while a Step lives form one undo step named `text`.
+    class Step {
+    public:
+        Step(UndoJournal &journal, const QString &text);
+        ~Step();
+        Step(const Step &) = delete;
+        Step &operator=(const Step &) = delete;
+
+    private:
+        UndoJournal &m_journal;
+    };
+    // The changes made while an Untracked lives are not undoable; the earlier steps are dropped.
+    class Untracked {
+    public:
+        explicit Untracked(UndoJournal &journal);
+        ~Untracked();
+        Untracked(const Untracked &) = delete;
+        Untracked &operator=(const Untracked &) = delete;
+
+    private:
+        UndoJournal &m_journal;
+    };
+
+    // The project as it is now is the saved (or loaded) one.
+    void markSaved();
+    // Whether the project differs from the saved one: steps since the save, or a change that is
+    // not undoable (the project's data, a change of city).
+    bool differsFromSaved() const;
+    void noteUntrackedChange() { m_untracked = true; }
+
+signals:
+    // After an undo or redo: the rows are back; `room` is the row to show (0: none).
+    void replayed(Bookmark room);
+
+private:
+    class RowStep;
+    void replayedStep(Bookmark room);
+    void record(Table *table, const Table::RowChange &change);
+    void beginStep(const QString &text);
+    void endStep();
+    void push(RowStep *step);
+
+    ProjectDocument &m_doc;
+    QUndoStack *m_stack;
+    RowStep *m_open = nullptr;   // the step of the command being run
+    int m_depth = 0;             // nesting of Step scopes
+    int m_suspended = 0;         // nesting of Untracked scopes
+    bool m_replaying = false;
+    Bookmark m_shown = 0;        // the room the step being replayed concerns
+    bool m_untracked = false;
+};
+
+} // namespace kelvara

@@ -1,0 +1,233 @@
+// Coincident loads, input checks and the CSV of results over imported projects: the peak of a room
+// and of the building is the hour of the largest sum of what recalc reports hour by hour; views
+// leave the results, the charts' arrays and the cursor as they were; each input check fires on the
+// input it names and stays quiet on the example project.
+
+#include "document/HourlyLoads.h"
+#include "document/InputChecks.h"
+#include "document/ProjectJson.h"
+#include "document/ResultsCsv.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestSupport.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace kelvara;
+
+namespace {
+
+CalcReferences &refs()
+{
+    static CalcReferences r(test::sourcePath("data/Xml_db"));
+    return r;
+}
+
+struct Doc {
+    test::ScriptedPrompt prompt;
+    ProjectDocument doc{&prompt};
+    Doc() { refs().attach(doc); }
+};
+
+QJsonObject project(const QJsonArray &rooms)
+{
+    QJsonArray all{QJsonObject{{"R_INC", 1}, {"R_PARENT", 0}, {"R_NUMNAME", "Этаж 1"}}};
+    for (const QJsonValue &r : rooms)
+        all.append(r);
+    return QJsonObject{{"format", "kelvara-project"}, {"version", 1}, {"project", QJsonObject{{"Город", "Казань"}}},
+                       {"rooms", all}};
+}
+
+QJsonObject room(int inc, int number, const QJsonObject &fields)
+{
+    QJsonObject r{{"R_INC", inc}, {"R_PARENT", 1}, {"R_NUM", number}, {"R_NAME", "Комната"}, {"R_TEMP", 23},
+                  {"R_AREA", 20.0}};
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        r.insert(it.key(), it.value());
+    return r;
+}
+
+// A room with morning sun (east window) and one with afternoon sun (west window and a roof).
+QJsonArray eastAndWest()
+{
+    const QJsonObject glazing{{"R_OKNO1_SHIRINA", 1.5}, {"R_OKNO1_VYSOTA", 1.8}, {"R_OKNO1_NUM", 2},
+                              {"R_OKNO1_NAME", "Стеклопакет"}, {"R_OKNO1_K", 1.85}, {"R_OKNO1_KALPHA", 0.74},
+                              {"R_OKNO1_KS", 0.56}, {"R_OKNO1_KT", 0.56}};
+    QJsonObject east = glazing, west = glazing;
+    east.insert("R_OKNO1_ORIENT", "В");
+    east.insert("R_MAN", 2);
+    west.insert("R_OKNO1_ORIENT", "З");
+    west.insert("RES_DRUGOE", 300);
+    west.insert("R_STENA1_ORIENT", "З");
+    west.insert("R_STENA1_SHIRINA", 5.0);
+    west.insert("R_STENA1_VYSOTA", 3.0);
+    west.insert("R_STENA1_K", 0.4);
+    west.insert("R_STENA1_VES", 500);
+    west.insert("R_KROV_AREA", 20.0);
+    west.insert("R_KROV_K", 0.3);
+    west.insert("R_KROV_VES", 400);
+    return {room(2, 101, east), room(3, 102, west)};
+}
+
+double r2(double v) { return std::round(v * 100) / 100; }
+
+} // namespace
+
+TEST(HourlyLoads, PeakIsTheHourOfTheLargestSumOfWhatRecalcReports)
+{
+    Doc d;
+    importProject(project(eastAndWest()), d.doc, &refs().cities());
+    const QJsonObject recalc = recalcProject(d.doc);
+    const ProjectLoads loads = projectLoads(d.doc);
+    ASSERT_EQ(loads.rooms.size(), 2u);
+
+    std::array<double, kHourSlots> building{};
+    double designSum = 0;
+    const QJsonArray rooms = recalc["rooms"].toArray();
+    ASSERT_EQ(rooms.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject r = rooms[i].toObject();
+        const double internal = r["RES_PEOPLE"].toDouble() + r["RES_LAMP"].toDouble() + r["RES_VOZDUX"].toDouble()
+                                + r["RES_DRUGOE"].toDouble();
+        std::array<double, kHourSlots> total{};
+        for (int s = 0; s < kHourSlots; ++s) {
+            total[size_t(s)] = r2(r["WindowHourlyGains"][s].toDouble()) + r2(r["WallHourlyGains"][s].toDouble())
+                               + r2(r["RoofHourlyGains"][s].toDouble()) + internal;
+            building[size_t(s)] += total[size_t(s)];
+        }
+        const auto peak = std::max_element(total.begin(), total.end());
+        const HourlyLoad &got = loads.rooms[size_t(i)].load;
+        EXPECT_EQ(got.peakHour, kFirstHour + int(peak - total.begin())) << "room " << i;
+        EXPECT_NEAR(got.peakValue, *peak, 0.006) << "room " << i;
+        // the same numbers reach recalc's JSON
+        EXPECT_EQ(r["peakHour"].toInt(), got.peakHour);
+        EXPECT_NEAR(r["peakValue"].toDouble(), got.peakValue, 1e-9);
+        EXPECT_LE(got.peakValue, r["RES_ITOG"].toDouble() + 1e-6);
+        designSum += r["RES_ITOG"].toDouble();
+    }
+    // morning and afternoon rooms peak at different hours, so the building is below the sum
+    EXPECT_LT(loads.rooms[0].load.peakHour, 12);
+    EXPECT_GT(loads.rooms[1].load.peakHour, 12);
+    const auto peak = std::max_element(building.begin(), building.end());
+    EXPECT_EQ(loads.building.peakHour, kFirstHour + int(peak - building.begin()));
+    EXPECT_NEAR(loads.building.peakValue, *peak, 0.02);
+    EXPECT_NEAR(loads.building.designSum, designSum, 0.01);
+    EXPECT_LT(loads.building.peakValue, loads.building.designSum);
+    EXPECT_GT(loads.building.diversity(), 1.0);
+    EXPECT_EQ(recalc["building"]["peakHour"].toInt(), loads.building.peakHour);
+    EXPECT_TRUE(peakLine(loads.rooms[0].load, QLocale(QLocale::Russian))
+                    .startsWith(QStringLiteral("Пиковый час: %1 ч, совпадающая нагрузка ").arg(loads.rooms[0].load.peakHour)));
+}
+
+TEST(HourlyLoads, TheViewChangesNoResultNoChartArrayAndNotTheCursor)
+{
+    Doc d;
+    importProject(parseProjectJson(test::readAll(test::sourcePath("examples/office.json"))), d.doc,
+                  &refs().cities());
+    Table &rq = d.doc.RoomQuery;
+    ASSERT_TRUE(rq.locate(QStringLiteral("R_NUM"), 101, false, false));
+    d.doc.showCurrentRoom();
+    const HeatGainState before = d.doc.CalcState;
+    const QByteArray rows = rq.saveToBytes();
+    const Bookmark at = rq.bookmark();
+
+    const ProjectLoads loads = projectLoads(d.doc);
+    EXPECT_EQ(loads.rooms.size(), 6u);
+    EXPECT_EQ(rq.bookmark(), at);
+    EXPECT_EQ(rq.saveToBytes(), rows);
+    EXPECT_EQ(d.doc.CalcState.WindowHourlyGains, before.WindowHourlyGains);
+    EXPECT_EQ(d.doc.CalcState.RoofHourlyGains, before.RoofHourlyGains);
+    // no building hour exceeds the sum of the rooms' design gains
+    for (double v : loads.building.total)
+        EXPECT_LE(v, loads.building.designSum + 1e-6);
+    EXPECT_EQ(loads.rooms.front().floor, QStringLiteral("1 этаж"));
+}
+
+TEST(InputChecks, EachCheckFiresOnItsInputAndIsQuietOnTheExample)
+{
+    Doc example;
+    importProject(parseProjectJson(test::readAll(test::sourcePath("examples/office.json"))), example.doc,
+                  &refs().cities());
+    for (const InputWarning &w : checkInputs(example.doc))
+        ADD_FAILURE() << "example: " << w.room.toStdString() << ": " << w.reason.toStdString();
+
+    const QJsonObject glazed{{"R_OKNO1_ORIENT", "Ю"}, {"R_OKNO1_SHIRINA", 3.0}, {"R_OKNO1_VYSOTA", 3.0},
+                             {"R_OKNO1_NUM", 2}, {"R_OKNO1_NAME", "Стеклопакет"}, {"R_OKNO1_K", 1.85},
+                             {"R_OKNO1_KALPHA", 0.74}, {"R_OKNO1_KS", 0.56}, {"R_OKNO1_KT", 0.56},
+                             {"RES_DRUGOE", 1000}};
+    auto with = [&](QJsonObject base, const QJsonObject &more) {
+        for (auto it = more.begin(); it != more.end(); ++it)
+            base.insert(it.key(), it.value());
+        return base;
+    };
+    const struct {
+        const char *what;
+        QJsonObject fields;
+        const char *reason;   // a part of the message
+        EditorPage page;
+    } cases[] = {
+        {"low specific load", {{"R_AREA", 500.0}, {"RES_DRUGOE", 100}}, "удельная нагрузка", EditorPage::General},
+        {"high specific load", {{"R_AREA", 2.0}, {"RES_DRUGOE", 2000}}, "удельная нагрузка", EditorPage::General},
+        {"server room beyond its kind", {{"R_NAME", "Серверная"}, {"R_AREA", 2.0}, {"RES_DRUGOE", 4000}},
+         "вне пределов 50,0…1", EditorPage::General},
+        {"zero area with gains", {{"R_AREA", 0.0}, {"RES_DRUGOE", 500}}, "площадь помещения равна нулю",
+         EditorPage::General},
+        {"crowded", {{"R_AREA", 10.0}, {"R_MAN", 15}, {"RES_DRUGOE", 0}}, "чел. на 1 м²", EditorPage::Other},
+        {"cold outdoor air", {{"R_FLOW", 100}, {"R_FLOWTEMP", 18}, {"RES_DRUGOE", 1000}}, "ниже температуры",
+         EditorPage::Other},
+        {"window without glazing", with(glazed, {{"R_OKNO1_NAME", ""}, {"R_STENA1_ORIENT", "Ю"},
+                                                 {"R_STENA1_SHIRINA", 10.0}, {"R_STENA1_VYSOTA", 3.0}}),
+         "не выбран тип остекления", EditorPage::Windows},
+        {"window larger than its wall", with(glazed, {{"R_STENA1_ORIENT", "Ю"}, {"R_STENA1_SHIRINA", 2.0},
+                                                      {"R_STENA1_VYSOTA", 3.0}}),
+         "больше площади стены", EditorPage::Windows},
+    };
+    {
+        Doc server;   // 600 W/m² is an office's excess but a server room's normal
+        importProject(project({room(2, 7, {{"R_NAME", "Серверная 2"}, {"R_AREA", 10.0}, {"RES_DRUGOE", 6000}})}),
+                      server.doc, &refs().cities());
+        EXPECT_TRUE(checkInputs(server.doc).empty());
+    }
+    for (const auto &c : cases) {
+        Doc d;
+        importProject(project({room(2, 7, c.fields)}), d.doc, &refs().cities());
+        const std::vector<InputWarning> w = checkInputs(d.doc);
+        const auto hit = std::find_if(w.begin(), w.end(),
+                                      [&](const InputWarning &x) { return x.reason.contains(QString::fromUtf8(c.reason)); });
+        ASSERT_NE(hit, w.end()) << c.what;
+        EXPECT_EQ(hit->number, 7) << c.what;
+        EXPECT_EQ(hit->page, c.page) << c.what;
+        EXPECT_TRUE(d.doc.RoomQuery.gotoBookmark(hit->bookmark)) << c.what;
+    }
+}
+
+TEST(ResultsCsv, DecimalCommaLocaleGetsBomAndSemicolonsAndQuotesWhatNeedsIt)
+{
+    ProjectLoads loads;
+    RoomLoadEntry r;
+    r.floor = QStringLiteral("1 этаж");
+    r.number = 101;
+    r.name = QStringLiteral("Зал; \"большой\"");
+    r.area = 20;
+    r.gains = {100.5, 0, 0, 0, 0, 0, 1000};
+    r.total = 1100.5;
+    r.load.peakHour = 15;
+    loads.rooms.push_back(r);
+
+    const QByteArray ru = resultsCsv(loads, false, QLocale(QLocale::Russian));
+    ASSERT_TRUE(ru.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(ru.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1], QStringLiteral("1 этаж;101;\"Зал; \"\"большой\"\"\";20,00;100,50;0,00;0,00;0,00;0,00;0,00;"
+                                       "1000,00;1100,50;55,0;15"));
+
+    const QByteArray c = resultsCsv(loads, true, QLocale::c());
+    EXPECT_FALSE(c.startsWith("\xEF\xBB\xBF"));
+    const QStringList hourly = QString::fromUtf8(c).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(hourly.size(), 1 + kHourSlots);
+    EXPECT_TRUE(hourly[1].startsWith(QStringLiteral("1 этаж,101,\"Зал; \"\"большой\"\"\",6,"))) << hourly[1].toStdString();
+    EXPECT_TRUE(hourly.last().contains(QStringLiteral(",18,")));
+}
