@@ -179,7 +179,7 @@ TEST_F(InsightCommandsTest, Screenshots)
         QTest::qWait(50);
         window->grab().save(out + QStringLiteral("/insight-window") + suffix);
         dialogs.push_back([&](QDialog &d) {
-            d.resize(size.width() * 7 / 10, size.height() * 8 / 10);
+            d.resize(d.size().boundedTo(size - QSize(40, 60)));
             d.show();
             QTest::qWait(50);
             d.grab().save(out + QStringLiteral("/building-load") + suffix);

@@ -6,6 +6,7 @@
 #include <QChartView>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLegend>
 #include <QSplitter>
@@ -32,7 +33,7 @@ BuildingLoadDialog::BuildingLoadDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("BuildingLoadDialog"));
     setWindowTitle(QStringLiteral("Нагрузка здания по часам"));
-    resize(900, 640);
+    resize(1120, 660);
 
     m_chart = new QChart;
     m_chart->legend()->setAlignment(Qt::AlignBottom);
@@ -44,17 +45,25 @@ BuildingLoadDialog::BuildingLoadDialog(QWidget *parent) : QDialog(parent)
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("BuildingLoadSummary"));
     m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_summary->setWordWrap(true);
 
     m_table = new QTableWidget(this);
     m_table->setObjectName(QStringLiteral("BuildingLoadTable"));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->horizontalHeader()->setMinimumSectionSize(fontMetrics().horizontalAdvance(QStringLiteral("88 888,8")) + 8);
+    m_table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    // the chart takes what the table (all eight rows) leaves
     auto *split = new QSplitter(Qt::Vertical, this);
     split->addWidget(m_view);
     split->addWidget(m_table);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    split->setCollapsible(0, false);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -139,7 +148,12 @@ void BuildingLoadDialog::fill(const HourlyLoad &building, int rooms)
             m_table->setItem(k, s, item);
         }
     }
-    m_table->resizeColumnsToContents();
+    // room for a scroll bar too, so a narrow window never hides the total row under it
+    int height = m_table->horizontalHeader()->height() + 2 * m_table->frameWidth()
+                 + m_table->horizontalScrollBar()->sizeHint().height();
+    for (int row = 0; row < m_table->rowCount(); ++row)
+        height += m_table->rowHeight(row);
+    m_table->setFixedHeight(height);
 }
 
 } // namespace kelvara
