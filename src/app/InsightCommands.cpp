@@ -220,7 +220,10 @@ void InsightCommands::showBuildingLoad()
 
 void InsightCommands::showInputChecks()
 {
+    const bool first = m_dock->isHidden();
     m_dock->show();
+    if (first)   // a few lines high: the editor keeps the room
+        m_window.resizeDocks({m_dock}, {m_list->fontMetrics().height() * 7}, Qt::Vertical);
     m_dock->raise();
     refreshChecks();
     m_list->setFocus();

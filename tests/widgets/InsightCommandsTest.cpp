@@ -178,6 +178,10 @@ TEST_F(InsightCommandsTest, Screenshots)
         window->show();
         QTest::qWait(50);
         window->grab().save(out + QStringLiteral("/insight-window") + suffix);
+        window->projectTabs()->setCurrentIndex(0);
+        QTest::qWait(50);
+        window->grab().save(out + QStringLiteral("/insight-project-tab") + suffix);
+        window->projectTabs()->setCurrentIndex(1);
         dialogs.push_back([&](QDialog &d) {
             d.resize(d.size().boundedTo(size - QSize(40, 60)));
             d.show();
