@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/CadCommands.h"
 #include "app/CatalogCommands.h"
 #include "app/CommandTable.h"
 #include "app/ProjectTab.h"
@@ -147,6 +148,8 @@ MainWindow::~MainWindow()
     delete m_changeForm;
     delete m_chgCityForm;
     delete m_chgNumForm;
+    delete m_cad;   // the link writes into the document's rooms
+    m_cad = nullptr;
     delete m_catalogs;   // and its dialogs
     m_catalogs = nullptr;
     delete takeCentralWidget();
@@ -451,6 +454,11 @@ void MainWindow::createDialogs()
         setHandler(name, std::move(handler));
     });
     m_catalogs->connectPickers(*m_roomEditor);
+    m_cad = new CadCommands(*this, *m_doc, m_prompt);
+    m_cad->connectCommands([this](const QString &name, std::function<void()> handler) {
+        setHandler(name, std::move(handler));
+    });
+    m_cad->connectEditor(*m_roomEditor);
 }
 
 // ---- Reports --------------------------------------------------------------------------------------

@@ -96,6 +96,8 @@ public:
     ProjectReports &reports() { return *m_reports; }
     // The envelope catalogs, the materials base and the pickers.
     class CatalogCommands *catalogs() const { return m_catalogs; }
+    // The CAD link and its three commands.
+    class CadCommands *cadCommands() const { return m_cad; }
 
     // Shows a dialog modally; tests replace it to fill the dialog and press its buttons.
     std::function<int(QDialog &)> runDialog;
@@ -183,6 +185,7 @@ private:
     TSplashWndForm *m_splash = nullptr;
     std::unique_ptr<ProjectReports> m_reports;
     class CatalogCommands *m_catalogs = nullptr;
+    class CadCommands *m_cad = nullptr;
 
     bool m_shownOnce = false;
 };
