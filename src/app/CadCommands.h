@@ -4,6 +4,8 @@
 // room editor has the focus and the link is connected), "АКАД" in status panel 2 while connected.
 // The rules live in CadLink; this class only wires them to the actions, the panel and the editor.
 
+#include "cad/CadBackend.h"
+
 #include <QObject>
 
 #include <functional>
@@ -11,7 +13,6 @@
 
 namespace kelvara {
 
-class CadBackend;
 class CadLink;
 class MainWindow;
 class ProjectDocument;

@@ -7,7 +7,7 @@
 
 namespace kelvara {
 
-Q_LOGGING_CATEGORY(lcCadBridge, "kelvara.cad.bridge")
+Q_LOGGING_CATEGORY(lcCadBridge, "kelvara.cad.bridge", QtInfoMsg)
 
 QString defaultBridgeServerName()
 {
@@ -95,7 +95,8 @@ QJsonObject BridgeConnection::call(const QString &method, const QJsonObject &par
 
 void BridgeConnection::readAvailable()
 {
-    m_buffer += m_socket->readAll();
+    if (m_socket->bytesAvailable() > 0)
+        m_buffer += m_socket->readAll();
     for (;;) {
         const qsizetype nl = m_buffer.indexOf('\n');
         if (nl < 0) {
@@ -159,7 +160,7 @@ void BridgeConnection::dispatch()
     while (self && !m_events.isEmpty()) {
         const BridgeMessage m = m_events.takeFirst();
         if (m.kind == BridgeMessage::Kind::Event)
-            emit event(m);
+            emit eventReceived(m);
         else
             emit lost();
     }
@@ -239,7 +240,7 @@ public:
     void attach() override
     {
         QObject::disconnect(m_conn.get(), nullptr, this, nullptr);
-        QObject::connect(m_conn.get(), &BridgeConnection::event, this, [this](const BridgeMessage &m) {
+        QObject::connect(m_conn.get(), &BridgeConnection::eventReceived, this, [this](const BridgeMessage &m) {
             if (m.doc != m_id)
                 return;
             if (m.event == QLatin1String("BeginCommand"))

@@ -42,7 +42,7 @@ public:
     void close();
 
 signals:
-    void event(const kelvara::BridgeMessage &message);
+    void eventReceived(const kelvara::BridgeMessage &message);
     void lost();
 
 private:

@@ -8,7 +8,7 @@
 
 namespace kelvara {
 
-Q_LOGGING_CATEGORY(lcCadLink, "kelvara.cad.link")
+Q_LOGGING_CATEGORY(lcCadLink, "kelvara.cad.link", QtInfoMsg)
 
 namespace {
 

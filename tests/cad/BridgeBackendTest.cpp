@@ -39,9 +39,9 @@ TEST(BridgeBackend, DrawingsCommandsEventsAndBadLinesThroughTheSimulator)
     EXPECT_THROW(doc->getVariable(QStringLiteral("NOSUCHVAR")), CadError);
 
     QStringList events;
-    QObject::connect(doc.get(), &CadDocument::beginCommand, [&](const QString &n) { events << u'B' + n; });
+    QObject::connect(doc.get(), &CadDocument::beginCommand, [&](const QString &n) { events << QStringLiteral("B") + n; });
     QObject::connect(doc.get(), &CadDocument::endCommand, [&](const QString &n) {
-        events << u'E' + n;
+        events << QStringLiteral("E") + n;
         // a call from inside an event handler is answered
         events << doc->getVariable(QStringLiteral("DISTANCE")).toString();
     });

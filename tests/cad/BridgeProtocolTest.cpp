@@ -47,7 +47,7 @@ TEST(BridgeProtocol, LinesOfEveryKindAndMalformedOnes)
         {R"({"event":"BeginClose"})", Kind::Invalid},
         {R"({"event":"BeginClose","doc":"1"})", Kind::Invalid},
         {R"({"event":7,"doc":1})", Kind::Invalid},
-        {QByteArray("{\"id\":7,\"result\":{\"v\":\"\xff\xfe\"}}"), Kind::Reply},   // bad UTF-8 in a value
+        {QByteArray("{\"id\":7,\"result\":{\"v\":\"\xff\xfe\"}}"), Kind::Invalid},   // bad UTF-8
         {QByteArray("\0\0\0", 3), Kind::Invalid},
         {"{\"id\":7,\"result\":{\"s\":\"" + QByteArray(kMaxBridgeLine, 'x') + "\"}}", Kind::Invalid},
     };

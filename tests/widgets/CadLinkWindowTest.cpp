@@ -231,8 +231,12 @@ TEST_F(CadLinkWindowTest, ScreenshotOfTheConnectedWindow)
     window->resize(1280, 720);
     window->show();
     trigger("GetAcadAction");
-    window->roomEditorTabs()->setCurrentIndex(2);   // window 2
     BoundLineEdit *width = box("R_OKNO2_SHIRINA");
+    // the page of window 2
+    for (QTabWidget *tabs : window->roomEditor()->findChildren<QTabWidget *>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(width))
+                tabs->setCurrentIndex(i);
     width->setFocus();
     focus(width, QEvent::FocusIn);
     measure("LineAct", QStringLiteral("dist 875"));
