@@ -20,7 +20,7 @@ public:
     bool start(const QStringList &arguments)
     {
         process.setProgram(QStringLiteral(KELVARA_BIN_DIR "/kelvara-cad-sim"));
-        process.setArguments(QStringList{QStringLiteral("--server"), server} + arguments);
+        process.setArguments(QStringList{QStringLiteral("--server"), server, QStringLiteral("--trace")} + arguments);
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start();
         if (!process.waitForStarted(5000))

@@ -114,12 +114,19 @@ QString CadSimulator::list() const
 
 // ---- Commands in the drawing --------------------------------------------------------------------
 
+void CadSimulator::send(QLocalSocket *client, const QByteArray &line)
+{
+    if (trace)
+        emit note(QStringLiteral("< ") + QString::fromUtf8(line).trimmed());
+    client->write(line);
+}
+
 void CadSimulator::sendEvent(qint64 doc, const QString &event, const QString &command)
 {
     const QByteArray line = bridgeEventLine(event, doc, command);
     for (auto it = m_clients.constBegin(); it != m_clients.constEnd(); ++it)
         if (it.value().contains(doc))
-            it.key()->write(line);
+            send(it.key(), line);
 }
 
 void CadSimulator::beginCommand(const QString &name)
@@ -179,6 +186,7 @@ QString CadSimulator::help()
         "raw TEXT           send TEXT as one line to every client (to try bad input)\n"
         "drop               disconnect every client\n"
         "list               the open drawings (* marks the active one)\n"
+        "wait MS            pause before the next command (in scripts)\n"
         "help, quit");
 }
 
@@ -248,7 +256,7 @@ QString CadSimulator::execute(const QString &input)
     if (verb == QLatin1String("raw")) {
         const QByteArray bytes = rest.toUtf8() + '\n';
         for (QLocalSocket *c : m_clients.keys())
-            c->write(bytes);
+            send(c, bytes);
         return QStringLiteral("ok");
     }
     if (verb == QLatin1String("drop")) {
@@ -286,6 +294,8 @@ void CadSimulator::onConnection()
             for (qsizetype nl; (nl = buf.indexOf('\n')) >= 0;) {
                 const QByteArray line = buf.left(nl);
                 buf.remove(0, nl + 1);
+                if (trace)
+                    emit note(QStringLiteral("> ") + QString::fromUtf8(line).trimmed());
                 const BridgeMessage m = parseBridgeLine(line);
                 if (m.kind == BridgeMessage::Kind::Request)
                     onRequest(c, m);
@@ -303,10 +313,10 @@ void CadSimulator::onRequest(QLocalSocket *client, const BridgeMessage &m)
     QString code, message;
     const QVariant result = answer(client, m, &code, &message);
     if (!code.isEmpty()) {
-        client->write(bridgeErrorLine(m.id, code, message));
+        send(client, bridgeErrorLine(m.id, code, message));
         return;
     }
-    client->write(bridgeReplyLine(m.id, result.toJsonObject()));
+    send(client, bridgeReplyLine(m.id, result.toJsonObject()));
     // what a command line does happens after its reply
     if (m.method == QLatin1String("sendCommand")) {
         const QString name = commandName(m.params.value(QLatin1String("command")).toString());

@@ -37,6 +37,8 @@ public:
     // Values that end the coming DIST / AREA commands at once.
     QList<QString> distQueue;
     QList<QString> areaQueue;
+    // Every line received and sent is noted ("> " from the program, "< " to it).
+    bool trace = false;
 
 signals:
     // Something the user should see (a command began, a client came or went).
@@ -58,6 +60,7 @@ private:
     Drawing *findDrawing(const QString &key);
     Drawing *active();
     qint64 openDrawing(const QString &fullPath);
+    void send(QLocalSocket *client, const QByteArray &line);
     void sendEvent(qint64 doc, const QString &event, const QString &command = QString());
     void beginCommand(const QString &name);
     void endCommand(const QString &name);

@@ -87,7 +87,8 @@ int main(int argc, char **argv)
                                   QStringLiteral("area"));
     const QCommandLineOption script(QStringLiteral("script"),
                                     QStringLiteral("Run the commands of this file first."), QStringLiteral("file"));
-    parser.addOptions({server, drawing, dist, area, script});
+    const QCommandLineOption trace(QStringLiteral("trace"), QStringLiteral("Print every protocol line."));
+    parser.addOptions({server, drawing, dist, area, script, trace});
     parser.process(app);
 
     CadSimulator sim;
@@ -95,6 +96,7 @@ int main(int argc, char **argv)
         sim.execute(QStringLiteral("open ") + d);
     sim.distQueue = parser.values(dist);
     sim.areaQueue = parser.values(area);
+    sim.trace = parser.isSet(trace);
     QObject::connect(&sim, &CadSimulator::note, &app, [](const QString &t) { LineRunner::print(QStringLiteral("# ") + t); });
     QObject::connect(&sim, &CadSimulator::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
