@@ -55,6 +55,10 @@ TEST(BridgeBackend, DrawingsCommandsEventsAndBadLinesThroughTheSimulator)
     for (const char *bad : {"raw garbage", R"(raw {"event":"Explode","doc":1})", R"(raw {"id":99999,"result":{}})",
                             R"(raw {"event":"EndCommand","doc":1})"})
         EXPECT_EQ(sim.run(QString::fromUtf8(bad)), QStringLiteral("ok"));
+    // an over-long line is dropped whole, up to its end
+    EXPECT_EQ(sim.run(QStringLiteral("raw {\"event\":\"BeginClose\",\"doc\":1,\"pad\":\"") + QString(100000, u'x')
+                      + QStringLiteral("\"}")),
+              QStringLiteral("ok"));
     EXPECT_EQ(sim.run(QStringLiteral("run LINE")), QStringLiteral("ok"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return events.size() >= 6; }, 5000));
     EXPECT_EQ(events.mid(3, 2), (QStringList{QStringLiteral("BLINE"), QStringLiteral("ELINE")}));
