@@ -1,5 +1,5 @@
 #pragma once
-// CadLink: the link to a drawing open in the running CAD application (TMainForm's AutoCAD state).
+// CadLink: the link to a drawing open in the running CAD application, held by the main window.
 //
 // The user connects once ("Связь с AutoCAD"); while a width or height box (targets 9..20) or the roof
 // area box (target 8) of the room editor has the focus, "Определить длину" / "Определить площадь"

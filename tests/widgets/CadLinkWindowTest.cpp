@@ -3,7 +3,8 @@
 // window 2 offers "Определить длину", whose measurement is stored as typing it would be (rounded
 // halves to even, the room recalculated); the roof area box offers "Определить площадь"; a foreign
 // command, bad lines from the bridge and a closed drawing store nothing; the link follows the
-// active drawing. Without a bridge, connecting is refused with the message of the link.
+// active drawing; a command chosen from the menu finds its box still focused. Without a bridge,
+// connecting is refused with the message of the link.
 // With KELVARA_SCREENSHOT_DIR set, the connected window is pictured at 1280x720.
 
 #include "MainWindowFixture.h"
@@ -205,6 +206,39 @@ TEST_F(CadLinkWindowTest, MeasuringIntoTheRoomThroughTheSimulator)
     EXPECT_EQ(prompt.messages[0].caption, u("Ошибка соединения с AutoCAD"));
     EXPECT_EQ(prompt.messages[0].icon, PromptIcon::Error);
     EXPECT_FALSE(window->action(QStringLiteral("GetAcadAction"))->isChecked());
+}
+
+TEST_F(CadLinkWindowTest, ChoosingFromTheMenuLeavesTheFocusInTheBox)
+{
+    ASSERT_TRUE(sim.start({QStringLiteral("--drawing"), u("C:\\proj\\plan.dwg"), QStringLiteral("--dist"),
+                           QStringLiteral("1250")}));
+    openRoom201();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    trigger("GetAcadAction");
+    BoundLineEdit *height = box("R_OKNO2_VYSOTA");
+    for (QTabWidget *tabs : window->roomEditor()->findChildren<QTabWidget *>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(height))
+                tabs->setCurrentIndex(i);
+    height->setFocus(Qt::MouseFocusReason);
+    if (!QTest::qWaitFor([&] { return QApplication::focusWidget() == height; }, 1000))
+        GTEST_SKIP() << "the platform gives no keyboard focus";
+    EXPECT_TRUE(enabled("LineAct"));
+
+    QMenu *extra = nullptr;
+    for (QAction *a : window->menuBar()->actions())
+        if (a->text() == u("Дополнительно"))
+            extra = a->menu();
+    ASSERT_NE(extra, nullptr);
+    extra->popup(window->mapToGlobal(QPoint(200, 30)));
+    QTest::qWait(50);
+    EXPECT_TRUE(enabled("LineAct"));   // the box lost the focus to the menu only for a while
+    window->action(QStringLiteral("LineAct"))->trigger();
+    extra->close();
+    ASSERT_TRUE(becomes("R_OKNO2_VYSOTA", 1.25));
+    EXPECT_EQ(QApplication::focusWidget(), height);
+    EXPECT_TRUE(enabled("LineAct"));
 }
 
 TEST_F(CadLinkWindowTest, NoBridgeRefusesToConnect)
