@@ -130,10 +130,16 @@ TEST_F(CadLinkWindowTest, MeasuringIntoTheRoomThroughTheSimulator)
     EXPECT_DOUBLE_EQ(value("RES_OKNO"), measured);
 
     // a foreign command ends first: nothing stored, and the DIST after it is not taken either
+    int ended = 0;   // every command that ends in the drawing lowers the main window
+    link().lowerMainWindow = [&ended, lower = link().lowerMainWindow] {
+        ++ended;
+        lower();
+    };
     measure("LineAct", QStringLiteral("run LINE"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !link().isCommandSent(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 1; }, 5000));
+    EXPECT_FALSE(link().isCommandSent());
     ASSERT_EQ(sim.run(QStringLiteral("dist 999")), QStringLiteral("ok"));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 2; }, 5000));
     EXPECT_DOUBLE_EQ(value("R_OKNO2_SHIRINA"), 0.88);
 
     // malformed lines and unknown events from the bridge change nothing
