@@ -335,6 +335,21 @@ TEST_F(CadLinkTest, MeasuredLengthsAndAreasAreStoredInTheFocusedBoxesField)
 TEST_F(CadLinkTest, AForeignOrUnsentCommandStoresNothing)
 {
     connectTo();
+    // an AREA ends after the length command while no area box was ever focused: no target, the
+    // row the user is typing in stays in edit state
+    rooms.edit();
+    rooms.setValue("R_OKNO1_SHIRINA", 3.0);
+    link->editorEntered(11);
+    link->LineActExecute();
+    cad.lastPrompt = u("Area = 2500000.0");
+    emit attached().endCommand(QStringLiteral("AREA"));
+    EXPECT_TRUE(rooms.isEditing());
+    EXPECT_DOUBLE_EQ(field("R_KROV_AREA"), 12.0);
+    EXPECT_FALSE(link->isCommandSent());
+    rooms.cancel();
+    lowered = 0;
+    cad.read.clear();
+
     cad.distance = 875.0;
     // a DIST the user started in the drawing
     emit attached().endCommand(QStringLiteral("DIST"));
