@@ -15,6 +15,11 @@ QString defaultBridgeServerName()
     return name.isEmpty() ? QStringLiteral("kelvara-cad-bridge") : name;
 }
 
+namespace {
+// A bridge flooding events does not eat the memory while the window is busy.
+constexpr qsizetype kMaxQueuedEvents = 10000;
+} // namespace
+
 // ---- Connection ---------------------------------------------------------------------------------
 
 BridgeConnection::BridgeConnection(int timeoutMs, QObject *parent)
@@ -130,6 +135,10 @@ void BridgeConnection::takeLine(QByteArrayView line)
             m_replies.insert(m.id, m);
         return;
     case BridgeMessage::Kind::Event:
+        if (m_events.size() >= kMaxQueuedEvents) {
+            qCWarning(lcCadBridge) << "event dropped: more than" << kMaxQueuedEvents << "waiting";
+            return;
+        }
         m_events.append(m);
         scheduleDispatch();
         return;
