@@ -264,6 +264,7 @@ void BoundLineEdit::focusInEvent(QFocusEvent *e)
 void BoundLineEdit::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
+    m_focusOutReason = e->reason();
     refuseIfOutOfRange();
     emit left();
     // the box shows the stored value in its own form again

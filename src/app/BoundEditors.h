@@ -85,6 +85,8 @@ public:
     // Re-reads the field.
     void showValue();
     QString formatted(const QVariant &v) const;
+    // Why the box last lost the focus (a menu opening over it gives PopupFocusReason).
+    Qt::FocusReason focusOutReason() const { return m_focusOutReason; }
 
 signals:
     // The user changed the text (a number box: only when it parses within the range, or blank).
@@ -117,6 +119,7 @@ private:
     bool m_restoring = false;
     bool m_marked = false;
     QVariant m_entry;   // the stored value when the box was entered or its row changed
+    Qt::FocusReason m_focusOutReason = Qt::OtherFocusReason;
     QString m_plainTip;
 };
 

@@ -1,8 +1,9 @@
 #include "app/MainWindow.h"
 
+#include "app/CadCommands.h"
 #include "app/CatalogCommands.h"
-#include "app/InsightCommands.h"
 #include "app/CommandTable.h"
+#include "app/InsightCommands.h"
 #include "app/ProjectTab.h"
 #include "app/RoomEditor.h"
 #include "calc/widgets/ChartSettings.h"
@@ -148,6 +149,8 @@ MainWindow::~MainWindow()
     delete m_changeForm;
     delete m_chgCityForm;
     delete m_chgNumForm;
+    delete m_cad;   // the link writes into the document's rooms
+    m_cad = nullptr;
     delete m_catalogs;   // and its dialogs
     m_catalogs = nullptr;
     delete takeCentralWidget();
@@ -457,6 +460,11 @@ void MainWindow::createDialogs()
         setHandler(name, std::move(handler));
     });
     connect(m_projectTab, &ProjectTab::buildingLoadRequested, m_insight, &InsightCommands::showBuildingLoad);
+    m_cad = new CadCommands(*this, *m_doc, m_prompt);
+    m_cad->connectCommands([this](const QString &name, std::function<void()> handler) {
+        setHandler(name, std::move(handler));
+    });
+    m_cad->connectEditor(*m_roomEditor);
 }
 
 // ---- Reports --------------------------------------------------------------------------------------

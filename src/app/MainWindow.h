@@ -98,6 +98,8 @@ public:
     class CatalogCommands *catalogs() const { return m_catalogs; }
     // The building load, the input checks, the CSV export and the last projects.
     class InsightCommands *insight() const { return m_insight; }
+    // The CAD link and its three commands.
+    class CadCommands *cadCommands() const { return m_cad; }
 
     // Shows a dialog modally; tests replace it to fill the dialog and press its buttons.
     std::function<int(QDialog &)> runDialog;
@@ -186,6 +188,7 @@ private:
     std::unique_ptr<ProjectReports> m_reports;
     class CatalogCommands *m_catalogs = nullptr;
     class InsightCommands *m_insight = nullptr;
+    class CadCommands *m_cad = nullptr;
 
     bool m_shownOnce = false;
 };

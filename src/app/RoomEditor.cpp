@@ -261,7 +261,11 @@ void RoomEditor::bindGeometryBox(BoundLineEdit *box, int cadTarget, bool area, b
             }
             postIfEditing();
         }
-        emit measureBoxLeft(cadTarget, area);
+        // a menu opened over the box hands the focus back to it: a measuring command chosen
+        // there must still find itself enabled
+        const Qt::FocusReason why = box->focusOutReason();
+        if (why != Qt::PopupFocusReason && why != Qt::MenuBarFocusReason)
+            emit measureBoxLeft(cadTarget, area);
     });
 }
 

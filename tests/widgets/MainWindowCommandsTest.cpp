@@ -159,12 +159,12 @@ TEST_F(MainWindowCommandsTest, CommandsWithoutHandlerShowDisabledAndTheStartStat
     makeWindow();
     EXPECT_EQ(window->windowTitle(), u("Kelvara версия 1.2"));
     EXPECT_FALSE(window->projectTabs()->isVisibleTo(window.get()));
-    for (const char *on : {"NewProjAction", "OpenProjAction", "ExitAction"})
+    for (const char *on : {"NewProjAction", "OpenProjAction", "ExitAction", "GetAcadAction"})
         EXPECT_TRUE(enabled(on)) << on;
     // no project: the project commands are off; commands whose Parts are not built have no handler
     for (const char *off : {"CloseAction", "SaveAction", "SaveProjAction", "ReportAction", "FullReportAct",
                             "SingleReportAct", "LineAct", "AreaAct", "Action14", "Action2", "CityBase",
-                            "GetAcadAction", "Action1", "HelpAction", "Action21"})
+                            "Action1", "HelpAction", "Action21"})
         EXPECT_FALSE(enabled(off)) << off;
     EXPECT_FALSE(window->hasHandler(QStringLiteral("Action14")));
     // wanting a command enabled does not enable it without a handler
