@@ -3,6 +3,7 @@
 #include "app/CatalogCommands.h"
 #include "app/CommandTable.h"
 #include "app/ProjectTab.h"
+#include "app/ReferenceCommands.h"
 #include "app/RoomEditor.h"
 #include "calc/widgets/ChartSettings.h"
 #include "calc/widgets/GainDiagramDialog.h"
@@ -149,6 +150,8 @@ MainWindow::~MainWindow()
     delete m_chgNumForm;
     delete m_catalogs;   // and its dialogs
     m_catalogs = nullptr;
+    delete m_references;
+    m_references = nullptr;
     delete takeCentralWidget();
     delete m_treeModel;
     if (m_store->isOpen())
@@ -451,6 +454,12 @@ void MainWindow::createDialogs()
         setHandler(name, std::move(handler));
     });
     m_catalogs->connectPickers(*m_roomEditor);
+    m_references = new ReferenceCommands(*this, *m_doc, *m_store, m_prompt);
+    m_references->connectCommands([this](const QString &name, std::function<void()> handler) {
+        setHandler(name, std::move(handler));
+    });
+    m_references->connectRoomEditor(*m_roomEditor);
+    m_references->connectProjectTab(*m_projectTab);
 }
 
 // ---- Reports --------------------------------------------------------------------------------------

@@ -96,6 +96,8 @@ public:
     ProjectReports &reports() { return *m_reports; }
     // The envelope catalogs, the materials base and the pickers.
     class CatalogCommands *catalogs() const { return m_catalogs; }
+    // The climate, solar and list editors, the gain dialog and the address book.
+    class ReferenceCommands *references() const { return m_references; }
 
     // Shows a dialog modally; tests replace it to fill the dialog and press its buttons.
     std::function<int(QDialog &)> runDialog;
@@ -183,6 +185,7 @@ private:
     TSplashWndForm *m_splash = nullptr;
     std::unique_ptr<ProjectReports> m_reports;
     class CatalogCommands *m_catalogs = nullptr;
+    class ReferenceCommands *m_references = nullptr;
 
     bool m_shownOnce = false;
 };

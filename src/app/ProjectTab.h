@@ -32,6 +32,9 @@ public:
     QRadioButton *clearAtmosphere() const { return m_clear; }
     QRadioButton *industrialAtmosphere() const { return m_industrial; }
 
+    // The address-book buttons work once the address book is connected; they follow the project.
+    void setAddressBookAvailable(bool on);
+
     // Shows item 0 ("Чистая атмосфера") when true, item 1 otherwise.
     void showAtmosphere(bool isClear);
 
@@ -58,6 +61,7 @@ private:
     QRadioButton *m_clear;
     QRadioButton *m_industrial;
     bool m_showing = false;
+    bool m_bookAvailable = false;
 };
 
 } // namespace kelvara
