@@ -137,6 +137,15 @@ void ReferenceCommands::addToAddressBook()
     if (!m_projectTab)
         return;
     ReferenceTable &book = m_store.addressBook();
+    if (book.isReadOnly()) {
+        // a book whose file could not be read is never written over
+        if (m_prompt)
+            m_prompt->notify(QStringLiteral("Адресная книга открыта только для чтения: ее файл \"%1\" не удалось "
+                                            "прочитать. Запись не добавлена.")
+                                 .arg(book.fileName()),
+                             programName(), PromptIcon::Error);
+        return;
+    }
     try {
         book.checkBrowseOrPost();
     } catch (...) {

@@ -37,6 +37,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -242,6 +243,8 @@ TEST_F(ReferenceEditorsTest, EditedSolarTableReachesTheWindowGainAtTheNextLoadAn
     room.setValue("R_OKNO1_SHIRINA", 2.0);
     room.setValue("R_OKNO1_VYSOTA", 1.5);
     room.setValue("R_OKNO1_NUM", 1);
+    room.setValue("R_OKNO1_KALPHA", 0.8);
+    room.setValue("R_OKNO1_K", 2.0);
     room.post();
     ASSERT_EQ(room.value("R_OKNO1_ORIND").toInt(), 0);   // north
     const double before = room.value("RES_OKNO").toDouble();
@@ -348,8 +351,9 @@ TEST_F(ReferenceEditorsTest, EquipmentListRefusesEmptyCellsAndTheGainDialogWrite
         for (int c : {TBytTechForm::PerUnit, TBytTechForm::LocalisationK, TBytTechForm::Kt})
             EXPECT_TRUE(g->isColumnHidden(c));
         const int a = rowOf(f, "Тест пятьдесят"), b = rowOf(f, "Тест шестьдесят");
-        ASSERT_GE(a, 0);
-        ASSERT_EQ(b, a + 1) << "kinds in name order";
+        EXPECT_EQ(b, a + 1) << "kinds in name order";
+        if (a < 0 || b < 0)
+            return int(QDialog::Rejected);
         EXPECT_EQ(g->item(a, TBytTechForm::Count)->text(), u("0"));
         EXPECT_EQ(g->item(a, TBytTechForm::Localisation)->text(), u("Без локализации"));
         EXPECT_EQ(f.resultBox()->text(), u("0"));
@@ -358,14 +362,20 @@ TEST_F(ReferenceEditorsTest, EquipmentListRefusesEmptyCellsAndTheGainDialogWrite
         g->setCurrentCell(a, TBytTechForm::Count);
         g->edit(g->currentIndex());
         auto *spin = g->viewport()->findChild<QSpinBox *>();
-        ASSERT_NE(spin, nullptr);
+        if (!spin) {
+            ADD_FAILURE() << "no spin editor";
+            return int(QDialog::Rejected);
+        }
         EXPECT_EQ(spin->maximum(), 1000);
         spin->setValue(3);
         EXPECT_EQ(g->item(a, TBytTechForm::RowHeat)->text(), u("150"));
         g->setCurrentCell(a, TBytTechForm::Localisation);
         g->edit(g->currentIndex());
         auto *combo = g->viewport()->findChild<QComboBox *>();
-        ASSERT_NE(combo, nullptr);
+        if (!combo) {
+            ADD_FAILURE() << "no drop-down editor";
+            return int(QDialog::Rejected);
+        }
         EXPECT_EQ(combo->count(), 4);
         combo->setCurrentIndex(1);
         emit combo->activated(1);
@@ -395,7 +405,7 @@ TEST_F(ReferenceEditorsTest, EquipmentListRefusesEmptyCellsAndTheGainDialogWrite
         f.setCount(a, 10);
         EXPECT_EQ(f.resultBox()->text(), u("400"));
         // a coefficient left blank counts as 1
-        f.coefficientBox()->lineEdit()->clear();
+        f.coefficientBox()->findChild<QLineEdit *>()->clear();
         QTest::keyClick(f.coefficientBox(), Qt::Key_Return);
         EXPECT_DOUBLE_EQ(f.coefficientBox()->value(), 1.0);
         EXPECT_EQ(f.resultBox()->text(), u("500"));
@@ -464,7 +474,7 @@ TEST_F(ReferenceEditorsTest, AddressBookExchangesRowsWithTheProjectAndStoresPhot
         // a chosen bitmap is stored and shown
         prompt.openFiles = {bmp};
         f.choosePhoto();
-        ASSERT_EQ(prompt.fileDialogs.size(), 1u);
+        EXPECT_EQ(prompt.fileDialogs.size(), 1u);
         EXPECT_EQ(prompt.fileDialogs.back().title, u("Фото проекта"));
         EXPECT_EQ(prompt.fileDialogs.back().filter, u("Изображения формата BMP (*.bmp)|*.bmp"));
         EXPECT_EQ(book.state(), TableState::Edit);
@@ -480,7 +490,7 @@ TEST_F(ReferenceEditorsTest, AddressBookExchangesRowsWithTheProjectAndStoresPhot
             prompt.messages.clear();
             prompt.openFiles = {bad};
             f.choosePhoto();
-            ASSERT_EQ(prompt.messages.size(), 1u) << bad.toStdString();
+            EXPECT_EQ(prompt.messages.size(), 1u) << bad.toStdString();
             EXPECT_EQ(prompt.lastCaption(), u("Ошибка"));
             EXPECT_TRUE(prompt.lastText().contains(QFileInfo(bad).fileName()));
             EXPECT_EQ(book.state(), TableState::Browse);
@@ -493,14 +503,15 @@ TEST_F(ReferenceEditorsTest, AddressBookExchangesRowsWithTheProjectAndStoresPhot
         prompt.messages.clear();
         prompt.openFiles = {large};
         f.choosePhoto();
-        ASSERT_EQ(prompt.messages.size(), 1u);
+        EXPECT_EQ(prompt.messages.size(), 1u);
         EXPECT_EQ(prompt.messages.back().icon, PromptIcon::Information);
         const QByteArray stored = book.value(AddressBook::kPhoto).toByteArray();
         EXPECT_LE(stored.size(), AddressBook::kMaxPhotoBytes);
         const QImage back = QImage::fromData(stored, "BMP");
-        ASSERT_FALSE(back.isNull());
+        EXPECT_FALSE(back.isNull());
         EXPECT_LT(back.width(), 3000);
-        EXPECT_NEAR(double(back.width()) / back.height(), 1.5, 0.01);
+        if (!back.isNull())
+            EXPECT_NEAR(double(back.width()) / back.height(), 1.5, 0.01);
         book.post();
 
         // "Очистить фото..." by Del on the photo column: no photograph, the row in editing
@@ -553,7 +564,7 @@ TEST_F(ReferenceEditorsTest, RoomNamesAndTemplatesRefuseDuplicatesAndANewTemplat
         EXPECT_EQ(f.navigator()->button(NavigatorBar::Insert)->toolTip(), u("Вставить запись"));
         prompt.messages.clear();
         typeRow(f, {existing.toUpper(), u("22"), u("15")});
-        ASSERT_EQ(prompt.messages.size(), 1u);
+        EXPECT_EQ(prompt.messages.size(), 1u);
         EXPECT_TRUE(prompt.lastText().contains(existing.toUpper()));
         EXPECT_EQ(names.state(), TableState::Insert);
         f.navigator()->button(NavigatorBar::Cancel)->click();
@@ -597,9 +608,11 @@ TEST_F(ReferenceEditorsTest, RoomNamesAndTemplatesRefuseDuplicatesAndANewTemplat
         templates.cancel();
         nav->button(NavigatorBar::Insert)->click();
         row = m->currentModelRow();
-        m->setData(m->index(row, 0), u("Технический этаж"), Qt::EditRole);
+        m->setData(m->index(row, 0), u("Антресоль"), Qt::EditRole);
         m->setData(m->index(row, 1), u("0"), Qt::EditRole);
+        prompt.messages.clear();
         f.closeButton()->click();
+        EXPECT_TRUE(prompt.messages.empty()) << prompt.lastText().toStdString();
         return d.result();
     });
     trigger("Action8");
@@ -612,11 +625,41 @@ TEST_F(ReferenceEditorsTest, RoomNamesAndTemplatesRefuseDuplicatesAndANewTemplat
         const QList<QAction *> items = f.templateMenu()->actions();
         EXPECT_FALSE(items.isEmpty());
         if (!items.isEmpty()) {
-            EXPECT_EQ(items.first()->text(), u("Технический этаж"));
+            EXPECT_EQ(items.first()->text(), u("Антресоль"));
             items.first()->trigger();
         }
-        EXPECT_EQ(f.nameBox()->text(), u("Технический этаж"));
+        EXPECT_EQ(f.nameBox()->text(), u("Антресоль"));
         return pressOk(d);
     });
     window->addFloorCommand();
+}
+
+TEST_F(ReferenceEditorsTest, DamagedAddressBookTakesNoRowAndIsNotOverwritten)
+{
+    const QString path = dir.filePath(QStringLiteral("Xml_db/db_addressbook.xml"));
+    const QByteArray damaged = "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damaged);
+    }
+    makeWindow();
+    newProject("моск");
+    ProjectTab &tab = *window->projectTab();
+    tab.executorBox()->setText(u("Иванов"));
+    prompt.messages.clear();
+    tab.addToAddressBookButton()->click();
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_TRUE(prompt.lastText().contains(u("только для чтения")));
+    EXPECT_EQ(store().addressBook().rowCount(), 0);
+    dialogs.push_back([&](QDialog &d) {
+        auto &f = dynamic_cast<TAdresForm &>(d);
+        EXPECT_FALSE(f.navigator()->button(NavigatorBar::Insert)->isEnabled());
+        return int(QDialog::Rejected);
+    });
+    tab.addressBookButton()->click();
+    window.reset();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), damaged);
 }

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <utility>
 
 namespace kelvara {
 
@@ -214,7 +215,8 @@ void TAdresForm::showRow()
         return row && m_book.hasField(field) ? m_book.asString(field) : QString();
     };
     m_showing = true;
-    for (auto [box, field] : {std::pair{m_executor, kExecutor}, {m_company, kCompany}, {m_address, kAddress}}) {
+    const std::pair<QLineEdit *, QString> boxes[] = {{m_executor, kExecutor}, {m_company, kCompany}, {m_address, kAddress}};
+    for (const auto &[box, field] : boxes) {
         const QString value = text(field);
         if (box->text() != value)
             box->setText(value);
@@ -332,8 +334,9 @@ bool TAdresForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == grid() && event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
-        if (k->key() == Qt::Key_Delete && k->modifiers() == Qt::NoModifier && grid()->currentIndex().column() == m_photoColumn
-            && grid()->state() != QAbstractItemView::EditingState) {
+        // keys typed into an open cell editor go to the editor, not here
+        if (k->key() == Qt::Key_Delete && k->modifiers() == Qt::NoModifier
+            && grid()->currentIndex().column() == m_photoColumn) {
             clearPhoto();
             return true;
         }
