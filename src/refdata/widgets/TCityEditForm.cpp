@@ -17,7 +17,7 @@ std::vector<TableColumn> cityColumns(const ReferenceTable &t)
         for (TableColumn &c : all)
             if (c.field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
                 c.readOnly = true;
-                c.width = c.field == u"City" ? 170 : 96;
+                c.width = c.field == u"City" ? 170 : 110;
                 out.push_back(c);
             }
     return out;
@@ -37,7 +37,7 @@ TCityEditForm::TCityEditForm(ReferenceStore &store, UserPrompt *prompt, QWidget 
     connect(&t, &Table::currentChanged, this, &TCityEditForm::updateCaption);
     connect(&t, &Table::rowsChanged, this, &TCityEditForm::updateCaption);
     updateCaption();
-    resize(1180, 560);
+    resize(1230, 560);
 }
 
 void TCityEditForm::updateCaption()

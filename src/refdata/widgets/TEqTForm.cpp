@@ -34,7 +34,7 @@ TEqTForm::TEqTForm(ReferenceStore &store, UserPrompt *prompt, QWidget *parent) :
     m_readOnly->setObjectName(QStringLiteral("ReadOnlyCheck"));
     buttonRow()->insertWidget(0, m_readOnly);
     connect(m_readOnly, &QCheckBox::toggled, this, &TEqTForm::setReadOnly);
-    resize(1080, 420);
+    resize(1000, 420);
 }
 
 void TEqTForm::setReadOnly(bool on)

@@ -21,7 +21,7 @@ TEqTStenaForm::TEqTStenaForm(ReferenceStore &store, UserPrompt *prompt, QWidget 
         addTab(&t.table, std::move(columns), QString::fromUtf8(t.title));
         setDeleteConfirmation(t.table, true);
     }
-    resize(960, 440);
+    resize(880, 440);
 }
 
 } // namespace kelvara

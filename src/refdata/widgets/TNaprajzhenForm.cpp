@@ -22,7 +22,7 @@ TNaprajzhenForm::TNaprajzhenForm(ReferenceStore &store, UserPrompt *prompt, QWid
     setObjectName(QStringLiteral("TNaprajzhenForm"));
     setWindowTitle(QStringLiteral("Отношения максимальных напряжений солнечной радиации"));
     showLoadFailure(store.solarRatios());
-    resize(960, 460);
+    resize(780, 420);
 }
 
 void TNaprajzhenForm::prepare()

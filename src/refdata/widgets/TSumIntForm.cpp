@@ -37,7 +37,7 @@ TSumIntForm::TSumIntForm(ReferenceStore &store, UserPrompt *prompt, QWidget *par
         addTab(&t, std::move(columns), QStringLiteral("%1°").arg(ReferenceLayouts::kSolarBands[i]));
         setDeleteConfirmation(t, true);
     }
-    resize(1320, 560);
+    resize(940, 500);
 }
 
 } // namespace kelvara
