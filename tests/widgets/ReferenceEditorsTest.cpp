@@ -663,3 +663,34 @@ TEST_F(ReferenceEditorsTest, DamagedAddressBookTakesNoRowAndIsNotOverwritten)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), damaged);
 }
+
+TEST_F(ReferenceEditorsTest, LightWallEditReachesTheNorthWallProfileFromTheNextStartOn)
+{
+    makeWindow();
+    ReferenceTable &light = store().wallLight();
+    int north = -1;
+    for (int r = 0; r < light.rowCount(); ++r)
+        if (light.valueAt(r, 0).toString() == u("С"))
+            north = r;
+    ASSERT_GE(north, 0);
+    const int hour14 = light.fieldIndex(QStringLiteral("14"));
+    const double was = light.valueAt(north, hour14).toDouble();
+    const double profile = doc().CalcState.wallProfile(MassClass::Light, 0)[8];
+    ASSERT_DOUBLE_EQ(profile, was);
+    dialogs.push_back([&](QDialog &d) {
+        auto &f = dynamic_cast<TEqTStenaForm &>(d);
+        EXPECT_EQ(f.navigator()->table(), &light);
+        TableModel *m = f.grid(0)->tableModel();
+        EXPECT_EQ(m->columns()[size_t(hour14)].field, QStringLiteral("14"));
+        EXPECT_TRUE(m->setData(m->index(north, hour14), formatGeneral(was + 5, QLocale()), Qt::EditRole));
+        f.closeButton()->click();
+        return d.result();
+    });
+    trigger("Action15");
+    EXPECT_DOUBLE_EQ(light.valueAt(north, hour14).toDouble(), was + 5);
+    EXPECT_DOUBLE_EQ(doc().CalcState.wallProfile(MassClass::Light, 0)[8], profile) << "filled once per run";
+
+    window.reset();
+    makeWindow();
+    EXPECT_DOUBLE_EQ(doc().CalcState.wallProfile(MassClass::Light, 0)[8], was + 5);
+}
