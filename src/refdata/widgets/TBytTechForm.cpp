@@ -47,13 +47,14 @@ public:
     {
         auto *spin = static_cast<QSpinBox *>(editor);
         const QSignalBlocker block(spin);
-        spin->setValue(QLocale().toInt(index.data(Qt::EditRole).toString()));
+        bool ok = false;
+        spin->setValue(int(parseNumber(index.data(Qt::EditRole).toString(), &ok)));
     }
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
         auto *spin = static_cast<QSpinBox *>(editor);
         spin->interpretText();
-        const QString text = QLocale().toString(spin->value());
+        const QString text = QString::number(spin->value());
         if (model->data(index, Qt::EditRole).toString() != text)
             model->setData(index, text, Qt::EditRole);
     }
@@ -244,7 +245,7 @@ void TBytTechForm::prepare()
 
 void TBytTechForm::setCount(int row, int count)
 {
-    setCell(row, Count, QLocale().toString(std::clamp(count, 0, 1000)));
+    setCell(row, Count, QString::number(std::clamp(count, 0, 1000)));
 }
 
 void TBytTechForm::setLocalisation(int row, int index)
