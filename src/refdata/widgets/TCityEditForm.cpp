@@ -17,7 +17,7 @@ std::vector<TableColumn> cityColumns(const ReferenceTable &t)
         for (TableColumn &c : all)
             if (c.field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
                 c.readOnly = true;
-                c.width = c.field == u"City" ? 170 : 110;
+                c.width = c.field == u"City" ? 200 : (c.field == u"T95" || c.field == u"T98") ? 126 : 106;
                 out.push_back(c);
             }
     return out;
@@ -37,7 +37,7 @@ TCityEditForm::TCityEditForm(ReferenceStore &store, UserPrompt *prompt, QWidget 
     connect(&t, &Table::currentChanged, this, &TCityEditForm::updateCaption);
     connect(&t, &Table::rowsChanged, this, &TCityEditForm::updateCaption);
     updateCaption();
-    resize(1230, 560);
+    resize(1250, 560);
 }
 
 void TCityEditForm::updateCaption()
