@@ -5,6 +5,7 @@
 #include "app/CommandTable.h"
 #include "app/InsightCommands.h"
 #include "app/ProjectTab.h"
+#include "app/ReferenceCommands.h"
 #include "app/RoomEditor.h"
 #include "calc/widgets/ChartSettings.h"
 #include "calc/widgets/GainDiagramDialog.h"
@@ -153,6 +154,8 @@ MainWindow::~MainWindow()
     m_cad = nullptr;
     delete m_catalogs;   // and its dialogs
     m_catalogs = nullptr;
+    delete m_references;
+    m_references = nullptr;
     delete takeCentralWidget();
     delete m_treeModel;
     if (m_store->isOpen())
@@ -465,6 +468,12 @@ void MainWindow::createDialogs()
         setHandler(name, std::move(handler));
     });
     m_cad->connectEditor(*m_roomEditor);
+    m_references = new ReferenceCommands(*this, *m_doc, *m_store, m_prompt);
+    m_references->connectCommands([this](const QString &name, std::function<void()> handler) {
+        setHandler(name, std::move(handler));
+    });
+    m_references->connectRoomEditor(*m_roomEditor);
+    m_references->connectProjectTab(*m_projectTab);
 }
 
 // ---- Reports --------------------------------------------------------------------------------------

@@ -100,6 +100,8 @@ public:
     class InsightCommands *insight() const { return m_insight; }
     // The CAD link and its three commands.
     class CadCommands *cadCommands() const { return m_cad; }
+    // The climate, solar and list editors, the gain dialog and the address book.
+    class ReferenceCommands *references() const { return m_references; }
 
     // Shows a dialog modally; tests replace it to fill the dialog and press its buttons.
     std::function<int(QDialog &)> runDialog;
@@ -189,6 +191,7 @@ private:
     class CatalogCommands *m_catalogs = nullptr;
     class InsightCommands *m_insight = nullptr;
     class CadCommands *m_cad = nullptr;
+    class ReferenceCommands *m_references = nullptr;
 
     bool m_shownOnce = false;
 };

@@ -73,7 +73,7 @@ ProjectTab::ProjectTab(ProjectDocument &doc, QWidget *parent) : QWidget(parent),
     m_addressBook->setStatusTip(QStringLiteral("Редактировать адресную книгу"));
     m_addToBook = new QPushButton(QStringLiteral("Добавить в адресную книгу"), other);
     m_addToBook->setObjectName(QStringLiteral("AddToAddressBookButton"));
-    // the address book is not part of the program yet
+    // enabled once the address book is connected (setAddressBookAvailable)
     m_addressBook->setEnabled(false);
     m_addToBook->setEnabled(false);
     auto *otherForm = new QFormLayout;
@@ -171,6 +171,14 @@ void ProjectTab::showRow()
     m_showing = false;
     for (QWidget *w : std::initializer_list<QWidget *>{m_executor, m_date, m_company, m_address, m_changeCity})
         w->setEnabled(row);
+    m_addressBook->setEnabled(row && m_bookAvailable);
+    m_addToBook->setEnabled(row && m_bookAvailable);
+}
+
+void ProjectTab::setAddressBookAvailable(bool on)
+{
+    m_bookAvailable = on;
+    showRow();
 }
 
 void ProjectTab::write(const QString &field, const QVariant &value)

@@ -33,6 +33,9 @@ public:
     QRadioButton *industrialAtmosphere() const { return m_industrial; }
     QPushButton *buildingLoadButton() const { return m_buildingLoad; }
 
+    // The address-book buttons work once the address book is connected; they follow the project.
+    void setAddressBookAvailable(bool on);
+
     // Shows item 0 ("Чистая атмосфера") when true, item 1 otherwise.
     void showAtmosphere(bool isClear);
 
@@ -61,6 +64,7 @@ private:
     QRadioButton *m_industrial;
     QPushButton *m_buildingLoad;
     bool m_showing = false;
+    bool m_bookAvailable = false;
 };
 
 } // namespace kelvara

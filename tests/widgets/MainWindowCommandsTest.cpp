@@ -163,13 +163,13 @@ TEST_F(MainWindowCommandsTest, CommandsWithoutHandlerShowDisabledAndTheStartStat
         EXPECT_TRUE(enabled(on)) << on;
     // no project: the project commands are off; commands whose Parts are not built have no handler
     for (const char *off : {"CloseAction", "SaveAction", "SaveProjAction", "ReportAction", "FullReportAct",
-                            "SingleReportAct", "LineAct", "AreaAct", "Action14", "Action2", "CityBase",
+                            "SingleReportAct", "LineAct", "AreaAct", "Action14", "Action2",
                             "Action1", "HelpAction", "Action21"})
         EXPECT_FALSE(enabled(off)) << off;
     EXPECT_FALSE(window->hasHandler(QStringLiteral("Action14")));
     // wanting a command enabled does not enable it without a handler
-    window->setCommandEnabled(QStringLiteral("CityBase"), true);
-    EXPECT_FALSE(enabled("CityBase"));
+    window->setCommandEnabled(QStringLiteral("Action14"), true);
+    EXPECT_FALSE(enabled("Action14"));
     EXPECT_FALSE(window->action(QStringLiteral("MoveRoomItem"))->isEnabled());
 }
 

@@ -357,7 +357,7 @@ TEST_F(MainWindowProjectTest, ProjectTabTypingEditsTheProjectRow)
     EXPECT_TRUE(doc().QueryProjectData.isEditing());
     EXPECT_EQ(doc().QueryProjectData.asString("Исполнитель"), u("Иванов"));
     EXPECT_EQ(executor->text(), u("Иванов"));
-    EXPECT_FALSE(window->projectTab()->addressBookButton()->isEnabled());
+    EXPECT_TRUE(window->projectTab()->addressBookButton()->isEnabled());
     EXPECT_EQ(window->projectTab()->changeCityButton()->toolTip(), u("Изменить населенный пункт..."));
 }
 

@@ -148,6 +148,7 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
         return c.lower.isEmpty() ? c.upper : c.upper + QLatin1Char('\n') + c.lower;
     case UpperTitleRole: return c.upper;
     case LowerTitleRole: return c.lower;
+    case Qt::ToolTipRole: return c.hint.isEmpty() ? QVariant() : QVariant(c.hint);
     default: return {};
     }
 }

@@ -20,6 +20,7 @@ struct TableColumn {
     QString lower;        // empty: one-level title
     bool readOnly = false;
     int width = 0;        // preferred width in pixels, 0: from the title
+    QString hint;         // the title's tool tip
 };
 
 class TableModel : public QAbstractTableModel {

@@ -1,0 +1,169 @@
+#include "app/ReferenceCommands.h"
+
+#include "app/MainWindow.h"
+#include "app/ProjectTab.h"
+#include "app/RoomEditor.h"
+#include "document/ProjectDocument.h"
+#include "platform/AppInfo.h"
+#include "refdata/AddressBook.h"
+#include "refdata/ReferenceStore.h"
+#include "refdata/widgets/TAdresForm.h"
+#include "refdata/widgets/TBytTechForm.h"
+#include "refdata/widgets/TCityEditForm.h"
+#include "refdata/widgets/TDopIstokForm.h"
+#include "refdata/widgets/TEqTForm.h"
+#include "refdata/widgets/TEqTStenaForm.h"
+#include "refdata/widgets/TNaprajzhenForm.h"
+#include "refdata/widgets/TRoomNameEditForm.h"
+#include "refdata/widgets/TSumIntForm.h"
+#include "refdata/widgets/TTemplateForm.h"
+#include "refdata/widgets/TUgolForm.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace kelvara {
+
+ReferenceCommands::ReferenceCommands(MainWindow &window, ProjectDocument &doc, ReferenceStore &store,
+                                     UserPrompt *prompt)
+    : QObject(&window), m_window(window), m_doc(doc), m_store(store), m_prompt(prompt)
+{
+    // in the order the windows are created at start-up
+    m_ratios = new TNaprajzhenForm(store, prompt, &window);
+    m_solar = new TSumIntForm(store, prompt, &window);
+    m_templates = new TTemplateForm(store, prompt, &window);
+    m_wallProfiles = new TEqTStenaForm(store, prompt, &window);
+    m_roofProfiles = new TEqTForm(store, prompt, &window);
+    m_gains = new TBytTechForm(store.heatSources(), doc.RoomQuery, prompt, &window);
+    m_book = new TAdresForm(store, doc.QueryProjectData, prompt, &window);
+    m_sources = new TDopIstokForm(store, prompt, &window);
+    m_tilt = new TUgolForm(store, prompt, &window);
+    m_cities = new TCityEditForm(store, prompt, &window);
+    m_roomNames = new TRoomNameEditForm(store, prompt, &window);
+}
+
+ReferenceCommands::~ReferenceCommands()
+{
+    // the dialogs refer to the store's tables and the document: they go before them
+    delete m_roomNames;
+    delete m_cities;
+    delete m_tilt;
+    delete m_sources;
+    delete m_book;
+    delete m_gains;
+    delete m_roofProfiles;
+    delete m_wallProfiles;
+    delete m_templates;
+    delete m_solar;
+    delete m_ratios;
+}
+
+int ReferenceCommands::run(QDialog &d)
+{
+    return m_window.runDialog ? m_window.runDialog(d) : d.exec();
+}
+
+void ReferenceCommands::connectCommands(const HandlerSetter &setHandler)
+{
+    setHandler(QStringLiteral("CityBase"), [this] {
+        m_cities->prepare();
+        run(*m_cities);
+    });
+    setHandler(QStringLiteral("Action4"), [this] {
+        m_roomNames->prepare();
+        run(*m_roomNames);
+    });
+    setHandler(QStringLiteral("dopistokAction"), [this] {
+        m_sources->prepare();
+        run(*m_sources);
+    });
+    setHandler(QStringLiteral("Action8"), [this] {
+        m_templates->prepare();
+        run(*m_templates);
+    });
+    setHandler(QStringLiteral("TableIntAction"), [this] {
+        m_solar->prepare();
+        run(*m_solar);
+    });
+    setHandler(QStringLiteral("SolnNaprAction"), [this] {
+        m_ratios->prepare();
+        run(*m_ratios);
+    });
+    setHandler(QStringLiteral("Action10"), [this] {
+        m_roofProfiles->prepare();
+        run(*m_roofProfiles);
+    });
+    setHandler(QStringLiteral("Action15"), [this] {
+        m_wallProfiles->prepare();
+        run(*m_wallProfiles);
+    });
+    setHandler(QStringLiteral("Action16"), [this] { run(*m_tilt); });
+}
+
+void ReferenceCommands::connectRoomEditor(RoomEditor &editor)
+{
+    QToolButton *b = editor.pickerButton(RoomEditor::Picker::HeatSources);
+    if (!b)
+        return;
+    b->setEnabled(true);
+    connect(b, &QToolButton::clicked, this, &ReferenceCommands::openHeatGains);
+}
+
+void ReferenceCommands::connectProjectTab(ProjectTab &tab)
+{
+    m_projectTab = &tab;
+    tab.setAddressBookAvailable(true);
+    connect(tab.addressBookButton(), &QPushButton::clicked, this, &ReferenceCommands::openAddressBook);
+    connect(tab.addToAddressBookButton(), &QPushButton::clicked, this, &ReferenceCommands::addToAddressBook);
+}
+
+void ReferenceCommands::openHeatGains()
+{
+    if (!m_doc.isRoomCurrent())
+        return;
+    m_gains->prepare();
+    run(*m_gains);   // "ОК" writes RES_DRUGOE and posts the room itself
+}
+
+void ReferenceCommands::openAddressBook()
+{
+    m_book->prepare();
+    run(*m_book);
+}
+
+void ReferenceCommands::addToAddressBook()
+{
+    if (!m_projectTab)
+        return;
+    ReferenceTable &book = m_store.addressBook();
+    if (book.isReadOnly()) {
+        // a book whose file could not be read is never written over
+        if (m_prompt)
+            m_prompt->notify(QStringLiteral("Адресная книга открыта только для чтения: ее файл \"%1\" не удалось "
+                                            "прочитать. Запись не добавлена.")
+                                 .arg(book.fileName()),
+                             programName(), PromptIcon::Error);
+        return;
+    }
+    try {
+        book.checkBrowseOrPost();
+    } catch (...) {
+        book.cancel();
+    }
+    try {
+        const QStringList cut = AddressBook::addFromProject(book, m_projectTab->executorBox()->text(),
+                                                            m_projectTab->companyBox()->text(),
+                                                            m_projectTab->addressBox()->text());
+        if (!cut.isEmpty() && m_prompt)
+            m_prompt->notify(QStringLiteral("Текст поля \"%1\" длиннее, чем может хранить адресная книга, и сохранен "
+                                            "в ней сокращенным.")
+                                 .arg(cut.join(QStringLiteral("\", \""))),
+                             programName(), PromptIcon::Information);
+    } catch (const TableError &e) {
+        if (m_prompt)
+            m_prompt->notify(e.message(), programName(), PromptIcon::Error);
+    }
+}
+
+} // namespace kelvara

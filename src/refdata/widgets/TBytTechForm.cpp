@@ -1,0 +1,330 @@
+#include "refdata/widgets/TBytTechForm.h"
+
+#include "platform/AppInfo.h"
+#include "platform/Rounding.h"
+#include "platform/Table.h"
+#include "platform/UserPrompt.h"
+#include "refdata/HeatSources.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvara {
+
+namespace {
+
+// The count column: a spin editor of whole numbers 0 … 1000 whose buttons take effect at once.
+class CountDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *spin = new QSpinBox(parent);
+        spin->setRange(0, 1000);
+        spin->setSingleStep(1);
+        spin->setFrame(false);
+        connect(spin, &QSpinBox::valueChanged, this, [this, spin] {
+            emit const_cast<CountDelegate *>(this)->commitData(spin);
+        });
+        return spin;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *spin = static_cast<QSpinBox *>(editor);
+        const QSignalBlocker block(spin);
+        bool ok = false;
+        spin->setValue(int(parseNumber(index.data(Qt::EditRole).toString(), &ok)));
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        auto *spin = static_cast<QSpinBox *>(editor);
+        spin->interpretText();
+        const QString text = QString::number(spin->value());
+        if (model->data(index, Qt::EditRole).toString() != text)
+            model->setData(index, text, Qt::EditRole);
+    }
+};
+
+// The localisation column: a drop-down of the four choices.
+class LocalisationDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *box = new QComboBox(parent);
+        for (const HeatLocalisation &l : heatLocalisations())
+            box->addItem(l.text);
+        connect(box, &QComboBox::activated, this, [this, box] {
+            emit const_cast<LocalisationDelegate *>(this)->commitData(box);
+            emit const_cast<LocalisationDelegate *>(this)->closeEditor(box);
+        });
+        return box;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *box = static_cast<QComboBox *>(editor);
+        box->setCurrentIndex(std::max(0, box->findText(index.data(Qt::EditRole).toString())));
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        model->setData(index, static_cast<QComboBox *>(editor)->currentText(), Qt::EditRole);
+    }
+};
+
+// The non-simultaneity coefficient: a box left blank means 1.
+class CoefficientBox : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+protected:
+    void focusOutEvent(QFocusEvent *e) override
+    {
+        blankToOne();
+        QDoubleSpinBox::focusOutEvent(e);
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+            blankToOne();
+        QDoubleSpinBox::keyPressEvent(e);
+    }
+
+private:
+    void blankToOne()
+    {
+        if (cleanText().trimmed().isEmpty()) {
+            setValue(1.0);
+            lineEdit()->setText(textFromValue(1.0));
+        }
+    }
+};
+
+} // namespace
+
+TBytTechForm::TBytTechForm(Table &sources, Table &room, UserPrompt *prompt, QWidget *parent)
+    : QDialog(parent), m_sources(sources), m_room(room), m_prompt(prompt)
+{
+    setObjectName(QStringLiteral("TBytTechForm"));
+    setWindowTitle(QStringLiteral("Дополнительные теплопритоки"));
+    setModal(true);
+
+    auto *resultGroup = new QGroupBox(QStringLiteral(" Результат "), this);
+    m_resultBox = new QLineEdit(resultGroup);
+    m_resultBox->setObjectName(QStringLiteral("ResultEdit"));
+    m_resultBox->setEnabled(false);
+    m_resultBox->setAlignment(Qt::AlignRight);
+    m_resultBox->setMaximumWidth(160);
+    auto *resultLayout = new QHBoxLayout(resultGroup);
+    resultLayout->addWidget(new QLabel(QStringLiteral("Теплопритоки, Вт:"), resultGroup));
+    resultLayout->addWidget(m_resultBox);
+    resultLayout->addStretch(1);
+
+    m_grid = new QTableWidget(0, ColumnCount, this);
+    m_grid->setObjectName(QStringLiteral("GainGrid"));
+    m_grid->setHorizontalHeaderLabels({QString(), QStringLiteral("Наименование"), QStringLiteral("Кол-во, шт"),
+                                       QStringLiteral("Теплопритоки, Вт"), QString(), QString(),
+                                       QStringLiteral("Локализация тепла"), QString()});
+    m_grid->verticalHeader()->hide();
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    m_grid->setItemDelegateForColumn(Count, new CountDelegate(m_grid));
+    m_grid->setItemDelegateForColumn(Localisation, new LocalisationDelegate(m_grid));
+    QHeaderView *h = m_grid->horizontalHeader();
+    h->setSectionResizeMode(Fixed, QHeaderView::Fixed);
+    m_grid->setColumnWidth(Fixed, 12);
+    m_grid->setColumnWidth(Name, 300);
+    m_grid->setColumnWidth(Count, 90);
+    m_grid->setColumnWidth(RowHeat, 130);
+    m_grid->setColumnWidth(Localisation, 290);
+    for (int c : {PerUnit, LocalisationK, Kt})
+        m_grid->setColumnHidden(c, true);
+    h->setStretchLastSection(false);
+    connect(m_grid, &QTableWidget::cellChanged, this, &TBytTechForm::cellChanged);
+
+    auto *roomGroup = new QGroupBox(QStringLiteral(" Помещение "), this);
+    m_coefficient = new CoefficientBox(roomGroup);
+    m_coefficient->setObjectName(QStringLiteral("CoefficientEdit"));
+    m_coefficient->setRange(0.0, 1.0);
+    m_coefficient->setDecimals(1);
+    m_coefficient->setSingleStep(0.1);
+    m_coefficient->setValue(1.0);
+    m_coefficient->setMaximumWidth(90);
+    auto *roomLayout = new QHBoxLayout(roomGroup);
+    roomLayout->addWidget(new QLabel(QStringLiteral("Коэффициент неодновременности работы:"), roomGroup));
+    roomLayout->addWidget(m_coefficient);
+    roomLayout->addStretch(1);
+    connect(m_coefficient, &QDoubleSpinBox::valueChanged, this, [this] { CountQ_dop(); });
+
+    m_ok = new QPushButton(QStringLiteral("ОК"), this);
+    m_ok->setObjectName(QStringLiteral("OkButton"));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    m_cancel->setObjectName(QStringLiteral("CancelButton"));
+    connect(m_ok, &QPushButton::clicked, this, &TBytTechForm::confirm);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(resultGroup);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(roomGroup);
+    layout->addLayout(buttons);
+    resize(880, 520);
+}
+
+QString TBytTechForm::cell(int row, int column) const
+{
+    const QTableWidgetItem *item = m_grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void TBytTechForm::setCell(int row, int column, const QString &text)
+{
+    QTableWidgetItem *item = m_grid->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (column == Count || column == Localisation)
+            flags |= Qt::ItemIsEditable;
+        item->setFlags(flags);
+        if (column == Count || column == RowHeat)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_grid->setItem(row, column, item);
+    }
+    item->setText(text);
+}
+
+void TBytTechForm::prepare()
+{
+    const QLocale locale;
+    m_filling = true;
+    m_grid->setRowCount(0);
+    m_grid->setRowCount(m_sources.rowCount());
+    const int name = m_sources.fieldIndex(QStringLiteral("Naimenovanie"));
+    const int heat = m_sources.fieldIndex(QStringLiteral("Teplopritok"));
+    const int kt = m_sources.fieldIndex(QStringLiteral("Num"));
+    auto text = [&](int row, int pos) {
+        const QVariant v = pos >= 0 ? m_sources.valueAt(row, pos) : QVariant();
+        if (v.isNull())
+            return QString();
+        return v.typeId() == QMetaType::Double ? formatGeneral(v.toDouble(), locale) : v.toString();
+    };
+    for (int r = 0; r < m_sources.rowCount(); ++r) {
+        setCell(r, Fixed, QString());
+        setCell(r, Name, text(r, name));
+        setCell(r, PerUnit, text(r, heat));
+        setCell(r, Kt, text(r, kt));
+        setCell(r, Count, QStringLiteral("0"));
+        setCell(r, RowHeat, QStringLiteral("0"));
+        setCell(r, Localisation, heatLocalisations().front().text);
+        setCell(r, LocalisationK, QStringLiteral("1"));
+    }
+    m_filling = false;
+    if (m_grid->rowCount() > 0)
+        m_grid->setCurrentCell(0, Count);
+    CountQ_dop();
+}
+
+void TBytTechForm::setCount(int row, int count)
+{
+    setCell(row, Count, QString::number(std::clamp(count, 0, 1000)));
+}
+
+void TBytTechForm::setLocalisation(int row, int index)
+{
+    const auto &items = heatLocalisations();
+    if (index >= 0 && index < int(items.size()))
+        setCell(row, Localisation, items[size_t(index)].text);
+}
+
+void TBytTechForm::cellChanged(int row, int column)
+{
+    if (m_filling)
+        return;
+    if (column == Localisation) {
+        m_filling = true;
+        setCell(row, LocalisationK, formatGeneral(localisationCoefficient(cell(row, Localisation)), QLocale()));
+        m_filling = false;
+    }
+    if (column == Count || column == Localisation)
+        recomputeRow(row);
+}
+
+void TBytTechForm::recomputeRow(int row)
+{
+    const QLocale locale;
+    bool ok = false;
+    const double perUnit = parseNumber(cell(row, PerUnit), &ok, locale);
+    const double count = parseNumber(cell(row, Count), &ok, locale);
+    m_filling = true;
+    setCell(row, RowHeat, formatGeneral((ok ? count : 0) * perUnit, locale));
+    m_filling = false;
+    CountQ_dop();
+}
+
+void TBytTechForm::CountQ_dop()
+{
+    const QLocale locale;
+    std::vector<HeatGainRow> rows;
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        bool ok = false;
+        HeatGainRow g;
+        g.heat = std::llround(parseNumber(cell(r, RowHeat), &ok, locale));
+        g.localisation = parseNumber(cell(r, LocalisationK), &ok, locale);
+        g.kt = parseNumber(cell(r, Kt), &ok, locale);
+        rows.push_back(g);
+    }
+    m_result = kelvara::CountQ_dop(rows, m_coefficient->value());
+    m_resultBox->setText(formatGeneral(m_result, locale));
+}
+
+void TBytTechForm::confirm()
+{
+    // the editors commit every change at once, so the result is up to date
+    CountQ_dop();
+    if (!m_room.hasCurrent())
+        return reject();
+    const bool started = !m_room.isEditing();
+    const QVariant previous = m_room.value(QStringLiteral("RES_DRUGOE"));
+    try {
+        if (started)
+            m_room.edit();
+        m_room.setValue(QStringLiteral("RES_DRUGOE"), m_result);
+        m_room.post();
+    } catch (const std::exception &e) {
+        // nothing of the refused value stays in the row
+        try {
+            if (started)
+                m_room.cancel();
+            else
+                m_room.setValue(QStringLiteral("RES_DRUGOE"), previous);
+        } catch (...) {
+        }
+        if (m_prompt && !dynamic_cast<const TableAbort *>(&e)) {
+            const auto *te = dynamic_cast<const TableError *>(&e);
+            m_prompt->notify(te ? te->message() : QString::fromUtf8(e.what()), programName(), PromptIcon::Error);
+        }
+        return;
+    }
+    accept();
+}
+
+} // namespace kelvara

@@ -1,0 +1,53 @@
+#include "refdata/widgets/TCityEditForm.h"
+
+#include "refdata/ReferenceStore.h"
+
+#include <QHeaderView>
+
+namespace kelvara {
+
+namespace {
+
+std::vector<TableColumn> cityColumns(const ReferenceTable &t)
+{
+    std::vector<TableColumn> all = ReferenceEditForm::columnsOf(t);
+    std::vector<TableColumn> out;
+    // the grid shows MIDMAX before AMP
+    for (const char *name : {"City", "Shirota", "RashetT", "T95", "T98", "ABSMAX", "MIDMAX", "AMP", "Vlaga", "Skorost"})
+        for (TableColumn &c : all)
+            if (c.field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+                c.readOnly = true;
+                c.width = c.field == u"City" ? 200 : (c.field == u"T95" || c.field == u"T98") ? 126 : 106;
+                out.push_back(c);
+            }
+    return out;
+}
+
+} // namespace
+
+TCityEditForm::TCityEditForm(ReferenceStore &store, UserPrompt *prompt, QWidget *parent)
+    : ReferenceEditForm(&store.cities(), cityColumns(store.cities()), prompt, parent), m_store(store)
+{
+    setObjectName(QStringLiteral("TCityEditForm"));
+    navigator()->setHints(NavigatorBar::Hints::InsertPostVariant);
+    grid()->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    grid()->horizontalHeader()->setMinimumHeight(64);
+    showLoadFailure(store.cities());
+    ReferenceTable &t = store.cities();
+    connect(&t, &Table::currentChanged, this, &TCityEditForm::updateCaption);
+    connect(&t, &Table::rowsChanged, this, &TCityEditForm::updateCaption);
+    updateCaption();
+    resize(1250, 560);
+}
+
+void TCityEditForm::updateCaption()
+{
+    setWindowTitle(m_store.cityEditorCaption());
+}
+
+void TCityEditForm::prepare()
+{
+    updateCaption();
+}
+
+} // namespace kelvara

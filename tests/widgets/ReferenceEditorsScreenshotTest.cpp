@@ -1,0 +1,138 @@
+// Pictures for review of the climate and solar editors, the gain dialog and the address book,
+// taken only when KELVARA_SCREENSHOT_DIR names a folder; the file names carry the screen size (run
+// under Xvfb at 1366×768 and 1280×720). Every dialog must fit the screen's available area.
+
+#include "MainWindowFixture.h"
+
+#include "app/ProjectTab.h"
+#include "app/RoomEditor.h"
+#include "model/widgets/CityPicker.h"
+#include "model/widgets/TNewProjForm.h"
+#include "model/widgets/TNewRoomForm.h"
+#include "refdata/AddressBook.h"
+#include "refdata/ReferenceStore.h"
+#include "refdata/widgets/TAdresForm.h"
+#include "refdata/widgets/TBytTechForm.h"
+#include "refdata/widgets/TSumIntForm.h"
+
+#include <QDoubleSpinBox>
+#include <QLinearGradient>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace kelvara;
+using namespace kelvara::test;
+
+class ReferenceEditorsScreenshotTest : public MainWindowFixture {};
+
+TEST_F(ReferenceEditorsScreenshotTest, EditorsGainDialogAndAddressBook)
+{
+    const QString out = qEnvironmentVariable("KELVARA_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "KELVARA_SCREENSHOT_DIR not set";
+    makeWindow();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString size = QStringLiteral("%1x%2").arg(QGuiApplication::primaryScreen()->geometry().width())
+                             .arg(QGuiApplication::primaryScreen()->geometry().height());
+    window->resize(std::min(1400, screen.width()), std::min(860, screen.height()));
+    window->show();
+
+    auto grab = [&](QDialog &d, const char *name) {
+        d.show();
+        (void)QTest::qWaitForWindowExposed(&d);
+        QTest::qWait(80);
+        EXPECT_LE(d.frameGeometry().width(), screen.width()) << name;
+        EXPECT_LE(d.frameGeometry().height(), screen.height()) << name;
+        d.grab().save(QDir(out).filePath(QStringLiteral("%1-%2.png").arg(QString::fromLatin1(name), size)));
+        d.hide();
+    };
+
+    dialogs.push_back([](QDialog &d) {
+        auto &f = dynamic_cast<TNewProjForm &>(d);
+        f.picker()->searchBox()->setText(QString::fromUtf8("моск"));
+        f.clearAtmosphere()->setChecked(true);
+        return pressOk(d);
+    });
+    trigger("NewProjAction");
+
+    const struct {
+        const char *command;
+        const char *name;
+    } editors[] = {{"CityBase", "editor-cities"},       {"TableIntAction", "editor-solar"},
+                   {"SolnNaprAction", "editor-ratios"}, {"Action10", "editor-roof-eqt"},
+                   {"Action15", "editor-wall-eqt"},     {"Action16", "editor-tilt"},
+                   {"dopistokAction", "editor-sources"}, {"Action4", "editor-room-names"},
+                   {"Action8", "editor-templates"}};
+    for (const auto &e : editors) {
+        dialogs.push_back([&, e](QDialog &d) {
+            if (auto *solar = dynamic_cast<TSumIntForm *>(&d))
+                solar->tabs()->setCurrentIndex(7);
+            grab(d, e.name);
+            return int(QDialog::Accepted);
+        });
+        trigger(e.command);
+    }
+
+    // the gain dialog over a room
+    dialogs.push_back([](QDialog &d) {
+        d.findChild<QLineEdit *>(QStringLiteral("FloorNameEdit"))->setText(QString::fromUtf8("1 этаж"));
+        return pressOk(d);
+    });
+    window->addFloorCommand();
+    dialogs.push_back([](QDialog &d) {
+        auto &f = dynamic_cast<TNewRoomForm &>(d);
+        f.numberBox()->setText(QStringLiteral("1"));
+        f.nameBox()->setText(QString::fromUtf8("Кабинет"));
+        return pressOk(d);
+    });
+    window->addRoomCommand();
+    dialogs.push_back([&](QDialog &d) {
+        auto &f = dynamic_cast<TBytTechForm &>(d);
+        f.setCount(2, 1);
+        f.setCount(3, 4);
+        f.setLocalisation(3, 1);
+        f.setCount(10, 6);
+        f.coefficientBox()->setValue(0.8);
+        grab(d, "gain-dialog");
+        return int(QDialog::Rejected);
+    });
+    window->roomEditor()->pickerButton(RoomEditor::Picker::HeatSources)->click();
+
+    // the address book with a photograph
+    QImage photo(640, 480, QImage::Format_RGB888);
+    QPainter p(&photo);
+    QLinearGradient sky(0, 0, 0, 480);
+    sky.setColorAt(0, QColor(120, 170, 230));
+    sky.setColorAt(1, QColor(230, 240, 250));
+    p.fillRect(photo.rect(), sky);
+    p.fillRect(QRect(160, 140, 320, 340), QColor(180, 120, 90));
+    for (int y = 170; y < 440; y += 60)
+        for (int x = 190; x < 450; x += 70)
+            p.fillRect(QRect(x, y, 40, 35), QColor(60, 90, 130));
+    p.end();
+    const QString file = dir.filePath(QStringLiteral("house.bmp"));
+    ASSERT_TRUE(photo.save(file, "BMP"));
+    ProjectTab &tab = *window->projectTab();
+    tab.executorBox()->setText(QString::fromUtf8("Петрова А. В."));
+    tab.companyBox()->setText(QString::fromUtf8("ООО Климат-Проект"));
+    tab.addressBox()->setText(QString::fromUtf8("г. Москва, ул. Примерная, д. 12"));
+    tab.addToAddressBookButton()->click();
+    tab.executorBox()->setText(QString::fromUtf8("Сидоров И. П."));
+    tab.addToAddressBookButton()->click();
+    dialogs.push_back([&](QDialog &d) {
+        auto &f = dynamic_cast<TAdresForm &>(d);
+        window->store().addressBook().first();
+        prompt.openFiles = {file};
+        f.choosePhoto();
+        window->store().addressBook().post();
+        grab(d, "address-book");
+        return int(QDialog::Rejected);
+    });
+    tab.addressBookButton()->click();
+}
