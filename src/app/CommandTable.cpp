@@ -92,6 +92,8 @@ const std::vector<CommandSpec> &commandTable()
         cmd("Action21", "?", "Проверить обновления...",
             "Проверить обновления программы | Проверяет сервер на наличие новых версий программы"),
         cmd("HelpAction", "?", "О программе...", "О программе... | Диалоговое окно о программе"),
+        // the window's system menu item where there is one; on other systems in the "?" menu
+        cmd("MoreInfoAction", "?", "&Подробнее...", "Подробнее... | Дополнительные сведения о программе"),
     };
     return table;
 }
@@ -150,7 +152,7 @@ const std::vector<MenuSpec> &mainMenuLayout()
         {QStringLiteral("?"),
          {"Action18>", "Urok1Action", "Action22", "Action23", "Action24", "<", "Action17>", "SNIP210199Action",
           "Action19", "-", "Action20", "<", "Action1", "-", "Action11", "KartaRFAction", "-", "Action21", "-",
-          "HelpAction"}},
+          "HelpAction", "MoreInfoAction"}},
     };
     return menus;
 }

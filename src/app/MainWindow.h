@@ -10,6 +10,7 @@
 // which pop-up menu the tree carries. A command without a handler shows as disabled.
 
 #include "platform/UserPrompt.h"
+#include "services/CommandLayout.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -35,6 +36,7 @@ class ProjectDocument;
 class ProjectReports;
 class ProjectTab;
 class ReferenceStore;
+class Shell;
 class TChangeForm;
 class TChgCityForm;
 class TChgNumForm;
@@ -47,8 +49,10 @@ struct MainWindowOptions {
     UserPrompt *prompt = nullptr;   // null: message boxes and file dialogs
     QString programFolder;          // empty: the folder of the executable
     QString dataFolder;             // empty: "Xml_db" in the program folder
-    QString layoutFile;             // empty: the program folder, the user name and ".dat"
+    QString layoutFile;             // empty: the user's config folder, the user name and ".dat"
     QStringList arguments;          // command-line arguments after the program name
+    QString settingsFile;           // empty: the program's settings (QSettings of the application)
+    Shell *shell = nullptr;           // null: documents and addresses open on the desktop
 };
 
 class MainWindow : public QMainWindow {
@@ -85,6 +89,10 @@ public:
     QString nameBox() const;
     QString numberBox() const;
     QString layoutFilePath() const { return m_layoutFile; }
+    // The menus and tool bar as they stand, as designed, and a new arrangement applied at once.
+    CommandLayout commandLayout() const;
+    CommandLayout designedCommandLayout() const;
+    void applyCommandLayout(const CommandLayout &layout);
 
     TNewProjForm *newProjectForm() const { return m_newProjForm; }
     TNewFloorForm *newFloorForm() const { return m_newFloorForm; }
@@ -96,6 +104,8 @@ public:
     ProjectReports &reports() { return *m_reports; }
     // The envelope catalogs, the materials base and the pickers.
     class CatalogCommands *catalogs() const { return m_catalogs; }
+    // Settings, tips, customisation, update check, help and documents.
+    class ServiceCommands *services() const { return m_services; }
 
     // Shows a dialog modally; tests replace it to fill the dialog and press its buttons.
     std::function<int(QDialog &)> runDialog;
@@ -183,6 +193,9 @@ private:
     TSplashWndForm *m_splash = nullptr;
     std::unique_ptr<ProjectReports> m_reports;
     class CatalogCommands *m_catalogs = nullptr;
+    class ServiceCommands *m_services = nullptr;
+    CommandLayout m_layout;
+    QList<QMenu *> m_menus;   // the menus of the menu bar, rebuilt with the layout
 
     bool m_shownOnce = false;
 };
