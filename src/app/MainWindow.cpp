@@ -403,9 +403,13 @@ void MainWindow::applyCommandLayout(const CommandLayout &layout)
     m_toolBar->setIconSize(l.largeIcons ? QSize(small * 3 / 2, small * 3 / 2) : QSize(small, small));
     m_toolBar->setToolButtonStyle(l.captionOptions == 2 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     m_toolBar->setVisible(l.toolBarVisible);
-    auto *filter = m_toolBar->findChild<ToolTipFilter *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!filter)
+    // found by name: the filter has no meta-object of its own for a typed search
+    auto *filter = static_cast<ToolTipFilter *>(
+        m_toolBar->findChild<QObject *>(QStringLiteral("ToolTipFilter"), Qt::FindDirectChildrenOnly));
+    if (!filter) {
         filter = new ToolTipFilter(m_toolBar);
+        filter->setObjectName(QStringLiteral("ToolTipFilter"));
+    }
     filter->showTips = l.showTips;
     filter->withShortcuts = l.shortcutsInTips;
     for (QAction *a : m_toolBar->actions())

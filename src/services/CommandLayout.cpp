@@ -146,21 +146,28 @@ QStringList CommandLayout::cleaned(const QStringList &items, const QSet<QString>
 {
     QStringList out;
     int depth = 0;
-    QList<int> openHeads;   // positions in `out` of the submenus still open
+    int skipping = 0;   // inside a submenu that is dropped: an unknown head, or one nested in another
     for (const QString &item : items) {
+        if (skipping > 0) {
+            if (isHead(item))
+                ++skipping;
+            else if (item == QLatin1String("<"))
+                --skipping;
+            continue;
+        }
         if (item == QLatin1String("<")) {
             if (depth == 0)
                 continue;
             --depth;
-            openHeads.removeLast();
             out << item;
         } else if (item == QLatin1String("-")) {
             out << item;
         } else if (isHead(item)) {
-            if (!knownCommands.contains(item.chopped(1)) || depth > 0)
-                return cleaned({}, knownCommands);   // a damaged list: nothing of it is trusted
+            if (!knownCommands.contains(item.chopped(1)) || depth > 0) {
+                skipping = 1;
+                continue;
+            }
             ++depth;
-            openHeads << int(out.size());
             out << item;
         } else if (knownCommands.contains(item)) {
             out << item;

@@ -122,8 +122,7 @@ void DocumentLaunchers::showAbout()
 QStringList DocumentLaunchers::pluginFolders() const
 {
     const QDir dir(m_folder);
-    return {dir.absolutePath(), dir.absoluteFilePath(QStringLiteral("plugins")),
-            QDir::cleanPath(dir.absoluteFilePath(QStringLiteral("../lib/kelvara")))};
+    return {dir.absolutePath(), dir.absoluteFilePath(QStringLiteral("plugins"))};
 }
 
 bool DocumentLaunchers::callPlugin(const QString &library, const char *entry)

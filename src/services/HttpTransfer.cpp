@@ -77,7 +77,7 @@ int HttpTransfer::transfer(const QUrl &url, qint64 maxBytes, const std::function
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 
-    if (result == Ok) {
+    if (result == Ok && reply->isOpen()) {
         const QByteArray rest = reply->readAll();
         received += rest.size();
         if (maxBytes >= 0 && received > maxBytes)

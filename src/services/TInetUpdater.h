@@ -11,6 +11,7 @@
 #include "services/HttpTransfer.h"
 #include "services/UpdateList.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QUrl>
 

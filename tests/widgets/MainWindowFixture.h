@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -46,12 +47,17 @@ protected:
         o.programFolder = dir.path();
         o.dataFolder = dir.filePath(QStringLiteral("Xml_db"));
         o.layoutFile = dir.filePath(QStringLiteral("layout.dat"));
+        o.settingsFile = settingsFile();
         return o;
     }
+
+    QString settingsFile() const { return dir.filePath(QStringLiteral("settings.conf")); }
 
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        // a quiet start: no tip of the day unless a test asks for it
+        QSettings(settingsFile(), QSettings::IniFormat).setValue(QStringLiteral("IsAutoRunTips"), 0);
         const QDir source(sourcePath(QStringLiteral("data/Xml_db")));
         QDir().mkpath(dir.filePath(QStringLiteral("Xml_db")));
         for (const QString &f : source.entryList({QStringLiteral("*.xml")}, QDir::Files))
