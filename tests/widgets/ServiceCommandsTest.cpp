@@ -342,3 +342,27 @@ TEST_F(ServiceCommandsTest, HelpOpensTheShippedPagesOrSaysWhatIsMissing)
     EXPECT_EQ(prompt.lastCaption(), QStringLiteral("О программе"));
     EXPECT_TRUE(shell.documents.isEmpty());
 }
+
+TEST(ServicePlugins, TheTwoLibrariesShowTheirWindows)
+{
+    // the libraries built beside the program
+    ScriptedPrompt prompt;
+    RecordingShell shell;
+    DocumentLaunchers l(QStringLiteral(KELVARA_BIN_DIR), prompt, shell);
+    auto windowsNamed = [](const QString &title) {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == title)
+                ++n;
+        return n;
+    };
+    ASSERT_TRUE(l.showMoreInfo());
+    ASSERT_TRUE(l.showMoreInfo());   // the same window again, not a second one
+    EXPECT_EQ(windowsNamed(QStringLiteral("Подробнее")), 1);
+    ASSERT_TRUE(l.showSolarMap());
+    EXPECT_EQ(windowsNamed(QStringLiteral("Карта средней среднемноголетней суммарной солнечной радиации")), 1);
+    EXPECT_TRUE(prompt.messages.empty());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->close();
+}

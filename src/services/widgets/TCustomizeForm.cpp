@@ -169,6 +169,7 @@ TCustomizeForm::TCustomizeForm(QList<QAction *> commands, QWidget *parent) : QDi
             categories << c;
     }
     m_categories->addItems(categories);
+    m_categories->setMinimumWidth(m_categories->sizeHintForColumn(0) + 2 * m_categories->frameWidth() + 8);
 
     connect(m_categories, &QListWidget::currentRowChanged, this, [this] { fillCommands(); });
     connect(m_commands, &QListWidget::currentRowChanged, this, [this] {
@@ -215,7 +216,7 @@ TCustomizeForm::TCustomizeForm(QList<QAction *> commands, QWidget *parent) : QDi
         m_layout.captionOptions = i;
         changed();
     });
-    resize(720, 480);
+    resize(860, 500);
 }
 
 QAction *TCustomizeForm::command(const QString &name) const
