@@ -21,6 +21,7 @@
 #include "platform/widgets/MessageBoxPrompt.h"
 #include "document/CalcBinding.h"
 #include "refdata/ReferenceStore.h"
+#include "services/AppSettings.h"
 #include "reports/ProjectReports.h"
 #include "reports/widgets/ReportPreview.h"
 #include "reports/widgets/TSplashWndForm.h"
@@ -568,7 +569,7 @@ ReportHost windowReportHost(MainWindow &w, TSplashWndForm *splash, const QString
 
 void MainWindow::roomReportCommand()
 {
-    m_reports->logoPath = settingsLogoPath();
+    m_reports->logoPath = m_services->settings().imagePath();
     const QString room = m_doc->isRoomCurrent() ? m_doc->RoomQuery.asString(QStringLiteral("R_NUMNAME")) : QString();
     ReportHost host = windowReportHost(*this, m_splash, QStringLiteral("Отчет по помещению %1").arg(room).trimmed());
     m_reports->SingleReportActExecute(host);
@@ -576,7 +577,7 @@ void MainWindow::roomReportCommand()
 
 void MainWindow::projectReportCommand()
 {
-    m_reports->logoPath = settingsLogoPath();
+    m_reports->logoPath = m_services->settings().imagePath();
     ReportHost host = windowReportHost(*this, m_splash, QStringLiteral("Общий отчет"));
     m_reports->FullReportActExecute(host);
 }
