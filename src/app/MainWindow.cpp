@@ -793,12 +793,12 @@ void MainWindow::showEvent(QShowEvent *e)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    m_services->windowShown();   // the chart look, then the tip of the day
     // every window exists by now: a project given on the command line opens
     if (!m_options.arguments.isEmpty()) {
         const QString path = m_options.arguments.constFirst();
         QTimer::singleShot(0, this, [this, path] { openStartupFile(path); });
     }
+    m_services->windowShown();   // the chart look, then (after the project) the tip of the day
 }
 
 void MainWindow::closeEvent(QCloseEvent *e)
