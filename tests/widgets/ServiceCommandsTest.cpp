@@ -286,11 +286,15 @@ TEST_F(ServiceCommandsTest, CustomisedToolBarIsKeptInTheLayoutFileAndReset)
         c.targetItems()->setCurrentRow(0);
         c.removeSelectedItem();   // "Новый проект" goes
         c.largeIcons()->setChecked(true);
+        // a command dropped on the first row goes before it
+        c.dropCommand(QStringLiteral("Action11"), 0);
+        c.dropCommand(QStringLiteral("NoSuchCommand"), 0);
         return d.result();
     });
     trigger("CustomizeActionBars1");
     QStringList expected = designed.mid(1);
     expected << QStringLiteral("HelpAction");
+    expected.prepend(QStringLiteral("Action11"));
     EXPECT_EQ(toolBarItems(*window), expected);
     const int largeSize = window->toolBar()->iconSize().width();
     ASSERT_TRUE(window->close());

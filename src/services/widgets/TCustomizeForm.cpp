@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -171,6 +172,14 @@ TCustomizeForm::TCustomizeForm(QList<QAction *> commands, QWidget *parent) : QDi
     m_categories->addItems(categories);
     m_categories->setMinimumWidth(m_categories->sizeHintForColumn(0) + 2 * m_categories->frameWidth() + 8);
 
+    // dragging a command onto the place's list puts it where it is dropped
+    m_commands->setDragEnabled(true);
+    m_commands->setDragDropMode(QAbstractItemView::DragOnly);
+    m_items->setAcceptDrops(true);
+    m_items->viewport()->setAcceptDrops(true);
+    m_items->setDropIndicatorShown(true);
+    m_items->viewport()->installEventFilter(this);
+
     connect(m_categories, &QListWidget::currentRowChanged, this, [this] { fillCommands(); });
     connect(m_commands, &QListWidget::currentRowChanged, this, [this] {
         const QListWidgetItem *it = m_commands->currentItem();
@@ -336,6 +345,47 @@ void TCustomizeForm::addSelectedCommand()
     QStringList &list = targetList();
     const int at = insertPosition(m_items, list);
     list.insert(at, it->data(Qt::UserRole).toString());
+    fillTargetItems(at);
+    changed();
+}
+
+bool TCustomizeForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_items->viewport())
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *e = static_cast<QDropEvent *>(event);
+        if (e->source() != m_commands)
+            return false;
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *e = static_cast<QDropEvent *>(event);
+        const QListWidgetItem *it = m_commands->currentItem();
+        if (e->source() != m_commands || !it)
+            return false;
+        dropCommand(it->data(Qt::UserRole).toString(), m_items->indexAt(e->position().toPoint()).row());
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+        return true;
+    }
+    default:
+        return QDialog::eventFilter(watched, event);
+    }
+}
+
+void TCustomizeForm::dropCommand(const QString &name, int row)
+{
+    if (!command(name))
+        return;
+    QStringList &list = targetList();
+    const QListWidgetItem *target = row >= 0 ? m_items->item(row) : nullptr;
+    const int at = target ? target->data(Qt::UserRole).toInt() : int(list.size());
+    list.insert(at, name);
     fillTargetItems(at);
     changed();
 }

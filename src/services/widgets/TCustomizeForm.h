@@ -1,7 +1,7 @@
 #pragma once
 // TCustomizeForm: the customisation dialog of the main window's menus and tool bar ("Настройка
 // панелей инструментов"). It edits a CommandLayout and hands every change to the main window at
-// once: commands by category are added to the tool bar or a menu at the selected place, items are
+// once: commands by category are dragged or added to the tool bar or a menu at the selected place, items are
 // removed or moved, separators added; the options tab sets large icons, tool tips and shortcuts in
 // tool tips; "Сброс настроек" restores the designed layout.
 
@@ -52,6 +52,11 @@ public:
     void removeSelectedItem();
     void moveSelectedItem(int delta);
     void resetToDesigned();
+    // A command dragged from "Команды:" and dropped on row `row` of the place's list (-1: the end).
+    void dropCommand(const QString &name, int row);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QStringList &targetList();
