@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QNetworkProxyFactory>
 #include <QPainter>
 #include <QScreen>
 #include <QSplashScreen>
@@ -53,6 +54,8 @@ int main(int argc, char **argv)
     const QString iconFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("desktop/kelvara.svg"));
     QApplication::setWindowIcon(QIcon(iconFile));
     QGuiApplication::setDesktopFileName(QStringLiteral("kelvara"));
+    // the update check goes through the proxy the system is set up with
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
 
     // Standard buttons and dialogs speak Russian, as every text of the program does.
     QTranslator qtTranslator;
