@@ -152,7 +152,12 @@ const std::vector<MenuSpec> &mainMenuLayout()
         {QStringLiteral("?"),
          {"Action18>", "Urok1Action", "Action22", "Action23", "Action24", "<", "Action17>", "SNIP210199Action",
           "Action19", "-", "Action20", "<", "Action1", "-", "Action11", "KartaRFAction", "-", "Action21", "-",
-          "HelpAction", "MoreInfoAction"}},
+          "HelpAction",
+#ifndef Q_OS_WIN
+          // Windows carries it in the window's system menu
+          "MoreInfoAction",
+#endif
+         }},
     };
     return menus;
 }

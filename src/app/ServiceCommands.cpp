@@ -13,12 +13,44 @@
 #include "services/widgets/TTipForm.h"
 #include "services/widgets/TUpdForm.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <QTimer>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace kelvara {
+
+namespace {
+
+#ifdef Q_OS_WIN
+constexpr UINT_PTR kMoreInfoCommand = 99;
+
+// Watches every message the program dispatches: the system command 99 of the window menu shows
+// the "Подробнее" window, and the message then takes its normal course.
+class SystemMenuFilter : public QAbstractNativeEventFilter {
+public:
+    explicit SystemMenuFilter(std::function<void()> onMoreInfo) : m_onMoreInfo(std::move(onMoreInfo)) {}
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type == "windows_generic_MSG") {
+            const MSG *msg = static_cast<const MSG *>(message);
+            if (msg->message == WM_SYSCOMMAND && msg->wParam == kMoreInfoCommand)
+                m_onMoreInfo();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_onMoreInfo;
+};
+#endif
+
+} // namespace
 
 ServiceCommands::ServiceCommands(MainWindow &window, UserPrompt &prompt, const QString &programFolder,
                                  const QString &settingsFile, Shell *shell)
@@ -48,10 +80,22 @@ ServiceCommands::ServiceCommands(MainWindow &window, UserPrompt &prompt, const Q
     m_customizeForm->currentLayout = [this] { return m_window.commandLayout(); };
     m_customizeForm->designedLayout = [this] { return m_window.designedCommandLayout(); };
     m_customizeForm->applyLayout = [this](const CommandLayout &l) { m_window.applyCommandLayout(l); };
+
+#ifdef Q_OS_WIN
+    if (HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(window.winId()), FALSE)) {
+        const QString text = QStringLiteral("&Подробнее...");
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, kMoreInfoCommand, reinterpret_cast<LPCWSTR>(text.utf16()));
+    }
+    m_systemMenu = std::make_unique<SystemMenuFilter>([this] { m_launchers->showMoreInfo(); });
+    QCoreApplication::instance()->installNativeEventFilter(m_systemMenu.get());
+#endif
 }
 
 ServiceCommands::~ServiceCommands()
 {
+    if (m_systemMenu)
+        QCoreApplication::instance()->removeNativeEventFilter(m_systemMenu.get());
     // the dialogs refer to the settings and the shell: they go first
     delete m_help;
     delete m_paramForm;

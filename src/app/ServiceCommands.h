@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QAbstractNativeEventFilter;
 class QDialog;
 
 namespace kelvara {
@@ -73,6 +74,8 @@ private:
     TUpdForm *m_updForm = nullptr;
     TCustomizeForm *m_customizeForm = nullptr;
     HelpWindow *m_help = nullptr;
+    // Windows: "&Подробнее..." in the window's system menu
+    std::unique_ptr<QAbstractNativeEventFilter> m_systemMenu;
 };
 
 } // namespace kelvara
