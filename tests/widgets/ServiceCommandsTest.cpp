@@ -366,7 +366,16 @@ TEST(ServicePlugins, TheTwoLibrariesShowTheirWindows)
     ASSERT_TRUE(l.showSolarMap());
     EXPECT_EQ(windowsNamed(QStringLiteral("Карта средней среднемноголетней суммарной солнечной радиации")), 1);
     EXPECT_TRUE(prompt.messages.empty());
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            w->close();
+    const QString out = qEnvironmentVariable("KELVARA_SCREENSHOT_DIR");
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible())
+            continue;
+        if (!out.isEmpty()) {
+            QTest::qWait(50);
+            w->grab().save(QDir(out).filePath(w->windowTitle() == QStringLiteral("Подробнее")
+                                                  ? QStringLiteral("more-info.png")
+                                                  : QStringLiteral("solar-map.png")));
+        }
+        w->close();
+    }
 }
