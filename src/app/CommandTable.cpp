@@ -30,6 +30,8 @@ const std::vector<CommandSpec> &commandTable()
             "Общий отчет... | Создает полный отчет теплопритоков по всем помещеним проекта", "Ctrl+Alt+F"),
         cmd("ExportCsvAction", "Файл", "Экспорт результатов (CSV)...",
             "Экспорт результатов (CSV)... | Записывает результаты всех помещений в файл CSV для электронной таблицы"),
+        cmd("RecentFilesAction", "Файл", "Последние проекты",
+            "Последние проекты | Открывает один из последних открытых или сохраненных проектов"),
         cmd("ExitAction", "Файл", "Выход", "Выход | Завершение работы программы", "Ctrl+F10"),
         cmd("Action2", "Сервис", "Параметры...", "Параметры | Вызывает диалог настройки параметров программы"),
         cmd("CustomizeActionBars1", "Сервис", "&Настройка...",
@@ -102,6 +104,8 @@ const std::vector<CommandSpec> &commandTable()
         cmd("Action21", "?", "Проверить обновления...",
             "Проверить обновления программы | Проверяет сервер на наличие новых версий программы"),
         cmd("HelpAction", "?", "О программе...", "О программе... | Диалоговое окно о программе"),
+        // the window's system menu item where there is one; on other systems in the "?" menu
+        cmd("MoreInfoAction", "?", "&Подробнее...", "Подробнее... | Дополнительные сведения о программе"),
     };
     return table;
 }
@@ -149,7 +153,8 @@ const std::vector<MenuSpec> &mainMenuLayout()
     static const std::vector<MenuSpec> menus = {
         {QStringLiteral("Файл"),
          {"NewProjAction", "OpenProjAction", "-", "CloseAction", "-", "SaveAction", "SaveProjAction", "-",
-          "ReportAction>", "SingleReportAct", "FullReportAct", "<", "ExportCsvAction", "-", "ExitAction"}},
+          "ReportAction>", "SingleReportAct", "FullReportAct", "<", "ExportCsvAction", "-", "RecentFilesAction", "-",
+          "ExitAction"}},
         {QStringLiteral("Сервис"), {"Action2", "-", "CustomizeActionBars1"}},
         {QStringLiteral("Редактирование"),
          {"UndoAction", "RedoAction", "-", "CityBase", "Action4", "-", "Action5", "Action6", "DialogKrovljaAction", "Action7", "dopistokAction",
@@ -160,7 +165,12 @@ const std::vector<MenuSpec> &mainMenuLayout()
         {QStringLiteral("?"),
          {"Action18>", "Urok1Action", "Action22", "Action23", "Action24", "<", "Action17>", "SNIP210199Action",
           "Action19", "-", "Action20", "<", "Action1", "-", "Action11", "KartaRFAction", "-", "Action21", "-",
-          "HelpAction"}},
+          "HelpAction",
+#ifndef Q_OS_WIN
+          // Windows carries it in the window's system menu
+          "MoreInfoAction",
+#endif
+         }},
     };
     return menus;
 }

@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
-#include <QMenuBar>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTimer>
@@ -80,18 +79,12 @@ InsightCommands::InsightCommands(MainWindow &window, ProjectDocument &doc, UserP
             m_refresh->start();
     });
 
-    // The last projects: after the report items of the "Файл" menu, before "Выход".
+    // The last projects: the submenu of "Последние проекты", wherever the layout puts that command;
+    // a new layout builds new menus, so the submenu is hooked again.
     m_recentMenu = new QMenu(QStringLiteral("Последние проекты"), &window);
     m_recentMenu->setObjectName(QStringLiteral("RecentFilesMenu"));
-    if (QAction *exit = window.action(QStringLiteral("ExitAction"))) {
-        for (QAction *top : window.menuBar()->actions()) {
-            if (top->menu() && top->menu()->actions().contains(exit)) {
-                top->menu()->insertMenu(exit, m_recentMenu);
-                top->menu()->insertSeparator(exit);
-                break;
-            }
-        }
-    }
+    hookRecentMenu();
+    connect(&window, &MainWindow::commandLayoutApplied, this, &InsightCommands::hookRecentMenu);
     rebuildRecentMenu();
     const auto remember = [this] {
         const QString file = m_doc.FFileName;
@@ -111,6 +104,8 @@ void InsightCommands::connectCommands(const HandlerSetter &setHandler)
     setHandler(QStringLiteral("ExportCsvAction"), [this] { exportCsv(); });
     setHandler(QStringLiteral("BuildingLoadAction"), [this] { showBuildingLoad(); });
     setHandler(QStringLiteral("CheckInputsAction"), [this] { showInputChecks(); });
+    setHandler(QStringLiteral("RecentFilesAction"), [] {});   // a submenu: its items open the files
+    rebuildRecentMenu();
     setHandler(QStringLiteral("UndoAction"), [this] { undoOrRedo(true); });
     setHandler(QStringLiteral("RedoAction"), [this] { undoOrRedo(false); });
     QUndoStack &stack = m_doc.undoJournal().stack();
@@ -280,15 +275,21 @@ void InsightCommands::goToWarning(QTreeWidgetItem *item)
 
 // ---- Recent files ---------------------------------------------------------------------------------
 
+// The program's settings, or the file the window was started with.
+std::unique_ptr<QSettings> InsightCommands::settings() const
+{
+    const QString file = m_window.options().settingsFile;
+    return file.isEmpty() ? std::make_unique<QSettings>() : std::make_unique<QSettings>(file, QSettings::IniFormat);
+}
+
 QStringList InsightCommands::recentFiles() const
 {
-    return QSettings().value(recentKey()).toStringList();
+    return settings()->value(recentKey()).toStringList();
 }
 
 void InsightCommands::setRecentFiles(const QStringList &files)
 {
-    QSettings settings;
-    settings.setValue(recentKey(), files.mid(0, kMaxRecent));
+    settings()->setValue(recentKey(), files.mid(0, kMaxRecent));
     rebuildRecentMenu();
 }
 
@@ -316,6 +317,12 @@ void InsightCommands::openRecent(const QString &path)
     m_doc.LoadProject(path);
 }
 
+void InsightCommands::hookRecentMenu()
+{
+    if (QAction *head = m_window.action(QStringLiteral("RecentFilesAction")))
+        head->setMenu(m_recentMenu);
+}
+
 void InsightCommands::rebuildRecentMenu()
 {
     m_recentMenu->clear();
@@ -337,6 +344,7 @@ void InsightCommands::rebuildRecentMenu()
     }
     m_recentMenu->setToolTipsVisible(true);
     m_recentMenu->setEnabled(!files.isEmpty());
+    m_window.setCommandEnabled(QStringLiteral("RecentFilesAction"), !files.isEmpty());
 }
 
 } // namespace kelvara

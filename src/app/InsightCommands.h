@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QDockWidget;
 class QMenu;
@@ -56,7 +57,9 @@ public:
     QMenu *recentMenu() const { return m_recentMenu; }
 
 private:
+    std::unique_ptr<class QSettings> settings() const;
     void rebuildRecentMenu();
+    void hookRecentMenu();
     void setRecentFiles(const QStringList &files);
     void enableCommands();
     void undoOrRedo(bool undo);

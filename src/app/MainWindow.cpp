@@ -7,6 +7,7 @@
 #include "app/ProjectTab.h"
 #include "app/ReferenceCommands.h"
 #include "app/RoomEditor.h"
+#include "app/ServiceCommands.h"
 #include "calc/widgets/ChartSettings.h"
 #include "calc/widgets/GainDiagramDialog.h"
 #include "calc/HeatGainCalculator.h"
@@ -23,6 +24,7 @@
 #include "platform/widgets/MessageBoxPrompt.h"
 #include "document/CalcBinding.h"
 #include "refdata/ReferenceStore.h"
+#include "services/AppSettings.h"
 #include "reports/ProjectReports.h"
 #include "reports/widgets/ReportPreview.h"
 #include "reports/widgets/TSplashWndForm.h"
@@ -43,12 +45,15 @@
 #include <QMimeData>
 #include <QSaveFile>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 
 namespace kelvara {
@@ -56,7 +61,6 @@ namespace kelvara {
 namespace {
 
 const QString kNoHint = QStringLiteral("Для справки нажмите F1");
-const QByteArray kLayoutMagic = QByteArrayLiteral("KELVARA-LAYOUT 1\n");
 constexpr int kPanelWidths[6] = {450, 70, 200, 200, 200, 200};
 
 // The user's name as it goes into the layout file's name.
@@ -73,6 +77,31 @@ QString userName()
     return name;
 }
 
+// Tool tips of the tool bar's buttons as the layout options want them: none, or with the shortcut.
+class ToolTipFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool showTips = true;
+    bool withShortcuts = false;
+
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() != QEvent::ToolTip)
+            return false;
+        if (!showTips)
+            return true;
+        auto *button = qobject_cast<QToolButton *>(watched);
+        if (!withShortcuts || !button || !button->defaultAction())
+            return false;
+        const QAction *a = button->defaultAction();
+        QString tip = a->toolTip();
+        if (!a->shortcut().isEmpty())
+            tip += QStringLiteral(" (%1)").arg(a->shortcut().toString(QKeySequence::NativeText));
+        QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), tip, button);
+        return true;
+    }
+};
+
 } // namespace
 
 MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
@@ -84,8 +113,11 @@ MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
     runDialog = [](QDialog &d) { return d.exec(); };
 
     m_programFolder = options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : options.programFolder;
+    // the layout is the user's: it lives in the user's config folder (an installed program's folder
+    // is not writable)
     m_layoutFile = options.layoutFile.isEmpty()
-                       ? QDir(m_programFolder).filePath(userName() + QStringLiteral(".dat"))
+                       ? QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+                             .filePath(userName() + QStringLiteral(".dat"))
                        : options.layoutFile;
     if (options.prompt) {
         m_prompt = options.prompt;
@@ -143,6 +175,8 @@ MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    delete m_services;   // and its dialogs
+    m_services = nullptr;
     // the dialogs and models refer to the document and the store: they go first
     delete m_newProjForm;
     delete m_newFloorForm;
@@ -313,21 +347,10 @@ QMenu *MainWindow::buildMenu(QMenu *menu, const QStringList &items, int &pos)
 
 void MainWindow::createMenus()
 {
-    for (const MenuSpec &m : mainMenuLayout()) {
-        QMenu *menu = menuBar()->addMenu(m.title);
-        int pos = 0;
-        buildMenu(menu, m.items, pos);
-    }
-
     m_toolBar = addToolBar(QStringLiteral("Панель инструментов"));
     m_toolBar->setObjectName(QStringLiteral("ActionToolBar"));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    for (const QString &item : toolBarLayout()) {
-        if (item == QLatin1String("-"))
-            m_toolBar->addSeparator();
-        else
-            m_toolBar->addAction(action(item));
-    }
+    applyCommandLayout(designedCommandLayout());
 
     m_floorMenu = new QMenu(this);
     m_floorMenu->setObjectName(QStringLiteral("FloorPopupMenu"));
@@ -338,6 +361,71 @@ void MainWindow::createMenus()
     pos = 0;
     buildMenu(m_roomMenu, roomMenuLayout(), pos);
     m_treeMenu = m_floorMenu;
+}
+
+CommandLayout MainWindow::designedCommandLayout() const
+{
+    CommandLayout l;
+    for (const MenuSpec &m : mainMenuLayout())
+        l.menus.append({m.title, m.items});
+    l.toolBar = toolBarLayout();
+    return l;
+}
+
+CommandLayout MainWindow::commandLayout() const
+{
+    return m_layout;
+}
+
+void MainWindow::applyCommandLayout(const CommandLayout &layout)
+{
+    CommandLayout l = layout;
+    if (l.menus.isEmpty()) {
+        // a layout without menus (an older file): the designed menus and tool bar
+        const CommandLayout designed = designedCommandLayout();
+        l.menus = designed.menus;
+        l.toolBar = designed.toolBar;
+    }
+    // the old menus go, their submenus unhooked from the commands that head them
+    for (const CommandSpec &c : commandTable())
+        if (QAction *a = action(c.name); a && a->menu())
+            a->setMenu(static_cast<QMenu *>(nullptr));
+    menuBar()->clear();
+    qDeleteAll(m_menus);
+    m_menus.clear();
+    for (const CommandLayout::Menu &m : std::as_const(l.menus)) {
+        QMenu *menu = menuBar()->addMenu(m.title);
+        m_menus << menu;
+        int pos = 0;
+        buildMenu(menu, m.items, pos);
+    }
+
+    m_toolBar->clear();
+    for (const QString &item : std::as_const(l.toolBar)) {
+        if (item == QLatin1String("-"))
+            m_toolBar->addSeparator();
+        else if (QAction *a = action(item))
+            m_toolBar->addAction(a);
+    }
+    const int small = style()->pixelMetric(QStyle::PM_ToolBarIconSize);
+    m_toolBar->setIconSize(l.largeIcons ? QSize(small * 3 / 2, small * 3 / 2) : QSize(small, small));
+    m_toolBar->setToolButtonStyle(l.captionOptions == 2 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    m_toolBar->setVisible(l.toolBarVisible);
+    // found by name: the filter has no meta-object of its own for a typed search
+    auto *filter = static_cast<ToolTipFilter *>(
+        m_toolBar->findChild<QObject *>(QStringLiteral("ToolTipFilter"), Qt::FindDirectChildrenOnly));
+    if (!filter) {
+        filter = new ToolTipFilter(m_toolBar);
+        filter->setObjectName(QStringLiteral("ToolTipFilter"));
+    }
+    filter->showTips = l.showTips;
+    filter->withShortcuts = l.shortcutsInTips;
+    for (QAction *a : m_toolBar->actions())
+        if (QWidget *w = m_toolBar->widgetForAction(a))
+            w->installEventFilter(filter);
+    m_layout = l;
+    m_layout.windowState.clear();
+    emit commandLayoutApplied();
 }
 
 // ---- Layout ---------------------------------------------------------------------------------------
@@ -474,6 +562,10 @@ void MainWindow::createDialogs()
     });
     m_references->connectRoomEditor(*m_roomEditor);
     m_references->connectProjectTab(*m_projectTab);
+    m_services = new ServiceCommands(*this, *m_prompt, m_programFolder, m_options.settingsFile, m_options.shell);
+    m_services->connectCommands([this](const QString &name, std::function<void()> handler) {
+        setHandler(name, std::move(handler));
+    });
 }
 
 // ---- Reports --------------------------------------------------------------------------------------
@@ -501,7 +593,7 @@ ReportHost windowReportHost(MainWindow &w, TSplashWndForm *splash, const QString
 
 void MainWindow::roomReportCommand()
 {
-    m_reports->logoPath = settingsLogoPath();
+    m_reports->logoPath = m_services->settings().imagePath();
     const QString room = m_doc->isRoomCurrent() ? m_doc->RoomQuery.asString(QStringLiteral("R_NUMNAME")) : QString();
     ReportHost host = windowReportHost(*this, m_splash, QStringLiteral("Отчет по помещению %1").arg(room).trimmed());
     m_reports->SingleReportActExecute(host);
@@ -509,7 +601,7 @@ void MainWindow::roomReportCommand()
 
 void MainWindow::projectReportCommand()
 {
-    m_reports->logoPath = settingsLogoPath();
+    m_reports->logoPath = m_services->settings().imagePath();
     ReportHost host = windowReportHost(*this, m_splash, QStringLiteral("Общий отчет"));
     m_reports->FullReportActExecute(host);
 }
@@ -523,20 +615,31 @@ void MainWindow::showProjectTabs(bool shown)
 
 void MainWindow::loadLayout()
 {
+    // a missing or damaged file: the designed layout stays
     QFile f(m_layoutFile);
     if (!f.exists() || !f.open(QIODevice::ReadOnly))
         return;
-    const QByteArray bytes = f.readAll();
-    if (bytes.startsWith(kLayoutMagic))
-        restoreState(bytes.mid(kLayoutMagic.size()));
+    QSet<QString> known;
+    for (const CommandSpec &c : commandTable())
+        known.insert(c.name);
+    const std::optional<CommandLayout> layout = CommandLayout::parse(f.read(4 * 1024 * 1024), known);
+    if (!layout)
+        return;
+    applyCommandLayout(*layout);
+    if (!layout->windowState.isEmpty())
+        restoreState(layout->windowState);
 }
 
 void MainWindow::saveLayout()
 {
+    CommandLayout l = m_layout;
+    l.toolBarVisible = !m_toolBar->isHidden();
+    l.windowState = saveState();
+    QDir().mkpath(QFileInfo(m_layoutFile).absolutePath());
     QSaveFile f(m_layoutFile);
     if (!f.open(QIODevice::WriteOnly))
         return;
-    f.write(kLayoutMagic + saveState());
+    f.write(l.serialize());
     f.commit();
 }
 
@@ -714,12 +817,12 @@ void MainWindow::showEvent(QShowEvent *e)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    m_roomEditor->applyChartSettings(ChartSettings::load());
     // every window exists by now: a project given on the command line opens
     if (!m_options.arguments.isEmpty()) {
         const QString path = m_options.arguments.constFirst();
         QTimer::singleShot(0, this, [this, path] { openStartupFile(path); });
     }
+    m_services->windowShown();   // the chart look, then (after the project) the tip of the day
 }
 
 void MainWindow::closeEvent(QCloseEvent *e)

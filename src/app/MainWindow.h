@@ -10,6 +10,7 @@
 // which pop-up menu the tree carries. A command without a handler shows as disabled.
 
 #include "platform/UserPrompt.h"
+#include "services/CommandLayout.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -35,6 +36,7 @@ class ProjectDocument;
 class ProjectReports;
 class ProjectTab;
 class ReferenceStore;
+class Shell;
 class TChangeForm;
 class TChgCityForm;
 class TChgNumForm;
@@ -47,8 +49,10 @@ struct MainWindowOptions {
     UserPrompt *prompt = nullptr;   // null: message boxes and file dialogs
     QString programFolder;          // empty: the folder of the executable
     QString dataFolder;             // empty: "Xml_db" in the program folder
-    QString layoutFile;             // empty: the program folder, the user name and ".dat"
+    QString layoutFile;             // empty: the user's config folder, the user name and ".dat"
     QStringList arguments;          // command-line arguments after the program name
+    QString settingsFile;           // empty: the program's settings (QSettings of the application)
+    Shell *shell = nullptr;           // null: documents and addresses open on the desktop
 };
 
 class MainWindow : public QMainWindow {
@@ -60,6 +64,7 @@ public:
     ProjectDocument &document() { return *m_doc; }
     ReferenceStore &store() { return *m_store; }
     UserPrompt &prompt() { return *m_prompt; }
+    const MainWindowOptions &options() const { return m_options; }
 
     // ---- Commands -------------------------------------------------------------------------------
     QAction *action(const QString &name) const;
@@ -85,6 +90,10 @@ public:
     QString nameBox() const;
     QString numberBox() const;
     QString layoutFilePath() const { return m_layoutFile; }
+    // The menus and tool bar as they stand, as designed, and a new arrangement applied at once.
+    CommandLayout commandLayout() const;
+    CommandLayout designedCommandLayout() const;
+    void applyCommandLayout(const CommandLayout &layout);
 
     TNewProjForm *newProjectForm() const { return m_newProjForm; }
     TNewFloorForm *newFloorForm() const { return m_newFloorForm; }
@@ -102,6 +111,8 @@ public:
     class CadCommands *cadCommands() const { return m_cad; }
     // The climate, solar and list editors, the gain dialog and the address book.
     class ReferenceCommands *references() const { return m_references; }
+    // Settings, tips, customisation, update check, help and documents.
+    class ServiceCommands *services() const { return m_services; }
 
     // Shows a dialog modally; tests replace it to fill the dialog and press its buttons.
     std::function<int(QDialog &)> runDialog;
@@ -123,6 +134,10 @@ public:
 
     // Names of the files dropped: only the first counts.
     void handleDrop(const QStringList &paths);
+
+signals:
+    // The menus and the tool bar were built anew from a layout (start-up, customisation, reset).
+    void commandLayoutApplied();
 
 protected:
     bool event(QEvent *e) override;
@@ -192,6 +207,9 @@ private:
     class InsightCommands *m_insight = nullptr;
     class CadCommands *m_cad = nullptr;
     class ReferenceCommands *m_references = nullptr;
+    class ServiceCommands *m_services = nullptr;
+    CommandLayout m_layout;
+    QList<QMenu *> m_menus;   // the menus of the menu bar, rebuilt with the layout
 
     bool m_shownOnce = false;
 };

@@ -1,24 +1,76 @@
 #include "app/MainWindow.h"
 
 #include "platform/AppInfo.h"
+#include "services/AppSettings.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QNetworkProxyFactory>
+#include <QPainter>
 #include <QScreen>
+#include <QSplashScreen>
+#include <QSvgRenderer>
 #include <QTranslator>
+
+#include <memory>
+
+namespace {
+
+// The start-up picture: the program's icon, its name and what is being done.
+QPixmap splashPicture(const QString &iconFile)
+{
+    QPixmap pm(420, 180);
+    pm.fill(QColor(0x1f, 0x5f, 0x8b));
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QSvgRenderer icon(iconFile);
+    if (icon.isValid())
+        icon.render(&p, QRectF(24, 30, 120, 120));
+    p.setPen(Qt::white);
+    QFont title = p.font();
+    title.setPointSize(20);
+    title.setBold(true);
+    p.setFont(title);
+    p.drawText(QRect(160, 40, 250, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Kelvara 1.2"));
+    QFont text = p.font();
+    text.setPointSize(10);
+    text.setBold(false);
+    p.setFont(text);
+    p.drawText(QRect(160, 84, 250, 60), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+               QStringLiteral("Расчет теплопритоков от солнечной радиации"));
+    return pm;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Ostrand"));
     QCoreApplication::setApplicationName(QStringLiteral("Kelvara1.2"));
+    const QString iconFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("desktop/kelvara.svg"));
+    QApplication::setWindowIcon(QIcon(iconFile));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kelvara"));
+    // the update check goes through the proxy the system is set up with
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
 
     // Standard buttons and dialogs speak Russian, as every text of the program does.
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTranslator);
+
+    // a short splash while the windows are created and the reference tables load
+    std::unique_ptr<QSplashScreen> splash;
+    if (kelvara::AppSettings().isAutoRunSplash()) {
+        splash = std::make_unique<QSplashScreen>(splashPicture(iconFile));
+        splash->showMessage(QStringLiteral("Загрузка справочных данных..."), Qt::AlignBottom | Qt::AlignRight, Qt::white);
+        splash->show();
+        app.processEvents();
+    }
 
     kelvara::MainWindowOptions options;
     options.arguments = QCoreApplication::arguments().mid(1);
@@ -27,5 +79,7 @@ int main(int argc, char **argv)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         window.setGeometry(screen->availableGeometry());
     window.showMaximized();
+    if (splash)
+        splash->finish(&window);
     return app.exec();
 }

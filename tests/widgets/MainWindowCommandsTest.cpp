@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <QStatusTipEvent>
 #include <QToolBar>
 
@@ -36,6 +37,8 @@ const Expected kCommands[] = {
      "Общий отчет... | Создает полный отчет теплопритоков по всем помещеним проекта"},
     {"ExportCsvAction", "Файл", "Экспорт результатов (CSV)...", nullptr, "",
      "Экспорт результатов (CSV)... | Записывает результаты всех помещений в файл CSV для электронной таблицы"},
+    {"RecentFilesAction", "Файл", "Последние проекты", nullptr, "",
+     "Последние проекты | Открывает один из последних открытых или сохраненных проектов"},
     {"ExitAction", "Файл", "Выход", nullptr, "Ctrl+F10", "Выход | Завершение работы программы"},
     {"Action2", "Сервис", "Параметры...", nullptr, "", "Параметры | Вызывает диалог настройки параметров программы"},
     {"CustomizeActionBars1", "Сервис", "&Настройка...", nullptr, "",
@@ -105,6 +108,7 @@ const Expected kCommands[] = {
     {"Action21", "?", "Проверить обновления...", nullptr, "",
      "Проверить обновления программы | Проверяет сервер на наличие новых версий программы"},
     {"HelpAction", "?", "О программе...", nullptr, "", "О программе... | Диалоговое окно о программе"},
+    {"MoreInfoAction", "?", "&Подробнее...", nullptr, "", "Подробнее... | Дополнительные сведения о программе"},
 };
 
 QString u(const char *s) { return QString::fromUtf8(s); }
@@ -163,8 +167,7 @@ TEST_F(MainWindowCommandsTest, CommandsWithoutHandlerShowDisabledAndTheStartStat
         EXPECT_TRUE(enabled(on)) << on;
     // no project: the project commands are off; commands whose Parts are not built have no handler
     for (const char *off : {"CloseAction", "SaveAction", "SaveProjAction", "ReportAction", "FullReportAct",
-                            "SingleReportAct", "LineAct", "AreaAct", "Action14", "Action2",
-                            "Action1", "HelpAction", "Action21"})
+                            "SingleReportAct", "LineAct", "AreaAct", "Action14"})
         EXPECT_FALSE(enabled(off)) << off;
     EXPECT_FALSE(window->hasHandler(QStringLiteral("Action14")));
     // wanting a command enabled does not enable it without a handler
@@ -208,7 +211,7 @@ TEST_F(MainWindowCommandsTest, MenusToolBarAndTreePopupsInOrder)
                            u("Пособие 2.&91  к СНиП 2.04.05-91 \"Отопление, вентиляция и кондиционирование воздуха\""),
                            "<", u("Справка..."), "-", u("Совет дня..."),
                            u("Карта средней среднемноголетней суммарной солнечной радиации"), "-",
-                           u("Проверить обновления..."), "-", u("О программе...")}));
+                           u("Проверить обновления..."), "-", u("О программе..."), u("&Подробнее...")}));
 
     QStringList tools;
     for (QAction *a : window->toolBar()->actions())
@@ -256,10 +259,12 @@ TEST_F(MainWindowCommandsTest, LayoutFileIsWrittenOnCloseAndReadAtStart)
     EXPECT_TRUE(QFile::exists(layout));
     window.reset();
 
-    // the default path: the program folder, the user's name and ".dat"
+    // the default path: the user's config folder (an installed program's folder is not writable),
+    // the user's name and ".dat"
     MainWindowOptions o = options();
     o.layoutFile.clear();
     makeWindow(o);
-    EXPECT_EQ(QFileInfo(window->layoutFilePath()).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(window->layoutFilePath()).absolutePath(),
+              QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
     EXPECT_TRUE(window->layoutFilePath().endsWith(QStringLiteral(".dat")));
 }

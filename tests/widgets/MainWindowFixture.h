@@ -47,8 +47,11 @@ protected:
         o.programFolder = dir.path();
         o.dataFolder = dir.filePath(QStringLiteral("Xml_db"));
         o.layoutFile = dir.filePath(QStringLiteral("layout.dat"));
+        o.settingsFile = settingsFile();
         return o;
     }
+
+    QString settingsFile() const { return dir.filePath(QStringLiteral("settings.conf")); }
 
     void SetUp() override
     {
@@ -56,6 +59,8 @@ protected:
         // settings of this test only: tests run side by side and must not see each other's
         for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
             QSettings::setPath(format, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
+        // a quiet start: no tip of the day unless a test asks for it
+        QSettings(settingsFile(), QSettings::IniFormat).setValue(QStringLiteral("IsAutoRunTips"), 0);
         const QDir source(sourcePath(QStringLiteral("data/Xml_db")));
         QDir().mkpath(dir.filePath(QStringLiteral("Xml_db")));
         for (const QString &f : source.entryList({QStringLiteral("*.xml")}, QDir::Files))

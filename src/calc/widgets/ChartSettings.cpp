@@ -6,7 +6,7 @@ namespace kelvara {
 
 ChartSettings ChartSettings::load()
 {
-    QSettings settings(QStringLiteral("Ostrand"), QStringLiteral("Kelvara1.2"));
+    QSettings settings;   // the application's organisation and name
     return load(settings);
 }
 

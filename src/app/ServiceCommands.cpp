@@ -1,0 +1,187 @@
+#include "app/ServiceCommands.h"
+
+#include "app/MainWindow.h"
+#include "app/RoomEditor.h"
+#include "calc/widgets/ChartSettings.h"
+#include "services/AppSettings.h"
+#include "services/DocumentLaunchers.h"
+#include "services/FileAssociation.h"
+#include "services/UpdateCommand.h"
+#include "services/widgets/HelpWindow.h"
+#include "services/widgets/TCustomizeForm.h"
+#include "services/widgets/TParamForm.h"
+#include "services/widgets/TTipForm.h"
+#include "services/widgets/TUpdForm.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTimer>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace kelvara {
+
+namespace {
+
+#ifdef Q_OS_WIN
+constexpr UINT_PTR kMoreInfoCommand = 99;
+
+// Watches every message the program dispatches: the system command 99 of the window menu shows
+// the "Подробнее" window, and the message then takes its normal course.
+class SystemMenuFilter : public QAbstractNativeEventFilter {
+public:
+    explicit SystemMenuFilter(std::function<void()> onMoreInfo) : m_onMoreInfo(std::move(onMoreInfo)) {}
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type == "windows_generic_MSG") {
+            const MSG *msg = static_cast<const MSG *>(message);
+            if (msg->message == WM_SYSCOMMAND && msg->wParam == kMoreInfoCommand)
+                m_onMoreInfo();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_onMoreInfo;
+};
+#endif
+
+} // namespace
+
+ServiceCommands::ServiceCommands(MainWindow &window, UserPrompt &prompt, const QString &programFolder,
+                                 const QString &settingsFile, Shell *shell)
+    : QObject(&window), m_window(window), m_prompt(prompt), m_programFolder(programFolder),
+      m_settings(std::make_unique<AppSettings>(settingsFile))
+{
+    if (shell) {
+        m_shell = shell;
+    } else {
+        m_ownShell = std::make_unique<DesktopShell>();
+        m_shell = m_ownShell.get();
+    }
+    m_launchers = std::make_unique<DocumentLaunchers>(programFolder, prompt, *m_shell);
+    m_association = std::make_unique<FileAssociation>(
+        QCoreApplication::applicationFilePath(), QDir(programFolder).filePath(QStringLiteral("desktop")));
+
+    m_paramForm = new TParamForm(*m_settings, prompt, m_association.get(), &window);
+    m_paramForm->applyChartLook = [this](bool colour, bool soft) { applyChartLook(colour, soft); };
+    m_paramForm->customizeRequested = [this] {
+        // after the settings dialog has closed
+        QTimer::singleShot(0, this, &ServiceCommands::customizeCommand);
+    };
+    m_paramForm->resetLayoutRequested = [this] { m_window.applyCommandLayout(m_window.designedCommandLayout()); };
+    m_tipForm = new TTipForm(*m_settings, &window);
+    m_updForm = new TUpdForm(prompt, *m_shell, &window);
+    m_customizeForm = new TCustomizeForm(window.commandActions(), &window);
+    m_customizeForm->currentLayout = [this] { return m_window.commandLayout(); };
+    m_customizeForm->designedLayout = [this] { return m_window.designedCommandLayout(); };
+    m_customizeForm->applyLayout = [this](const CommandLayout &l) { m_window.applyCommandLayout(l); };
+
+#ifdef Q_OS_WIN
+    if (HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(window.winId()), FALSE)) {
+        const QString text = QStringLiteral("&Подробнее...");
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, kMoreInfoCommand, reinterpret_cast<LPCWSTR>(text.utf16()));
+    }
+    m_systemMenu = std::make_unique<SystemMenuFilter>([this] { m_launchers->showMoreInfo(); });
+    QCoreApplication::instance()->installNativeEventFilter(m_systemMenu.get());
+#endif
+}
+
+ServiceCommands::~ServiceCommands()
+{
+    if (m_systemMenu)
+        QCoreApplication::instance()->removeNativeEventFilter(m_systemMenu.get());
+    // the dialogs refer to the settings and the shell: they go first
+    delete m_help;
+    delete m_paramForm;
+    delete m_tipForm;
+    delete m_updForm;
+    delete m_customizeForm;
+}
+
+void ServiceCommands::connectCommands(const HandlerSetter &setHandler)
+{
+    setHandler(QStringLiteral("Action2"), [this] { paramsCommand(); });
+    setHandler(QStringLiteral("CustomizeActionBars1"), [this] { customizeCommand(); });
+    setHandler(QStringLiteral("Action11"), [this] { tipCommand(); });
+    setHandler(QStringLiteral("Action21"), [this] { updateCommand(); });
+    setHandler(QStringLiteral("Action1"), [this] { helpCommand(); });
+    setHandler(QStringLiteral("HelpAction"), [this] { m_launchers->showAbout(); });
+    setHandler(QStringLiteral("KartaRFAction"), [this] { m_launchers->showSolarMap(); });
+    setHandler(QStringLiteral("MoreInfoAction"), [this] { m_launchers->showMoreInfo(); });
+    for (const NormDocument &d : DocumentLaunchers::normDocuments()) {
+        const QString path = d.relativePath;
+        setHandler(d.name, [this, path] { m_launchers->OpenNormDocument(path); });
+    }
+    for (int n = 1; n <= 4; ++n)
+        setHandler(DocumentLaunchers::lessonCommand(n), [this, n] { m_launchers->openLesson(n); });
+}
+
+void ServiceCommands::windowShown()
+{
+    applyChartLook(m_settings->isColor(), m_settings->isSmooth());
+    if (m_settings->isAutoRunTips())
+        QTimer::singleShot(0, this, &ServiceCommands::tipCommand);
+}
+
+void ServiceCommands::applyChartLook(bool colour, bool soft)
+{
+    ChartSettings look;
+    look.colour = colour;
+    look.soft = soft;
+    if (RoomEditor *editor = m_window.roomEditor())
+        editor->applyChartSettings(look);
+}
+
+void ServiceCommands::paramsCommand()
+{
+    m_paramForm->prepare();
+    m_window.runDialog(*m_paramForm);
+}
+
+void ServiceCommands::tipCommand()
+{
+    m_tipForm->prepare();
+    m_window.runDialog(*m_tipForm);
+}
+
+void ServiceCommands::customizeCommand()
+{
+    m_customizeForm->prepare();
+    m_window.runDialog(*m_customizeForm);
+}
+
+void ServiceCommands::updateCommand()
+{
+    UpdateCommandSetup setup;
+    setup.url = m_settings->updateUrl();
+    setup.executable = QDir(m_programFolder).filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    setup.fallbackFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (setup.fallbackFolder.isEmpty())
+        setup.fallbackFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    setup.timeoutMs = m_settings->updateTimeoutMs();
+    const std::optional<UpdateOffer> offer = runUpdateCommand(setup, m_prompt);
+    if (!offer)
+        return;
+    m_updForm->fill(*offer);
+    m_window.runDialog(*m_updForm);
+}
+
+void ServiceCommands::helpCommand()
+{
+    if (!m_help)
+        m_help = new HelpWindow(nullptr);
+    const QString index = m_launchers->helpIndex();
+    if (!m_help->showPage(index))
+        m_prompt.notify(QStringLiteral("Не удалось найти файл справки \"%1\". Возможно, он не был установлен. "
+                                       "Переустановите программу.")
+                            .arg(QDir::toNativeSeparators(index)),
+                        QStringLiteral("Ошибка"), PromptIcon::Error);
+}
+
+} // namespace kelvara

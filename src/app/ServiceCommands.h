@@ -1,0 +1,81 @@
+#pragma once
+// ServiceCommands: the application services as the main window carries them — the settings
+// dialog "Параметры...", the tip of the day (also at start-up), the customisation of menus and
+// tool bar, the update check, the help, the normative documents, the lessons, the solar map,
+// "&Подробнее..." and the About box. Each dialog is created once.
+
+#include "platform/UserPrompt.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QAbstractNativeEventFilter;
+class QDialog;
+
+namespace kelvara {
+
+class AppSettings;
+class DocumentLaunchers;
+class FileAssociation;
+class HelpWindow;
+class MainWindow;
+class Shell;
+class TCustomizeForm;
+class TParamForm;
+class TTipForm;
+class TUpdForm;
+
+class ServiceCommands : public QObject {
+    Q_OBJECT
+public:
+    using HandlerSetter = std::function<void(const QString &name, std::function<void()> handler)>;
+
+    // settingsFile empty: the program's settings; shell null: the desktop's.
+    ServiceCommands(MainWindow &window, UserPrompt &prompt, const QString &programFolder, const QString &settingsFile,
+                    Shell *shell);
+    ~ServiceCommands() override;
+
+    void connectCommands(const HandlerSetter &setHandler);
+    // When the main window first shows: the chart look, then the tips if the settings ask for them.
+    void windowShown();
+
+    AppSettings &settings() { return *m_settings; }
+    DocumentLaunchers &launchers() { return *m_launchers; }
+    FileAssociation &association() { return *m_association; }
+    TParamForm *paramForm() const { return m_paramForm; }
+    TTipForm *tipForm() const { return m_tipForm; }
+    TUpdForm *updateForm() const { return m_updForm; }
+    TCustomizeForm *customizeForm() const { return m_customizeForm; }
+    HelpWindow *helpWindow() const { return m_help; }
+
+    // The commands.
+    void paramsCommand();
+    void tipCommand();
+    void customizeCommand();
+    void updateCommand();
+    void helpCommand();
+
+private:
+    void applyChartLook(bool colour, bool soft);
+
+    MainWindow &m_window;
+    UserPrompt &m_prompt;
+    QString m_programFolder;
+    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<Shell> m_ownShell;
+    Shell *m_shell = nullptr;
+    std::unique_ptr<DocumentLaunchers> m_launchers;
+    std::unique_ptr<FileAssociation> m_association;
+    TParamForm *m_paramForm = nullptr;
+    TTipForm *m_tipForm = nullptr;
+    TUpdForm *m_updForm = nullptr;
+    TCustomizeForm *m_customizeForm = nullptr;
+    HelpWindow *m_help = nullptr;
+    // Windows: "&Подробнее..." in the window's system menu
+    std::unique_ptr<QAbstractNativeEventFilter> m_systemMenu;
+};
+
+} // namespace kelvara

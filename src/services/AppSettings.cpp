@@ -1,0 +1,104 @@
+#include "services/AppSettings.h"
+
+#include <QSettings>
+#include <QStringList>
+
+namespace kelvara {
+
+AppSettings::AppSettings(const QString &iniFile)
+    : m_settings(iniFile.isEmpty() ? std::make_unique<QSettings>()
+                                   : std::make_unique<QSettings>(iniFile, QSettings::IniFormat))
+{
+}
+
+AppSettings::~AppSettings() = default;
+
+QString AppSettings::fileName() const
+{
+    return m_settings->fileName();
+}
+
+bool AppSettings::readBool(const QString &key, bool fallback) const
+{
+    const QVariant v = m_settings->value(key);
+    if (!v.isValid())
+        return fallback;
+    const QString text = v.toString().trimmed();
+    if (text.isEmpty())
+        return fallback;
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool isNumber = false;
+    const qlonglong n = text.toLongLong(&isNumber);
+    return isNumber ? n != 0 : true;
+}
+
+bool AppSettings::isAutoRunSplash() const { return readBool(kIsAutoRunSplash, true); }
+bool AppSettings::isAutoRunTips() const { return readBool(kIsAutoRunTips, true); }
+bool AppSettings::isColor() const { return readBool(kIsColor, true); }
+bool AppSettings::isSmooth() const { return readBool(kIsSmooth, true); }
+
+QString AppSettings::acadText() const
+{
+    const QString text = m_settings->value(kAcadText).toString();
+    return text.trimmed().isEmpty() ? kDefaultAcadText : text;
+}
+
+int AppSettings::scaleIndex() const
+{
+    bool ok = false;
+    const int i = m_settings->value(kScaleIndex).toString().trimmed().toInt(&ok);
+    return ok && i >= 0 && i < kScaleCount ? i : 0;
+}
+
+QString AppSettings::imagePath() const
+{
+    return m_settings->value(kImagePath).toString();
+}
+
+QUrl AppSettings::updateUrl() const
+{
+    const QString text = m_settings->value(kUpdateUrl).toString().trimmed();
+    return QUrl(text.isEmpty() ? kDefaultUpdateUrl : text);
+}
+
+int AppSettings::updateTimeoutMs() const
+{
+    bool ok = false;
+    const double seconds = m_settings->value(kUpdateTimeout).toString().trimmed().toDouble(&ok);
+    if (!ok || !(seconds > 0))
+        return kDefaultUpdateTimeoutSeconds * 1000;
+    return int(qBound(1.0, seconds, 300.0) * 1000);
+}
+
+QStringList AppSettings::scaleNames()
+{
+    return {QStringLiteral("1:1"),  QStringLiteral("1:2"),   QStringLiteral("1:5"),   QStringLiteral("1:10"),
+            QStringLiteral("1:20"), QStringLiteral("1:50"),  QStringLiteral("1:100"), QStringLiteral("1:200"),
+            QStringLiteral("1:500"), QStringLiteral("1:1000")};
+}
+
+void AppSettings::writeParams(const QString &acadText, int scaleIndex, const QString &imagePath, bool isColor,
+                              bool isSmooth)
+{
+    m_settings->setValue(kAcadText, acadText);
+    m_settings->setValue(kScaleIndex, scaleIndex);
+    m_settings->setValue(kImagePath, imagePath);
+    m_settings->setValue(kIsColor, isColor ? 1 : 0);
+    m_settings->setValue(kIsSmooth, isSmooth ? 1 : 0);
+    m_settings->sync();
+}
+
+void AppSettings::writeAutoRunTips(bool on)
+{
+    m_settings->setValue(kIsAutoRunTips, on ? 1 : 0);
+    m_settings->sync();
+}
+
+void AppSettings::writeAutoRunSplash(bool on)
+{
+    m_settings->setValue(kIsAutoRunSplash, on ? 1 : 0);
+    m_settings->sync();
+}
+
+} // namespace kelvara

@@ -1,0 +1,187 @@
+#include "services/FileAssociation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#ifdef Q_OS_WIN
+#include <QSettings>
+#endif
+
+namespace kelvara {
+
+namespace {
+
+const int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(bytes);
+    return f.commit();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void runQuietly(const QString &tool, const QStringList &args)
+{
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty())
+        return;   // the desktop picks the files up at its next scan
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (p.waitForStarted(5000))
+        p.waitForFinished(30000);
+}
+
+#ifdef Q_OS_WIN
+const QString kClassesRoot = QStringLiteral("HKEY_CLASSES_ROOT");
+#endif
+
+} // namespace
+
+FileAssociation::FileAssociation(const QString &executable, const QString &sourceFolder, const QString &dataHome)
+    : m_executable(executable), m_sourceFolder(sourceFolder),
+      m_dataHome(dataHome.isEmpty() ? userDataHome() : dataHome)
+{
+}
+
+QString FileAssociation::userDataHome()
+{
+    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
+        return xdg;
+    return QDir::home().filePath(QStringLiteral(".local/share"));
+}
+
+QString FileAssociation::typeFile() const
+{
+    return QDir(m_dataHome).filePath(QStringLiteral("mime/packages/") + kTypeFileName);
+}
+
+QString FileAssociation::desktopFile() const
+{
+    return QDir(m_dataHome).filePath(QStringLiteral("applications/") + kDesktopFileName);
+}
+
+QStringList FileAssociation::iconFiles() const
+{
+    QStringList out;
+    const QDir home(m_dataHome);
+    for (int size : kIconSizes)
+        out << home.filePath(QStringLiteral("icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(kIconName));
+    out << home.filePath(QStringLiteral("icons/hicolor/scalable/apps/%1.svg").arg(kIconName));
+    return out;
+}
+
+QByteArray FileAssociation::desktopEntryFor(const QByteArray &entry, const QString &executable)
+{
+    // Exec quoting: the path in double quotes, with '"', '`', '$' and '\' escaped by a backslash
+    // and '%' doubled, so a folder with blanks or such characters still starts the program.
+    QString quoted;
+    for (QChar c : executable) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        if (c == u'%')
+            quoted += u'%';
+        quoted += c;
+    }
+    const QByteArray exec = "Exec=\"" + quoted.toUtf8() + "\" %f";
+    QList<QByteArray> lines = entry.split('\n');
+    for (QByteArray &line : lines)
+        if (line.startsWith("Exec="))
+            line = exec;
+    return lines.join('\n');
+}
+
+#ifdef Q_OS_WIN
+
+bool FileAssociation::isRegistered() const
+{
+    QSettings root(kClassesRoot, QSettings::NativeFormat);
+    return root.childGroups().contains(QStringLiteral(".qtx2"), Qt::CaseInsensitive);
+}
+
+void FileAssociation::registerType()
+{
+    QSettings root(kClassesRoot, QSettings::NativeFormat);
+    const QString exe = QDir::toNativeSeparators(m_executable);
+    root.setValue(QStringLiteral(".qtx2/."), QStringLiteral("Kelvara 1.2"));
+    root.setValue(QStringLiteral("Kelvara 1.2/."), QStringLiteral("Документ Kelvara 1.2"));
+    root.setValue(QStringLiteral("Kelvara 1.2/DefaultIcon/."), exe + QStringLiteral(", 1"));
+    // the path quoted, so that a program folder with blanks still opens the file
+    root.setValue(QStringLiteral("Kelvara 1.2/Shell/Open/Command/."), u'"' + exe + QStringLiteral("\" \"%1\""));
+    root.sync();
+}
+
+void FileAssociation::unregisterType()
+{
+    QSettings root(kClassesRoot, QSettings::NativeFormat);
+    root.remove(QStringLiteral(".qtx2"));
+    root.remove(QStringLiteral("Kelvara 1.2"));
+    root.sync();
+}
+
+void FileAssociation::refreshDatabases() const {}
+
+#else
+
+bool FileAssociation::isRegistered() const
+{
+    return QFileInfo::exists(typeFile());
+}
+
+void FileAssociation::registerType()
+{
+    const QDir source(m_sourceFolder);
+    const QByteArray type = readFile(source.filePath(kTypeFileName));
+    const QByteArray entry = readFile(source.filePath(kDesktopFileName));
+    if (type.isEmpty() || entry.isEmpty())
+        return;   // an installation without its desktop files registers nothing
+    writeFile(typeFile(), type);
+    writeFile(desktopFile(), desktopEntryFor(entry, m_executable));
+    const QStringList icons = iconFiles();
+    for (int i = 0; i < int(std::size(kIconSizes)); ++i) {
+        const QByteArray png = readFile(source.filePath(QStringLiteral("%1-%2.png").arg(kIconName).arg(kIconSizes[i])));
+        if (!png.isEmpty())
+            writeFile(icons.at(i), png);
+    }
+    const QByteArray svg = readFile(source.filePath(kIconName + QStringLiteral(".svg")));
+    if (!svg.isEmpty())
+        writeFile(icons.constLast(), svg);
+    refreshDatabases();
+}
+
+void FileAssociation::unregisterType()
+{
+    QFile::remove(typeFile());
+    QFile::remove(desktopFile());
+    for (const QString &icon : iconFiles())
+        QFile::remove(icon);
+    refreshDatabases();
+}
+
+void FileAssociation::refreshDatabases() const
+{
+    const QString mime = QDir(m_dataHome).filePath(QStringLiteral("mime"));
+    if (QFileInfo::exists(mime + QStringLiteral("/packages")))
+        runQuietly(QStringLiteral("update-mime-database"), {mime});
+    const QString apps = QDir(m_dataHome).filePath(QStringLiteral("applications"));
+    if (QFileInfo::exists(apps))
+        runQuietly(QStringLiteral("update-desktop-database"), {apps});
+}
+
+#endif
+
+} // namespace kelvara

@@ -1,0 +1,46 @@
+#pragma once
+// HttpTransfer: the downloads of the update check over QNetworkAccessManager, each waited for in a
+// local event loop that keeps the windows painted (user input waits until the transfer ends), so
+// the program neither freezes nor re-enters a command meanwhile.
+//
+// Only http and https addresses are fetched, also across redirects. Every request ends after
+// `timeoutMs` without data from the server. A download goes to its file through a QSaveFile: the
+// file appears complete or not at all.
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace kelvara {
+
+class HttpTransfer {
+public:
+    // Result codes besides 0 (success); a network failure gives 100 + QNetworkReply::NetworkError.
+    enum Result { Ok = 0, UnsupportedScheme = 1, TooLarge = 2, CannotWrite = 3, TimedOut = 4, NoTls = 5 };
+
+    explicit HttpTransfer(int timeoutMs = 10000);
+    ~HttpTransfer();
+
+    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    int timeoutMs() const { return m_timeoutMs; }
+
+    static bool isWebAddress(const QUrl &url);   // http or https with a host
+
+    // Downloads `url` into `file`; maxBytes < 0: no limit.
+    int download(const QUrl &url, const QString &file, qint64 maxBytes = -1);
+    // Fetches `url` into memory; `result` gets the code.
+    QByteArray fetch(const QUrl &url, int *result, qint64 maxBytes = -1);
+
+private:
+    int transfer(const QUrl &url, qint64 maxBytes, const std::function<bool(const QByteArray &)> &sink);
+
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    int m_timeoutMs;
+};
+
+} // namespace kelvara

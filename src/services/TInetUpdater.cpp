@@ -1,0 +1,88 @@
+#include "services/TInetUpdater.h"
+
+#include "services/AppSettings.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kelvara {
+
+TInetUpdater::TInetUpdater(const QUrl &updateInfoFileUrl)
+    : FUpdateInfoFile(updateInfoFileUrl.isEmpty() ? QUrl(AppSettings::kDefaultUpdateUrl) : updateInfoFileUrl),
+      m_executable(QCoreApplication::applicationFilePath())
+{
+}
+
+QString TInetUpdater::temporaryListName(const QDateTime &when)
+{
+    return when.toString(QStringLiteral("ddMMyyyyhhmmss")) + QStringLiteral(".ini");
+}
+
+bool TInetUpdater::CheckUpdate(QString &DownloadURL)
+{
+    bool result = false;
+    if (FUpdateInfoFile.toString().trimmed().isEmpty())
+        return false;
+    const QString folder = QFileInfo(FUpdateResultFile).absolutePath();
+    const QString listFile = QDir(folder).filePath(temporaryListName(QDateTime::currentDateTime()));
+    FInetResult = m_transfer.download(FUpdateInfoFile, listFile, kMaxUpdateListBytes);
+    if (FInetResult == HttpTransfer::Ok) {
+        if (OnUpdateExists)
+            OnUpdateExists();
+        QByteArray bytes;
+        {
+            QFile f(listFile);
+            if (f.open(QIODevice::ReadOnly))
+                bytes = f.read(kMaxUpdateListBytes + 1);
+        }
+        bool checkResult = false;
+        bool continueCheck = true;
+        if (OnAddUpdateInfoCheck)
+            OnAddUpdateInfoCheck(bytes, checkResult, continueCheck, DownloadURL);
+        const UpdateListSection section = parseUpdateList(bytes, FProductName);
+        if (continueCheck && section.found) {
+            const QString version = section.version.value_or(FProductVersion).trimmed();
+            if (OnUpdateVersionInfo)
+                OnUpdateVersionInfo(version);
+            result = version != FProductVersion.trimmed();
+            if (result)
+                DownloadURL = section.file.value_or(DownloadURL);
+        } else {
+            result = checkResult;
+        }
+    }
+    QFile::remove(listFile);
+    return result;
+}
+
+bool TInetUpdater::UpdateFile()
+{
+    if (FUpdateResultFile.trimmed().isEmpty())
+        return false;
+    // the update never replaces the running program
+    const QFileInfo target(FUpdateResultFile);
+    if (!m_executable.isEmpty() && target.absoluteFilePath() == QFileInfo(m_executable).absoluteFilePath())
+        return false;
+    if (target.exists() && !m_executable.isEmpty()
+        && target.canonicalFilePath() == QFileInfo(m_executable).canonicalFilePath())
+        return false;
+    QString address;
+    if (!CheckUpdate(address) || address.trimmed().isEmpty())
+        return false;
+    bool startUpdate = true;
+    if (OnUpdateStart)
+        OnUpdateStart(startUpdate);
+    if (!startUpdate)
+        return false;
+    FInetResult = m_transfer.download(QUrl(address.trimmed()), FUpdateResultFile);
+    if (FInetResult != HttpTransfer::Ok)
+        return false;
+    if (OnUpdateComplete)
+        OnUpdateComplete();
+    return true;
+}
+
+} // namespace kelvara

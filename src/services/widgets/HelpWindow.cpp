@@ -1,0 +1,70 @@
+#include "services/widgets/HelpWindow.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace kelvara {
+
+HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("HelpWindow"));
+    setWindowTitle(QStringLiteral("Справка - Kelvara версия 1.2"));
+
+    m_browser = new QTextBrowser(this);
+    m_browser->setObjectName(QStringLiteral("HelpBrowser"));
+    m_browser->setOpenExternalLinks(true);
+
+    auto button = [this](const QString &text, const QString &tip) {
+        auto *b = new QToolButton(this);
+        b->setText(text);
+        b->setToolTip(tip);
+        b->setAutoRaise(true);
+        return b;
+    };
+    QToolButton *back = button(QStringLiteral("◀ Назад"), QStringLiteral("Назад (Alt+Влево)"));
+    QToolButton *forward = button(QStringLiteral("Вперед ▶"), QStringLiteral("Вперед (Alt+Вправо)"));
+    QToolButton *home = button(QStringLiteral("Содержание"), QStringLiteral("Содержание справки"));
+    back->setEnabled(false);
+    forward->setEnabled(false);
+    connect(back, &QToolButton::clicked, m_browser, &QTextBrowser::backward);
+    connect(forward, &QToolButton::clicked, m_browser, &QTextBrowser::forward);
+    connect(home, &QToolButton::clicked, m_browser, &QTextBrowser::home);
+    connect(m_browser, &QTextBrowser::backwardAvailable, back, &QWidget::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QWidget::setEnabled);
+    new QShortcut(QKeySequence::Close, this, this, &QWidget::close);
+
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(back);
+    bar->addWidget(forward);
+    bar->addWidget(home);
+    bar->addStretch(1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(bar);
+    layout->addWidget(m_browser, 1);
+    resize(820, 640);
+}
+
+bool HelpWindow::showPage(const QString &file)
+{
+    if (!QFileInfo(file).isFile())
+        return false;
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
+    if (m_home != url.toString()) {
+        m_home = url.toString();
+        m_browser->clearHistory();
+        m_browser->setSource(url);
+    }
+    show();
+    raise();
+    activateWindow();
+    return true;
+}
+
+} // namespace kelvara

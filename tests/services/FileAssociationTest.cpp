@@ -1,0 +1,89 @@
+// Registering the project file type in a private XDG data folder: the type, desktop entry and icon
+// files appear and disappear, "registered" follows the type file, the desktop entry starts this
+// executable, and the desktop's own tools then know a project file by name and by content.
+
+#include "services/FileAssociation.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace kelvara;
+using namespace kelvara::test;
+
+namespace {
+
+QString desktopFolder() { return sourcePath(QStringLiteral("data/desktop")); }
+
+} // namespace
+
+TEST(FileAssociation, RegisterAndUnregisterInTheUserDataFolder)
+{
+    QTemporaryDir home;
+    FileAssociation a(QStringLiteral("/opt/my programs/kelvara"), desktopFolder(), home.path());
+    EXPECT_FALSE(a.isRegistered());
+    a.registerType();
+    EXPECT_TRUE(a.isRegistered());
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("mime/packages/kelvara-qtx2.xml"))));
+    for (const QString &icon : a.iconFiles())
+        EXPECT_TRUE(QFile::exists(icon)) << icon.toStdString();
+    const QByteArray entry = readAll(a.desktopFile());
+    EXPECT_TRUE(entry.contains("Exec=\"/opt/my programs/kelvara\" %f\n")) << entry.constData();
+    EXPECT_TRUE(entry.contains("MimeType=application/x-kelvara-project;"));
+    const QByteArray type = readAll(a.typeFile());
+    EXPECT_TRUE(type.contains("Документ Kelvara 1.2"));
+    EXPECT_TRUE(type.contains("*.qtx2"));
+
+    a.unregisterType();
+    EXPECT_FALSE(a.isRegistered());
+    EXPECT_FALSE(QFile::exists(a.desktopFile()));
+    for (const QString &icon : a.iconFiles())
+        EXPECT_FALSE(QFile::exists(icon)) << icon.toStdString();
+
+    // an installation without its desktop files registers nothing
+    QTemporaryDir empty;
+    FileAssociation none(QStringLiteral("/usr/bin/kelvara"), empty.path(), home.path());
+    none.registerType();
+    EXPECT_FALSE(none.isRegistered());
+}
+
+TEST(FileAssociation, ExecLineIsQuoted)
+{
+    const QByteArray entry = "[Desktop Entry]\nExec=kelvara %f\nName=K\n";
+    EXPECT_EQ(FileAssociation::desktopEntryFor(entry, QStringLiteral("/a b/$x\"y%z\\w")),
+              QByteArray("[Desktop Entry]\nExec=\"/a b/\\$x\\\"y%%z\\\\w\" %f\nName=K\n"));
+}
+
+TEST(FileAssociation, DesktopToolsKnowAProjectByNameAndByContent)
+{
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty())
+        GTEST_SKIP() << "xdg-utils or shared-mime-info not installed";
+    const QString example = QStringLiteral(KELVARA_BIN_DIR "/examples/office.qtx2");
+    ASSERT_TRUE(QFile::exists(example));
+    QTemporaryDir home;
+    const QString renamed = home.filePath(QStringLiteral("office-copy.bin"));
+    ASSERT_TRUE(QFile::copy(example, renamed));
+    FileAssociation a(QStringLiteral("/usr/bin/kelvara"), desktopFolder(), home.path());
+    a.registerType();
+    ASSERT_TRUE(QFile::exists(home.filePath(QStringLiteral("mime/mime.cache"))));
+
+    auto query = [&](const QString &file) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+        // the GNOME branch of xdg-mime asks gio, which reads shared-mime-info
+        env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+        p.setProcessEnvironment(env);
+        p.start(xdgMime, {QStringLiteral("query"), QStringLiteral("filetype"), file});
+        p.waitForFinished(20000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    EXPECT_EQ(query(example), FileAssociation::kMimeType);
+    EXPECT_EQ(query(renamed), FileAssociation::kMimeType);
+}

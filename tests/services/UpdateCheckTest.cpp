@@ -1,0 +1,254 @@
+// The update check against a local HTTP server: the version compared as trimmed text, the update
+// file downloaded twice and the list fetched three times when an update exists, no temporary list
+// left behind, the "no update" message for every failure (a silent server after the timeout, a
+// refused address), the update file never written outside its folder nor over the program, and
+// a list larger than 64 KiB refused.
+
+#include "LocalHttpServer.h"
+
+#include "services/TInetUpdater.h"
+#include "services/UpdateCommand.h"
+#include "services/UpdateList.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace kelvara;
+using namespace kelvara::test;
+
+namespace {
+
+class UpdateCheck : public ::testing::Test {
+protected:
+    QTemporaryDir program;   // the program folder
+    QTemporaryDir fallback;
+    LocalHttpServer server;
+    ScriptedPrompt prompt;
+
+    UpdateCommandSetup setup(int timeoutMs = 3000)
+    {
+        UpdateCommandSetup s;
+        s.url = QUrl(server.url(QStringLiteral("/updates.ini")));
+        s.executable = program.filePath(QStringLiteral("kelvara"));
+        s.fallbackFolder = fallback.path();
+        s.timeoutMs = timeoutMs;
+        return s;
+    }
+    void list(const QByteArray &text) { server.set(QStringLiteral("/updates.ini"), {200, text, {}}); }
+    QStringList programFiles() const
+    {
+        return QDir(program.path()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    bool saidNoUpdate() const
+    {
+        return prompt.messages.size() == 1 && prompt.lastText() == noUpdateText()
+               && prompt.lastCaption() == QStringLiteral("Обновление")
+               && prompt.messages.back().icon == PromptIcon::Information;
+    }
+};
+
+} // namespace
+
+TEST_F(UpdateCheck, SameVersionAlsoWithBlanksIsNoUpdate)
+{
+    for (const QByteArray &version : {QByteArray("1.2.4"), QByteArray("  1.2.4  "), QByteArray("\t1.2.4")}) {
+        prompt.messages.clear();
+        list("[Kelvara]\r\nVersion=" + version + "\r\nFile=" + server.url(QStringLiteral("/k.bin")).toLatin1()
+             + "\r\nChg=x\r\n");
+        EXPECT_FALSE(runUpdateCommand(setup(), prompt).has_value()) << version.constData();
+        EXPECT_TRUE(saidNoUpdate());
+    }
+    EXPECT_EQ(server.hits(QStringLiteral("/k.bin")), 0);
+    EXPECT_TRUE(programFiles().isEmpty()) << programFiles().join(u' ').toStdString();
+}
+
+TEST_F(UpdateCheck, ListsThatOfferNothing)
+{
+    const QByteArray file = "File=" + server.url(QStringLiteral("/k.bin")).toLatin1() + "\n";
+    for (const QByteArray &text : {QByteArray("[Other]\nVersion=1.3\n") + file, QByteArray("[Kelvara]\n") + file,
+                                   QByteArray("[Kelvara]\nVersion=1.3\nFile=\n"), QByteArray()}) {
+        prompt.messages.clear();
+        list(text);
+        EXPECT_FALSE(runUpdateCommand(setup(), prompt).has_value()) << text.constData();
+        EXPECT_TRUE(saidNoUpdate());
+    }
+    EXPECT_EQ(server.hits(QStringLiteral("/k.bin")), 0);
+}
+
+TEST_F(UpdateCheck, AnotherVersionDownloadsTwiceFetchesTheListThriceAndCutsTheTexts)
+{
+    const QByteArray address = server.url(QStringLiteral("/k.bin")).toLatin1();
+    list("[Kelvara]\r\nVersion=1.2.3\r\nFile=" + address + "\r\nChg=Исправлено:\r\n- первое\r\n- второе\r\n");
+    server.set(QStringLiteral("/k.bin"), {200, QByteArray(100000, 'k'), {}});
+    const std::optional<UpdateOffer> offer = runUpdateCommand(setup(), prompt);
+    ASSERT_TRUE(offer.has_value());
+    EXPECT_TRUE(prompt.messages.empty());
+    EXPECT_EQ(server.hits(QStringLiteral("/k.bin")), 2);
+    EXPECT_EQ(server.hits(QStringLiteral("/updates.ini")), 3);
+    EXPECT_EQ(offer->currentVersion, QStringLiteral("1.2.4"));
+    EXPECT_EQ(offer->newVersion, QStringLiteral("1.2.3\r\n"));
+    EXPECT_EQ(offer->source, QString::fromLatin1(address) + QStringLiteral("\r\n"));
+    EXPECT_EQ(offer->changes, QStringLiteral("Исправлено:\r\n- первое\r\n- второе\r\n"));
+    // the update file beside the program, no temporary list left
+    EXPECT_EQ(programFiles(), QStringList{QStringLiteral("kelvara.new")});
+    QFile f(program.filePath(QStringLiteral("kelvara.new")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.size(), 100000);
+}
+
+TEST_F(UpdateCheck, SilentServerEndsInNoUpdateAfterTheTimeout)
+{
+    server.setSilent(QStringLiteral("/updates.ini"));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(runUpdateCommand(setup(300), prompt).has_value());
+    EXPECT_TRUE(saidNoUpdate());
+    EXPECT_LT(clock.elapsed(), 8000);
+    EXPECT_TRUE(programFiles().isEmpty());
+
+    // a list that arrives but an update file that never does
+    list("[Kelvara]\nVersion=2\nFile=" + server.url(QStringLiteral("/slow.bin")).toLatin1() + "\n");
+    server.setSilent(QStringLiteral("/slow.bin"));
+    prompt.messages.clear();
+    EXPECT_FALSE(runUpdateCommand(setup(300), prompt).has_value());
+    EXPECT_TRUE(saidNoUpdate());
+    EXPECT_TRUE(programFiles().isEmpty());
+}
+
+TEST_F(UpdateCheck, AddressesOutsideTheWebAreNeitherFetchedNorWritten)
+{
+    QTemporaryDir outside;
+    const QString victim = outside.filePath(QStringLiteral("victim"));
+    for (const QByteArray &file :
+         {QByteArray("file:///etc/passwd"), QByteArray("../../victim"), QByteArray("/etc/passwd"),
+          QByteArray("file://") + QFile::encodeName(victim), QByteArray("ftp://127.0.0.1/x"),
+          QByteArray("javascript:alert(1)")}) {
+        prompt.messages.clear();
+        list("[Kelvara]\nVersion=9\nFile=" + file + "\n");
+        EXPECT_FALSE(runUpdateCommand(setup(), prompt).has_value()) << file.constData();
+        EXPECT_TRUE(saidNoUpdate());
+        EXPECT_TRUE(programFiles().isEmpty()) << file.constData();
+    }
+    EXPECT_FALSE(QFile::exists(victim));
+
+    // a web path with ".." is fetched from the server but lands only under the fixed name
+    list("[Kelvara]\nVersion=9\nFile=" + server.url(QStringLiteral("/a/../../k.bin")).toLatin1() + "\n");
+    server.set(QStringLiteral("/k.bin"), {200, "new program", {}});
+    server.set(QStringLiteral("/a/../../k.bin"), {200, "new program", {}});
+    prompt.messages.clear();
+    EXPECT_TRUE(runUpdateCommand(setup(), prompt).has_value());
+    EXPECT_EQ(programFiles(), QStringList{QStringLiteral("kelvara.new")});
+    EXPECT_TRUE(QDir(outside.path()).isEmpty());
+}
+
+TEST_F(UpdateCheck, RedirectToAFileIsRefused)
+{
+    server.set(QStringLiteral("/updates.ini"), {302, {}, "file:///etc/hostname"});
+    EXPECT_FALSE(runUpdateCommand(setup(), prompt).has_value());
+    EXPECT_TRUE(saidNoUpdate());
+    // a redirect to another web address is followed
+    server.set(QStringLiteral("/updates.ini"), {302, {}, server.url(QStringLiteral("/moved.ini")).toLatin1()});
+    server.set(QStringLiteral("/moved.ini"), {200, "[Kelvara]\nVersion=1.2.4\n", {}});
+    prompt.messages.clear();
+    EXPECT_FALSE(runUpdateCommand(setup(), prompt).has_value());
+    EXPECT_EQ(server.hits(QStringLiteral("/moved.ini")), 1);
+}
+
+TEST_F(UpdateCheck, OversizedListAndServerErrorsAreNoUpdate)
+{
+    const QByteArray head = "[Kelvara]\nVersion=9\nFile=" + server.url(QStringLiteral("/k.bin")).toLatin1() + "\n";
+    server.set(QStringLiteral("/k.bin"), {200, "x", {}});
+    list(head + "Chg=" + QByteArray(int(kMaxUpdateListBytes), 'a'));
+    EXPECT_FALSE(runUpdateCommand(setup(), prompt).has_value());
+    EXPECT_TRUE(saidNoUpdate());
+    EXPECT_EQ(server.hits(QStringLiteral("/k.bin")), 0);
+
+    server.set(QStringLiteral("/updates.ini"), {500, head, {}});
+    prompt.messages.clear();
+    EXPECT_FALSE(runUpdateCommand(setup(), prompt).has_value());
+    EXPECT_TRUE(saidNoUpdate());
+    EXPECT_TRUE(programFiles().isEmpty());
+}
+
+TEST_F(UpdateCheck, ReadOnlyProgramFolderDownloadsIntoTheFallback)
+{
+    QFile::setPermissions(program.path(), QFile::ReadOwner | QFile::ExeOwner);
+    if (QFile f(program.filePath(QStringLiteral("probe"))); f.open(QIODevice::WriteOnly)) {
+        QFile::setPermissions(program.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    }
+    list("[Kelvara]\nVersion=9\nFile=" + server.url(QStringLiteral("/k.bin")).toLatin1() + "\n");
+    server.set(QStringLiteral("/k.bin"), {200, "new program", {}});
+    EXPECT_TRUE(runUpdateCommand(setup(), prompt).has_value());
+    QFile::setPermissions(program.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(programFiles().isEmpty());
+    EXPECT_TRUE(QFile::exists(fallback.filePath(QStringLiteral("kelvara.new"))));
+    EXPECT_EQ(QDir(fallback.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST(UpdateFileName, BesideTheProgramOrInTheFallback)
+{
+    QTemporaryDir dir;
+    QTemporaryDir fallback;
+    EXPECT_EQ(updateResultFileFor(dir.filePath(QStringLiteral("kelvara")), fallback.path()),
+              dir.filePath(QStringLiteral("kelvara.new")));
+    EXPECT_EQ(updateResultFileFor(dir.filePath(QStringLiteral("kelvara.exe")), fallback.path()),
+              dir.filePath(QStringLiteral("kelvara.new")));
+    // a program folder that cannot be written (here: one that does not exist)
+    EXPECT_EQ(updateResultFileFor(dir.filePath(QStringLiteral("gone/kelvara")), fallback.path()),
+              fallback.filePath(QStringLiteral("kelvara.new")));
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());   // the probe of the folder leaves nothing
+}
+
+TEST(InetUpdater, NeverWritesOverTheRunningProgramAndHooksCanDecide)
+{
+    QTemporaryDir dir;
+    LocalHttpServer server;
+    server.set(QStringLiteral("/updates.ini"),
+               {200, "[Kelvara]\nVersion=9\nFile=" + server.url(QStringLiteral("/k.bin")).toLatin1() + "\n", {}});
+    server.set(QStringLiteral("/k.bin"), {200, "payload", {}});
+    const QString exe = dir.filePath(QStringLiteral("kelvara"));
+    {
+        QFile f(exe);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the program");
+    }
+    TInetUpdater u(QUrl(server.url(QStringLiteral("/updates.ini"))));
+    u.setProductName(QStringLiteral("Kelvara"));
+    u.setProductVersion(QStringLiteral("1.2.4"));
+    u.setRunningExecutable(exe);
+    u.setUpdateResultFile(exe);
+    EXPECT_FALSE(u.UpdateFile());
+    EXPECT_EQ(server.hits(QStringLiteral("/k.bin")), 0);
+
+    // the start hook may stop the download; the events report what happened
+    u.setUpdateResultFile(dir.filePath(QStringLiteral("kelvara.new")));
+    QStringList events;
+    u.OnUpdateExists = [&] { events << QStringLiteral("exists"); };
+    u.OnUpdateVersionInfo = [&](const QString &v) { events << QStringLiteral("version ") + v; };
+    u.OnUpdateStart = [&](bool &start) {
+        events << QStringLiteral("start");
+        start = false;
+    };
+    EXPECT_FALSE(u.UpdateFile());
+    EXPECT_EQ(events, (QStringList{QStringLiteral("exists"), QStringLiteral("version 9"), QStringLiteral("start")}));
+    EXPECT_EQ(u.InetResult(), 0);
+
+    // the check hook decides alone when it stops the check
+    u.OnUpdateStart = nullptr;
+    u.OnAddUpdateInfoCheck = [](const QByteArray &, bool &result, bool &cont, QString &url) {
+        result = true;
+        cont = false;
+        url = QStringLiteral("http://example.invalid/x");
+    };
+    QString url;
+    EXPECT_TRUE(u.CheckUpdate(url));
+    EXPECT_EQ(url, QStringLiteral("http://example.invalid/x"));
+    EXPECT_EQ(TInetUpdater::temporaryListName(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 1))),
+              QStringLiteral("07032024090501.ini"));
+}

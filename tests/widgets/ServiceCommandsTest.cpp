@@ -1,0 +1,381 @@
+// The application services as the main window runs them: the "Параметры" dialog (check boxes
+// written at once, "Закрыть" refused with an empty text height, the chart look applied at once,
+// the logo written only by "Закрыть", the registration buttons), the tip of the day at start-up
+// and its switch written on close, the update dialog and its address rule, the customisation of
+// the tool bar kept in the layout file and reset, the help window.
+
+#include "MainWindowFixture.h"
+
+#include "app/RoomEditor.h"
+#include "app/ServiceCommands.h"
+#include "calc/widgets/ElementChart.h"
+#include "services/AppSettings.h"
+#include "services/DocumentLaunchers.h"
+#include "services/FileAssociation.h"
+#include "services/LocalHttpServer.h"
+#include "services/widgets/HelpWindow.h"
+#include "services/widgets/TCustomizeForm.h"
+#include "services/widgets/TParamForm.h"
+#include "services/widgets/TTipForm.h"
+#include "services/widgets/TUpdForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolBar>
+
+using namespace kelvara;
+using namespace kelvara::test;
+
+namespace {
+
+struct RecordingShell : Shell {
+    QList<QUrl> urls;
+    QStringList documents;
+    Result openDocument(const QString &path) override
+    {
+        documents << path;
+        return Result::Started;
+    }
+    bool startProgram(const QString &) override { return false; }
+    bool openUrl(const QUrl &url) override
+    {
+        urls << url;
+        return true;
+    }
+};
+
+QStringList toolBarItems(const MainWindow &w)
+{
+    QStringList out;
+    for (QAction *a : w.toolBar()->actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    return out;
+}
+
+} // namespace
+
+class ServiceCommandsTest : public MainWindowFixture {
+protected:
+    RecordingShell shell;
+
+    MainWindowOptions options()
+    {
+        MainWindowOptions o = MainWindowFixture::options();
+        o.shell = &shell;
+        return o;
+    }
+    void makeWindow() { MainWindowFixture::makeWindow(options()); }
+    AppSettings settings() const { return AppSettings(settingsFile()); }
+    QVariant stored(const char *key) const
+    {
+        return QSettings(settingsFile(), QSettings::IniFormat).value(QString::fromLatin1(key));
+    }
+};
+
+TEST_F(ServiceCommandsTest, ParamsDialogWritesCheckBoxesAtOnceAndTheRestOnlyByClose)
+{
+    makeWindow();
+    ElementChartView *chart = window->roomEditor()->elementChart(ElementChart::Wall1);
+    ASSERT_TRUE(chart->colourMode());
+    dialogs.push_back([&](QDialog &d) {
+        auto &f = dynamic_cast<TParamForm &>(d);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Параметры"));
+        // the defaults of missing values
+        EXPECT_TRUE(f.splashBox()->isChecked());
+        EXPECT_FALSE(f.tipsBox()->isChecked());   // the fixture stored 0
+        EXPECT_EQ(f.textHeight()->text(), QStringLiteral("220"));
+        EXPECT_EQ(f.scale()->currentText(), QStringLiteral("1:1"));
+        EXPECT_TRUE(f.colourBox()->isChecked());
+        EXPECT_TRUE(f.softBox()->isChecked());
+
+        f.splashBox()->click();   // written at once
+        EXPECT_EQ(stored("IsAutoRunSplash").toString(), QStringLiteral("0"));
+
+        f.textHeight()->setText(QStringLiteral("  "));
+        f.scale()->setCurrentIndex(9);
+        f.colourBox()->setChecked(false);
+        f.closeButton()->click();
+        EXPECT_EQ(prompt.lastText(), QStringLiteral("Поле высоты текста не может быть пустым"));
+        EXPECT_EQ(prompt.lastCaption(), QStringLiteral("Внимание"));
+        EXPECT_EQ(prompt.messages.back().icon, PromptIcon::Warning);
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+        EXPECT_FALSE(stored("ScaleIndex").isValid());   // nothing else written
+        EXPECT_FALSE(stored("IsColor").isValid());
+        EXPECT_TRUE(chart->colourMode());
+
+        f.textHeight()->setText(QStringLiteral("300"));
+        f.closeButton()->click();
+        return d.result();
+    });
+    trigger("Action2");
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(settings().acadText(), QStringLiteral("300"));
+    EXPECT_EQ(stored("ScaleIndex").toString(), QStringLiteral("9"));
+    EXPECT_FALSE(settings().isColor());
+    EXPECT_FALSE(chart->colourMode());   // the open charts follow at once
+    EXPECT_EQ(prompt.messages.size(), 1u);
+
+    // the next opening shows what was stored
+    dialogs.push_back([&](QDialog &d) {
+        auto &f = dynamic_cast<TParamForm &>(d);
+        EXPECT_FALSE(f.splashBox()->isChecked());
+        EXPECT_EQ(f.scale()->currentText(), QStringLiteral("1:1000"));
+        EXPECT_FALSE(f.colourBox()->isChecked());
+        return d.result();
+    });
+    trigger("Action2");
+}
+
+TEST_F(ServiceCommandsTest, LogoIsWrittenOnlyByCloseAndTipsOffByTheCloseBoxStays)
+{
+    const QString logo = dir.filePath(QStringLiteral("logo.bmp"));
+    QImage image(192, 68, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(logo, "BMP"));
+    QSettings(settingsFile(), QSettings::IniFormat).setValue(QStringLiteral("IsAutoRunTips"), 1);
+    makeWindow();
+    prompt.openFiles.push_back(logo);
+    dialogs.push_back([&](QDialog &d) {
+        auto &f = dynamic_cast<TParamForm &>(d);
+        EXPECT_TRUE(f.tipsBox()->isChecked());
+        f.tipsBox()->click();
+        f.logoButton()->click();
+        EXPECT_EQ(f.logoPath()->text(), logo);
+        EXPECT_EQ(f.logoPath()->toolTip(), logo);
+        EXPECT_FALSE(f.logo()->pixmap().isNull());
+        d.reject();   // the close box
+        return d.result();
+    });
+    trigger("Action2");
+    ASSERT_FALSE(prompt.fileDialogs.empty());
+    EXPECT_EQ(prompt.fileDialogs.back().title, QStringLiteral("Выбор логотипа"));
+    EXPECT_EQ(prompt.fileDialogs.back().filter, QStringLiteral("Изображения формата BMP (*.bmp)|*.bmp"));
+    EXPECT_FALSE(settings().isAutoRunTips());
+    EXPECT_EQ(settings().imagePath(), QString());
+
+    dialogs.push_back([&](QDialog &d) {
+        auto &f = dynamic_cast<TParamForm &>(d);
+        EXPECT_EQ(f.logoPath()->text(), QString());
+        EXPECT_TRUE(f.logo()->pixmap().isNull());
+        return d.result();
+    });
+    trigger("Action2");
+}
+
+TEST_F(ServiceCommandsTest, RegisterButtonsFollowTheTypeFile)
+{
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("desktop"))));
+    const QDir source(sourcePath(QStringLiteral("data/desktop")));
+    for (const QString &f : source.entryList(QDir::Files))
+        QFile::copy(source.filePath(f), dir.filePath(QStringLiteral("desktop/") + f));
+    makeWindow();
+    FileAssociation &a = window->services()->association();
+    // the test program's XDG data folder is a private one (see the test main)
+    ASSERT_TRUE(qEnvironmentVariableIsSet("XDG_DATA_HOME"));
+    ASSERT_TRUE(a.typeFile().startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
+    a.unregisterType();
+    TParamForm *f = window->services()->paramForm();
+    f->GetRegisteredState();
+    EXPECT_TRUE(f->registerButton()->isEnabled());
+    EXPECT_FALSE(f->unregisterButton()->isEnabled());
+    f->registerButton()->click();
+    EXPECT_TRUE(QFile::exists(a.typeFile()));
+    EXPECT_TRUE(QFile::exists(a.desktopFile()));
+    EXPECT_FALSE(f->registerButton()->isEnabled());
+    EXPECT_TRUE(f->unregisterButton()->isEnabled());
+    f->unregisterButton()->click();
+    EXPECT_FALSE(QFile::exists(a.typeFile()));
+    EXPECT_FALSE(QFile::exists(a.desktopFile()));
+    EXPECT_TRUE(f->registerButton()->isEnabled());
+    EXPECT_FALSE(f->unregisterButton()->isEnabled());
+}
+
+TEST_F(ServiceCommandsTest, TipOfTheDayAtStartUpAndItsSwitchWrittenOnClose)
+{
+    QSettings(settingsFile(), QSettings::IniFormat).setValue(QStringLiteral("IsAutoRunTips"), 1);
+    makeWindow();
+    QString firstTip;
+    dialogs.push_back([&](QDialog &d) {
+        auto &t = dynamic_cast<TTipForm &>(d);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Диалог \"Совет дня\""));
+        EXPECT_TRUE(t.startUpBox()->isChecked());
+        firstTip = t.tipText();
+        t.nextButton()->click();
+        EXPECT_NE(t.tipText(), firstTip);
+        t.startUpBox()->setChecked(false);
+        d.reject();
+        return d.result();
+    });
+    window->show();
+    QTest::qWait(20);
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(firstTip, QStringLiteral("Вы можете добавить нужный Вам город в базу данных используя меню "
+                                       "\"Редактирование\"."));
+    EXPECT_FALSE(settings().isAutoRunTips());
+    window.reset();
+
+    // the next start shows no tip; the command opens it with the box ticked again
+    dialogTitles.clear();
+    makeWindow();
+    window->show();
+    QTest::qWait(20);
+    EXPECT_TRUE(dialogTitles.isEmpty());
+    dialogs.push_back([&](QDialog &d) {
+        auto &t = dynamic_cast<TTipForm &>(d);
+        EXPECT_TRUE(t.startUpBox()->isChecked());
+        d.accept();
+        return d.result();
+    });
+    trigger("Action11");
+    EXPECT_TRUE(settings().isAutoRunTips());
+}
+
+TEST_F(ServiceCommandsTest, UpdateDialogShowsTheOfferAndOpensOnlyWebAddresses)
+{
+    LocalHttpServer server;
+    const QByteArray file = server.url(QStringLiteral("/kelvara.bin")).toLatin1();
+    server.set(QStringLiteral("/updates.ini"), {200, "[Kelvara]\r\nVersion=1.2.5\r\nFile=" + file +
+                                                          "\r\nChg=Новое:\r\n- одно\r\n- другое\r\n", {}});
+    server.set(QStringLiteral("/kelvara.bin"), {200, "binary", {}});
+    QSettings(settingsFile(), QSettings::IniFormat)
+        .setValue(QStringLiteral("UpdateUrl"), server.url(QStringLiteral("/updates.ini")));
+    makeWindow();
+    dialogs.push_back([&](QDialog &d) {
+        auto &u = dynamic_cast<TUpdForm &>(d);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Обновление"));
+        EXPECT_EQ(u.currentVersion()->text(), QStringLiteral("1.2.4"));
+        EXPECT_TRUE(u.newVersion()->text().startsWith(QStringLiteral("1.2.5")));
+        EXPECT_EQ(u.changes()->toPlainText(), QStringLiteral("Новое:\n- одно\n- другое\n"));
+        EXPECT_EQ(u.source()->contextMenuPolicy(), Qt::NoContextMenu);
+        u.downloadButton()->click();
+        EXPECT_EQ(shell.urls, QList<QUrl>{QUrl(QString::fromLatin1(file))});
+        // anything but a web address is shown, not opened
+        u.source()->setText(QStringLiteral("file:///etc/passwd"));
+        u.downloadButton()->click();
+        EXPECT_EQ(shell.urls.size(), 1);
+        EXPECT_TRUE(prompt.lastText().contains(QStringLiteral("file:///etc/passwd")));
+        return d.result();
+    });
+    trigger("Action21");
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(server.hits(QStringLiteral("/kelvara.bin")), 2);
+}
+
+TEST_F(ServiceCommandsTest, CustomisedToolBarIsKeptInTheLayoutFileAndReset)
+{
+    makeWindow();
+    const QStringList designed = toolBarItems(*window);
+    dialogs.push_back([&](QDialog &d) {
+        auto &c = dynamic_cast<TCustomizeForm &>(d);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Настройка панелей инструментов"));
+        c.target()->setCurrentIndex(0);   // the tool bar
+        const auto cats = c.categories()->findItems(QStringLiteral("?"), Qt::MatchExactly);
+        EXPECT_EQ(cats.size(), 1);
+        c.categories()->setCurrentItem(cats.value(0));
+        const auto about = c.commands()->findItems(QStringLiteral("О программе..."), Qt::MatchExactly);
+        EXPECT_EQ(about.size(), 1);
+        c.commands()->setCurrentItem(about.value(0));
+        c.targetItems()->setCurrentRow(-1);
+        c.addSelectedCommand();   // at the end
+        c.targetItems()->setCurrentRow(0);
+        c.removeSelectedItem();   // "Новый проект" goes
+        c.largeIcons()->setChecked(true);
+        // a command dropped on the first row goes before it
+        c.dropCommand(QStringLiteral("Action11"), 0);
+        c.dropCommand(QStringLiteral("NoSuchCommand"), 0);
+        return d.result();
+    });
+    trigger("CustomizeActionBars1");
+    QStringList expected = designed.mid(1);
+    expected << QStringLiteral("HelpAction");
+    expected.prepend(QStringLiteral("Action11"));
+    EXPECT_EQ(toolBarItems(*window), expected);
+    const int largeSize = window->toolBar()->iconSize().width();
+    ASSERT_TRUE(window->close());
+    window.reset();
+
+    makeWindow();
+    EXPECT_EQ(toolBarItems(*window), expected);
+    EXPECT_EQ(window->toolBar()->iconSize().width(), largeSize);
+    EXPECT_TRUE(window->commandLayout().largeIcons);
+
+    // "Сброс настроек..." of the settings dialog: the designed layout at once
+    window->services()->paramForm()->resetButton()->click();
+    EXPECT_EQ(toolBarItems(*window), designed);
+    EXPECT_FALSE(window->commandLayout().largeIcons);
+
+    // a damaged layout file leaves the designed layout
+    window.reset();
+    writeAll(dir.filePath(QStringLiteral("layout.dat")), "KELVARA-LAYOUT 2\n{broken");
+    makeWindow();
+    EXPECT_EQ(toolBarItems(*window), designed);
+}
+
+TEST_F(ServiceCommandsTest, HelpOpensTheShippedPagesOrSaysWhatIsMissing)
+{
+    makeWindow();
+    trigger("Action1");
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_TRUE(prompt.lastText().contains(QStringLiteral("Help")));
+    EXPECT_EQ(prompt.messages.back().icon, PromptIcon::Error);
+
+    const QDir source(sourcePath(QStringLiteral("data/Help")));
+    QDir().mkpath(dir.filePath(QStringLiteral("Help")));
+    for (const QString &f : source.entryList(QDir::Files))
+        QFile::copy(source.filePath(f), dir.filePath(QStringLiteral("Help/") + f));
+    trigger("Action1");
+    EXPECT_EQ(prompt.messages.size(), 1u);
+    HelpWindow *help = window->services()->helpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->browser()->documentTitle(), QStringLiteral("Справка Kelvara 1.2"));
+    help->close();
+
+    // a missing norm document and lesson have their messages; About is a notice
+    trigger("SNIP210199Action");
+    EXPECT_TRUE(prompt.lastText().startsWith(QStringLiteral("Не удалось найти исходный файл.")));
+    trigger("Action23");
+    EXPECT_TRUE(prompt.lastText().startsWith(QStringLiteral("Не удается найти соответствующий урок!")));
+    trigger("HelpAction");
+    EXPECT_EQ(prompt.lastCaption(), QStringLiteral("О программе"));
+    EXPECT_TRUE(shell.documents.isEmpty());
+}
+
+TEST(ServicePlugins, TheTwoLibrariesShowTheirWindows)
+{
+    // the libraries built beside the program
+    ScriptedPrompt prompt;
+    RecordingShell shell;
+    DocumentLaunchers l(QStringLiteral(KELVARA_BIN_DIR), prompt, shell);
+    auto windowsNamed = [](const QString &title) {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == title)
+                ++n;
+        return n;
+    };
+    ASSERT_TRUE(l.showMoreInfo());
+    ASSERT_TRUE(l.showMoreInfo());   // the same window again, not a second one
+    EXPECT_EQ(windowsNamed(QStringLiteral("Подробнее")), 1);
+    ASSERT_TRUE(l.showSolarMap());
+    EXPECT_EQ(windowsNamed(QStringLiteral("Карта средней среднемноголетней суммарной солнечной радиации")), 1);
+    EXPECT_TRUE(prompt.messages.empty());
+    const QString out = qEnvironmentVariable("KELVARA_SCREENSHOT_DIR");
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible())
+            continue;
+        if (!out.isEmpty()) {
+            QTest::qWait(50);
+            w->grab().save(QDir(out).filePath(w->windowTitle() == QStringLiteral("Подробнее")
+                                                  ? QStringLiteral("more-info.png")
+                                                  : QStringLiteral("solar-map.png")));
+        }
+        w->close();
+    }
+}
