@@ -13,6 +13,7 @@
 
 class QDockWidget;
 class QMenu;
+class QSettings;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -57,7 +58,7 @@ public:
     QMenu *recentMenu() const { return m_recentMenu; }
 
 private:
-    std::unique_ptr<class QSettings> settings() const;
+    std::unique_ptr<QSettings> settings() const;
     void rebuildRecentMenu();
     void hookRecentMenu();
     void setRecentFiles(const QStringList &files);
