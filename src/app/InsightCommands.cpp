@@ -229,7 +229,12 @@ void InsightCommands::refreshChecks()
     m_refresh->stop();
     const QString current = m_list->currentItem() ? m_list->currentItem()->text(0) : QString();
     m_list->clear();
-    const std::vector<InputWarning> warnings = checkInputs(m_doc);
+    // the range of rooms of no listed kind may be set in the settings
+    CheckLimits limits;
+    const auto stored = settings();
+    limits.minSpecific = stored->value(QStringLiteral("InputChecks/MinSpecific"), limits.minSpecific).toDouble();
+    limits.maxSpecific = stored->value(QStringLiteral("InputChecks/MaxSpecific"), limits.maxSpecific).toDouble();
+    const std::vector<InputWarning> warnings = checkInputs(m_doc, limits);
     for (const InputWarning &w : warnings) {
         auto *item = new QTreeWidgetItem(m_list, {w.room, w.reason});
         item->setData(0, kBookmarkRole, QVariant::fromValue(w.bookmark));

@@ -50,7 +50,8 @@ const char *kUsage =
     "                                               .pdf, .html, .odt, .rtf\n"
     "  kelvara-cli results FILE.qtx2 --csv [--hourly] [-o OUT.csv]   результаты помещений в CSV:\n"
     "                                               строка на помещение или, с --hourly, на час\n"
-    "  kelvara-cli check FILE.qtx2                  замечания к исходным данным помещений\n"
+    "  kelvara-cli check FILE.qtx2 [--specific MIN-MAX]   замечания к исходным данным помещений;\n"
+    "                                               MIN-MAX: удельная нагрузка, Вт/м² (по умолчанию 20-250)\n"
     "  kelvara-cli table show FILE.xml [--csv]     пакет данных XML: поля и записи в JSON (или CSV)\n"
     "  kelvara-cli --version | --help\n"
     "Параметры:\n"
@@ -65,6 +66,7 @@ struct Options {
     bool write = false;
     bool csv = false;
     bool hourly = false;
+    QString specific;
 };
 
 Options parse(const QStringList &args)
@@ -89,6 +91,8 @@ Options parse(const QStringList &args)
             o.csv = true;
         else if (a == u"--hourly")
             o.hourly = true;
+        else if (a == u"--specific")
+            o.specific = next();
         else if (a.startsWith(u'-') && a.size() > 1)
             throw CliFailure{QStringLiteral("неизвестный параметр: %1").arg(a), 2};
         else if (o.command.isEmpty())
@@ -257,9 +261,19 @@ int run(const QStringList &args)
     }
     if (o.command == u"check") {
         const QString path = onePath(o, QStringLiteral("FILE.qtx2"));
+        CheckLimits limits;
+        if (!o.specific.isEmpty()) {
+            const QStringList range = o.specific.split(u'-');
+            bool okLo = false, okHi = false;
+            const double lo = range.value(0).toDouble(&okLo), hi = range.value(1).toDouble(&okHi);
+            if (range.size() != 2 || !okLo || !okHi || lo < 0 || hi < lo)
+                throw CliFailure{QStringLiteral("--specific: нужен диапазон MIN-MAX, например 20-250"), 2};
+            limits.minSpecific = lo;
+            limits.maxSpecific = hi;
+        }
         openProject(doc, prompt, path);
         QByteArray text;
-        for (const InputWarning &w : checkInputs(doc))
+        for (const InputWarning &w : checkInputs(doc, limits))
             text += QStringLiteral("Помещение %1: %2\n").arg(w.room, w.reason).toUtf8();
         if (text.isEmpty())
             text = QStringLiteral("Замечаний нет\n").toUtf8();

@@ -348,5 +348,11 @@ TEST(Cli, ResultsCsvOpensInPythonWithRecalcTotalsAndCheckListsRooms)
     const CliRun check = cli({"check", file});
     ASSERT_EQ(check.code, 0) << check.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(check.out), QStringLiteral("Замечаний нет\n"));
+    // a narrower range for offices names the rooms outside it
+    const CliRun narrow = cli({"check", file, "--specific", "100-120"});
+    ASSERT_EQ(narrow.code, 0) << narrow.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(narrow.out).startsWith(QStringLiteral("Помещение 102 Кабинет руководителя: удельная нагрузка 76")))
+        << narrow.out.toStdString();
+    EXPECT_EQ(cli({"check", file, "--specific", "250-20"}).code, 2);
     EXPECT_EQ(cli({"results", file}).code, 2);   // --csv is the only format
 }
