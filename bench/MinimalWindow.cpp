@@ -6,7 +6,22 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
 namespace {
+
+// For scripts/bench: the wall clock (ns since the epoch) and the process's CPU time (ns) at the
+// end of the first paint, on stdout.
+void reportFirstPaint()
+{
+    const auto wall = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    const double cpu = double(std::clock()) / CLOCKS_PER_SEC;
+    std::printf("first-paint %lld %lld\n", static_cast<long long>(wall.count()), static_cast<long long>(cpu * 1e9));
+    std::fflush(stdout);
+}
 class FirstPaintQuit : public QObject {
 public:
     using QObject::QObject;
@@ -14,7 +29,10 @@ public:
     {
         if (e->type() == QEvent::Paint && !m_done) {
             m_done = true;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QTimer::singleShot(0, qApp, [] {
+                reportFirstPaint();
+                QCoreApplication::quit();
+            });
         }
         return false;
     }

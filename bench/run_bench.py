@@ -46,7 +46,8 @@ def make_big_project_json(path, rooms=999, floors=10):
 
 
 def run_child(cmd, env, timeout=300):
-    """Runs a process to its end; returns (seconds of wall time, peak resident set in MiB, stdout)."""
+    """Runs a process to its end; returns (seconds of wall time, seconds of CPU time, peak resident set
+    in MiB, stdout)."""
     start = time.perf_counter()
     proc = subprocess.Popen(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     deadline = start + timeout
@@ -65,7 +66,7 @@ def run_child(cmd, env, timeout=300):
     code = os.waitstatus_to_exitcode(status)
     if code != 0:
         raise RuntimeError(f"{' '.join(cmd)} ended with {code}:\n{err}")
-    return elapsed, usage.ru_maxrss / 1024.0, out
+    return elapsed, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, out
 
 
 def machine():
@@ -113,60 +114,80 @@ def main():
     run_child([os.path.join(bindir, "kelvara-cli"), "import", big_json, "-o", big], env)
     size_kib = os.path.getsize(big) / 1024.0
 
-    rows = []   # (figure, value, baseline name, baseline value, unit, goal ratio, peak MiB, baseline peak MiB)
+    # (figure, wall ms, cpu ms, baseline name, baseline wall ms, baseline cpu ms, goal ratio, peak MiB,
+    #  baseline peak MiB)
+    rows = []
 
     # start-up: the two programs in turn, so that load on the machine hits both alike
     startup_env = dict(env, KELVARA_QUIT_AFTER_FIRST_PAINT="1")
-    kel, base, kel_mem, base_mem = [], [], [], []
+    runs = {"kelvara": [], "base": []}
     run_child([os.path.join(bindir, "bench_minimal_window")], startup_env)   # warm the file cache
     run_child([os.path.join(bindir, "kelvara"), big], startup_env)
+    def first_paint(cmd):
+        """Wall and CPU time from the launch of the program to the end of its first paint (the
+        program prints both stamps), and the peak memory of its whole run."""
+        launched = time.time_ns()
+        _, _, mem, out = run_child(cmd, startup_env)
+        stamp = [line.split() for line in out.splitlines() if line.startswith("first-paint ")]
+        if not stamp:
+            raise RuntimeError(f"{cmd[0]} printed no first-paint stamp")
+        return (int(stamp[0][1]) - launched) / 1e9, int(stamp[0][2]) / 1e9, mem
+
     for _ in range(args.runs):
-        t, m, _ = run_child([os.path.join(bindir, "bench_minimal_window")], startup_env)
-        base.append(t)
-        base_mem.append(m)
-        t, m, _ = run_child([os.path.join(bindir, "kelvara"), big], startup_env)
-        kel.append(t)
-        kel_mem.append(m)
-    rows.append(("Start-up to the first painted main window, 999-room project", statistics.median(kel) * 1000,
-                 "minimal Qt window", statistics.median(base) * 1000, "ms", 2.0, max(kel_mem), max(base_mem)))
+        runs["base"].append(first_paint([os.path.join(bindir, "bench_minimal_window")]))
+        runs["kelvara"].append(first_paint([os.path.join(bindir, "kelvara"), big]))
+
+    def med(samples, k):
+        return statistics.median(x[k] for x in samples) * 1000
+
+    rows.append(("Start-up to the first painted main window, 999-room project",
+                 med(runs["kelvara"], 0), med(runs["kelvara"], 1), "minimal Qt window",
+                 med(runs["base"], 0), med(runs["base"], 1), 2.0,
+                 max(x[2] for x in runs["kelvara"]), max(x[2] for x in runs["base"])))
 
     def bench(name):
         cmd = [os.path.join(bindir, "bench_project"), f"--benchmark_filter=^{name}$", "--benchmark_format=json",
                f"--benchmark_repetitions={args.repetitions}", "--benchmark_report_aggregates_only=true"]
-        _, mem, out = run_child(cmd, dict(env, KELVARA_BENCH_PROJECT=big), timeout=900)
+        _, _, mem, out = run_child(cmd, dict(env, KELVARA_BENCH_PROJECT=big), timeout=900)
         data = json.loads(out)
         median = [b for b in data["benchmarks"] if b.get("aggregate_name") == "median"][0]
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[median["time_unit"]]
-        return median["real_time"] * scale, mem
+        return median["real_time"] * scale, median["cpu_time"] * scale, mem
 
-    read_ms, read_mem = bench("BM_ReadFileBytes")
+    read = bench("BM_ReadFileBytes")
     for name, figure in (("BM_OpenProject", "Open the 999-room project"),
                          ("BM_RecalcEveryRoom", "Recalculate every room (999)"),
                          ("BM_SaveProject", "Save the 999-room project (durable: data on disk, then rename)")):
-        ms, mem = bench(name)
-        rows.append((figure, ms, f"read the file's {size_kib:.0f} KiB", read_ms, "ms", 10.0, mem, read_mem))
-    pdf_base, pdf_base_mem = bench("BM_OnePagePdf")
-    pdf_ms, pdf_mem = bench("BM_ProjectReportPdf")
-    rows.append(("Project report of 999 rooms to PDF", pdf_ms, "one-page PDF", pdf_base, "ms", None,
-                 pdf_mem, pdf_base_mem))
+        wall, cpu, mem = bench(name)
+        rows.append((figure, wall, cpu, f"read the file's {size_kib:.0f} KiB", read[0], read[1], 10.0, mem, read[2]))
+    pdf_base = bench("BM_OnePagePdf")
+    wall, cpu, mem = bench("BM_ProjectReportPdf")
+    rows.append(("Project report of 999 rooms to PDF", wall, cpu, "one-page PDF", pdf_base[0], pdf_base[1], None,
+                 mem, pdf_base[2]))
     load_after = load_average()
 
-    header = ("| Figure | Time | Baseline | Baseline time | Ratio | Goal | Peak memory | Baseline peak |\n"
-              "|---|---:|---|---:|---:|---|---:|---:|\n")
+    def ms(v):
+        return f"{v:.1f}" if v >= 10 else f"{v:.2f}"
+
+    header = ("| Figure | Wall ms | CPU ms | Baseline | Wall ms | CPU ms | Ratio wall | Ratio CPU | Goal | "
+              "Peak memory | Baseline peak |\n"
+              "|---|---:|---:|---|---:|---:|---:|---:|---|---:|---:|\n")
     lines = []
-    for fig, v, bname, bv, unit, goal, mem, bmem in rows:
-        ratio = v / bv if bv > 0 else float("inf")
-        verdict = "" if goal is None else (f"≤ {goal:g}× " + ("met" if ratio <= goal else "MISSED"))
-        lines.append(f"| {fig} | {v:.1f} {unit} | {bname} | {bv:.2f} {unit} | {ratio:.1f}× | {verdict} | "
-                     f"{mem:.0f} MiB | {bmem:.0f} MiB |")
+    for fig, wall, cpu, bname, bwall, bcpu, goal, mem, bmem in rows:
+        rw = wall / bwall if bwall > 0 else float("inf")
+        rc = cpu / bcpu if bcpu > 0 else float("inf")
+        verdict = "" if goal is None else (f"≤ {goal:g}×: " + ("met" if rw <= goal else "missed"))
+        lines.append(f"| {fig} | {ms(wall)} | {ms(cpu)} | {bname} | {ms(bwall)} | {ms(bcpu)} | {rw:.1f}× | "
+                     f"{rc:.1f}× | {verdict} | {mem:.0f} MiB | {bmem:.0f} MiB |")
     table = header + "\n".join(lines) + "\n"
     m = machine()
     notes = (f"Machine: {m['nproc']} CPUs, {m['cpu']}, {m['ram']} RAM; {m['os']}.\n"
-             f"Load average before / after: {load_before} / {load_after} (other builds share the CPUs).\n"
+             f"Load average before / after: {load_before} / {load_after}.\n"
              f"Qt platform: {platform_name}. Times are medians: start-up of {args.runs} runs of each program "
-             f"taken in turn, the rest of {args.repetitions} repetitions (Google Benchmark). Peak memory is the "
-             f"maximum resident set of a process that does only that work (after opening the project, "
-             f"where the work needs it).\n")
+             f"taken in turn (wall time from the launch of the process to the end of its first paint, with the "
+             f"project open; the process's CPU time until then), the rest of {args.repetitions} repetitions (Google Benchmark). Peak memory "
+             f"is the maximum resident set of a process that does only that work (after opening the project, "
+             f"where the work needs it). On a busy machine wall times wait for the CPU; CPU times do not.\n")
     print(table)
     print(notes)
     if args.results:

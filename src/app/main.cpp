@@ -4,13 +4,28 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QTimer>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QTimer>
 #include <QTranslator>
 
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
 namespace {
+
+// For scripts/bench: the wall clock (ns since the epoch) and the process's CPU time (ns) at the
+// end of the first paint, on stdout.
+void reportFirstPaint()
+{
+    const auto wall = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    const double cpu = double(std::clock()) / CLOCKS_PER_SEC;
+    std::printf("first-paint %lld %lld\n", static_cast<long long>(wall.count()), static_cast<long long>(cpu * 1e9));
+    std::fflush(stdout);
+}
 
 class FirstPaintQuit : public QObject {
 public:
@@ -23,8 +38,11 @@ public:
             && static_cast<QWidget *>(watched)->window() == m_window
             && (!m_waitForProject || m_window->windowTitle() != m_title)) {
             m_done = true;
-            // the rest of this paint pass completes before the loop ends
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            // the rest of this paint pass completes before the time is taken
+            QTimer::singleShot(0, qApp, [] {
+                reportFirstPaint();
+                QCoreApplication::quit();
+            });
         }
         return false;
     }

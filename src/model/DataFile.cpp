@@ -97,9 +97,24 @@ void TDataFile::DecryptBuf(void *pBuf, int BufLen)
     const qsizetype keyLength = FCodeKey.size();
     if (keyLength == 0 || !pBuf)
         return;
+    // the low bytes of the key, applied in turn from byte 1 on
+    unsigned char key[256];
+    const qsizetype n = std::min<qsizetype>(keyLength, qsizetype(sizeof key));
+    const bool shortKey = n == keyLength;
+    for (qsizetype k = 0; k < n; ++k)
+        key[k] = static_cast<unsigned char>(FCodeKey.at(k).unicode() & 0xFF);
     auto *bytes = static_cast<unsigned char *>(pBuf);
-    for (int i = 1; i < BufLen; ++i)
-        bytes[i] ^= static_cast<unsigned char>(FCodeKey.at((i - 1) % keyLength).unicode() & 0xFF);
+    if (!shortKey) {
+        for (int i = 1; i < BufLen; ++i)
+            bytes[i] ^= static_cast<unsigned char>(FCodeKey.at((i - 1) % keyLength).unicode() & 0xFF);
+        return;
+    }
+    qsizetype k = 0;
+    for (int i = 1; i < BufLen; ++i) {
+        bytes[i] ^= key[k];
+        if (++k == n)
+            k = 0;
+    }
 }
 
 // ---- Low-level file access -------------------------------------------------------------------
