@@ -1134,8 +1134,13 @@ public:
             put<quint16>(quint16(s.size()));
         else
             put<quint32>(quint32(s.size()));
-        for (QChar c : s)
-            put<quint16>(c.unicode());
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            // the units as they lie in memory, in one block
+            out.append(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+        } else {
+            for (QChar c : s)
+                put<quint16>(c.unicode());
+        }
     }
 };
 
