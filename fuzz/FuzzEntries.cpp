@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -229,6 +230,41 @@ void xmlPacketReader(const QByteArray &bytes)
     });
 }
 
+void projectFileLoad(const QByteArray &bytes)
+{
+    // one scratch folder per process: the entry runs many thousand times
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fuzz.qtx2"));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            fail("cannot write the scratch project file");
+    }
+    SilentPrompt prompt;
+    ProjectDocument doc(&prompt);
+    references().attach(doc);
+    if (!doc.LoadProject(path))
+        return;
+    // a project that opens saves and opens again with the same tables
+    const QString again = dir.filePath(QStringLiteral("again.qtx2"));
+    QFile::remove(again);
+    try {
+        doc.SaveProject(again);
+    } catch (const DataFileError &e) {
+        fail("an opened project does not save:", e.message());
+    } catch (const TableError &e) {
+        fail("an opened project does not save:", e.message());
+    }
+    ProjectDocument second(&prompt);
+    references().attach(second);
+    if (!second.LoadProject(again))
+        fail("a saved project does not open");
+    if (second.RoomQuery.saveToBytes() != doc.RoomQuery.saveToBytes()
+        || second.EtazhDataSet.saveToBytes() != doc.EtazhDataSet.saveToBytes()
+        || second.QueryProjectData.saveToBytes() != doc.QueryProjectData.saveToBytes())
+        fail("a project changes on its way through a save");
+}
+
 void projectJsonImport(const QByteArray &bytes)
 {
     SilentPrompt prompt;
@@ -265,6 +301,7 @@ const std::vector<FuzzTarget> &fuzzTargets()
         {"table_packet", tablePacketReader},
         {"xml_packet", xmlPacketReader},
         {"project_json", projectJsonImport},
+        {"project_file", projectFileLoad},
         // {"update_list", ...}, {"cad_line", ...}: the update list and CAD bridge line parsers
     };
     return targets;
@@ -303,7 +340,7 @@ std::vector<QByteArray> fuzzSeeds(const QString &name)
     ProjectDocument doc(&prompt);
     references().attach(doc);
     importProject(parseProjectJson(officeJson), doc, &references().cities());
-    if (name == QLatin1String("container")) {
+    if (name == QLatin1String("container") || name == QLatin1String("project_file")) {
         QByteArray bytes;
         doc.writeProject(bytes);
         seeds.push_back(bytes);

@@ -25,6 +25,9 @@ void tablePacketReader(const QByteArray &bytes);
 // The XML data packet: the Xml_db reader (parse, load into a table, write and parse again) and the
 // reader of any packet with its JSON and CSV output.
 void xmlPacketReader(const QByteArray &bytes);
+// Opening a project file (every record read and checked before the project changes); a project
+// that opens is saved and opened again to the same tables.
+void projectFileLoad(const QByteArray &bytes);
 // The JSON import of a whole project into an open document, with its recalculation.
 void projectJsonImport(const QByteArray &bytes);
 
