@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -13,8 +14,12 @@
 #include <QScreen>
 #include <QSplashScreen>
 #include <QSvgRenderer>
+#include <QTimer>
 #include <QTranslator>
 
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -43,6 +48,45 @@ QPixmap splashPicture(const QString &iconFile)
                QStringLiteral("Расчет теплопритоков от солнечной радиации"));
     return pm;
 }
+
+
+// For scripts/bench: the wall clock (ns since the epoch) and the process's CPU time (ns) at the
+// end of the first paint, on stdout.
+void reportFirstPaint()
+{
+    const auto wall = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    const double cpu = double(std::clock()) / CLOCKS_PER_SEC;
+    std::printf("first-paint %lld %lld\n", static_cast<long long>(wall.count()), static_cast<long long>(cpu * 1e9));
+    std::fflush(stdout);
+}
+
+class FirstPaintQuit : public QObject {
+public:
+    FirstPaintQuit(QWidget *window, bool waitForProject, QObject *parent)
+        : QObject(parent), m_window(window), m_title(window->windowTitle()), m_waitForProject(waitForProject) {}
+
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && !m_done && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == m_window
+            && (!m_waitForProject || m_window->windowTitle() != m_title)) {
+            m_done = true;
+            // the rest of this paint pass completes before the time is taken
+            QTimer::singleShot(0, qApp, [] {
+                reportFirstPaint();
+                QCoreApplication::quit();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    QString m_title;
+    bool m_waitForProject;
+    bool m_done = false;
+};
 
 } // namespace
 
@@ -81,5 +125,11 @@ int main(int argc, char **argv)
     window.showMaximized();
     if (splash)
         splash->finish(&window);
+
+    // Start-up timing (scripts/bench): with KELVARA_QUIT_AFTER_FIRST_PAINT set, the program ends once
+    // the main window has painted with the project of the command line opened (its name in the
+    // caption), or at its first paint when no project is given.
+    if (qEnvironmentVariableIsSet("KELVARA_QUIT_AFTER_FIRST_PAINT"))
+        app.installEventFilter(new FirstPaintQuit(&window, !options.arguments.isEmpty(), &app));
     return app.exec();
 }

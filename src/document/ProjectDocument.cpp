@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <array>
+#include <memory>
 
 namespace kelvara {
 
@@ -241,7 +242,8 @@ bool ProjectDocument::LoadProject(const QString &FileName)
         return refuseDamaged(QStringLiteral("Invalid file format."));
 
     TProjectData values = ProjectData;
-    std::array<QByteArray, 3> streams;
+    // each table packet is read once, into a table of its own, and taken over when all are good
+    std::array<std::unique_ptr<Table>, 3> loaded;
     const std::array<std::pair<Table *, QString>, 3> tables = {
         std::pair{&RoomQuery, QStringLiteral("RoomDatabase")},
         std::pair{&QueryProjectData, QStringLiteral("ProjectData")},
@@ -272,7 +274,8 @@ bool ProjectDocument::LoadProject(const QString &FileName)
             if (!stream)
                 throw TableError(QStringLiteral("В файле нет таблицы %1.").arg(name));
             // a stream whose fields differ from the project layout counts as damaged
-            Table probeTable;
+            loaded[i] = std::make_unique<Table>();
+            Table &probeTable = *loaded[i];
             try {
                 probeTable.loadFromBytes(*stream);
             } catch (const TableError &e) {
@@ -281,7 +284,6 @@ bool ProjectDocument::LoadProject(const QString &FileName)
             QString why;
             if (!sameStoredLayout(probeTable, *table, &why))
                 throw TableError(QStringLiteral("Таблица %1: %2").arg(name, why));
-            streams[i] = *stream;
         }
     } catch (const DataFileError &e) {
         // not a container, or unreadable: the open project stays as it was
@@ -295,7 +297,7 @@ bool ProjectDocument::LoadProject(const QString &FileName)
     RoomQuery.cancel();
     ProjectData = values;
     for (std::size_t i = 0; i < tables.size(); ++i)
-        tables[i].first->loadFromBytes(streams[i]);
+        tables[i].first->adoptLoaded(*loaded[i]);
     if (EtazhDataSet.masterField().isEmpty())
         EtazhDataSet.setMasterField(QStringLiteral("R_PARENT"));
     RoomQuery.first();

@@ -384,10 +384,23 @@ void CalcReferences::attach(ProjectDocument &doc)
     doc.setCalcTables(tables);
     doc.calculator().fillRoofProfiles(m_roofSun.get(), m_roofShade.get());
     doc.calculator().fillWallProfiles(m_walls[0].get(), m_walls[1].get(), m_walls[2].get());
-    doc.loadPeople = [this](int activity, Table &peopleSet) {
+    // Recalculating a whole project loads the people table of every room in turn; most rooms share
+    // an activity, so a table already holding that activity's rows, unedited, is only rewound.
+    struct Loaded {
+        const Table *set = nullptr;
+        int activity = -1;
+        int rows = -1;
+    };
+    doc.loadPeople = [this, last = Loaded()](int activity, Table &peopleSet) mutable {
         if (activity < 0 || activity >= int(m_people.size()))
             return false;
+        if (last.set == &peopleSet && last.activity == activity && last.rows == peopleSet.rowCount()
+            && !peopleSet.changedSinceLoad() && !peopleSet.isEditing()) {
+            peopleSet.first();
+            return true;
+        }
         peopleSet.copyRowsFrom(*m_people[size_t(activity)]);
+        last = {&peopleSet, activity, peopleSet.rowCount()};
         return true;
     };
 }

@@ -97,9 +97,26 @@ void TDataFile::DecryptBuf(void *pBuf, int BufLen)
     const qsizetype keyLength = FCodeKey.size();
     if (keyLength == 0 || !pBuf)
         return;
+    // The low bytes of the key, applied in turn from byte 1 on. The key is laid out repeatedly in
+    // a block of whole keys so that the bytes are scrambled a block at a time.
     auto *bytes = static_cast<unsigned char *>(pBuf);
-    for (int i = 1; i < BufLen; ++i)
-        bytes[i] ^= static_cast<unsigned char>(FCodeKey.at((i - 1) % keyLength).unicode() & 0xFF);
+    constexpr qsizetype kBlock = 4096;
+    if (keyLength > kBlock) {
+        for (int i = 1; i < BufLen; ++i)
+            bytes[i] ^= static_cast<unsigned char>(FCodeKey.at((i - 1) % keyLength).unicode() & 0xFF);
+        return;
+    }
+    const qsizetype period = (kBlock / keyLength) * keyLength;
+    unsigned char pattern[kBlock];
+    const qsizetype used = std::min<qsizetype>(period, qsizetype(std::max(BufLen - 1, 0)));
+    for (qsizetype k = 0, j = 0; k < used; ++k, j = j + 1 == keyLength ? 0 : j + 1)
+        pattern[k] = static_cast<unsigned char>(FCodeKey.at(j).unicode() & 0xFF);
+    for (qsizetype i = 1; i < BufLen; i += period) {
+        const qsizetype n = std::min<qsizetype>(period, BufLen - i);
+        unsigned char *block = bytes + i;
+        for (qsizetype k = 0; k < n; ++k)
+            block[k] ^= pattern[k];
+    }
 }
 
 // ---- Low-level file access -------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
@@ -1174,19 +1175,30 @@ constexpr quint32 kMaxFields = 4096;
 
 quint32 crc32(const char *data, qsizetype len)
 {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
+    // the CRC-32 of zlib, eight bytes a step ("slicing by 8")
+    static const std::array<std::array<quint32, 256>, 8> table = [] {
+        std::array<std::array<quint32, 256>, 8> t{};
         for (quint32 i = 0; i < 256; ++i) {
             quint32 c = i;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+            t[0][i] = c;
         }
+        for (quint32 i = 0; i < 256; ++i)
+            for (size_t s = 1; s < 8; ++s)
+                t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
         return t;
     }();
     quint32 c = 0xFFFFFFFFu;
-    for (qsizetype i = 0; i < len; ++i)
-        c = table[(c ^ quint8(data[i])) & 0xFF] ^ (c >> 8);
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    qsizetype i = 0;
+    for (; i + 8 <= len; i += 8) {
+        const quint32 lo = c ^ (quint32(p[i]) | quint32(p[i + 1]) << 8 | quint32(p[i + 2]) << 16 | quint32(p[i + 3]) << 24);
+        c = table[7][lo & 0xFF] ^ table[6][(lo >> 8) & 0xFF] ^ table[5][(lo >> 16) & 0xFF] ^ table[4][lo >> 24]
+            ^ table[3][p[i + 4]] ^ table[2][p[i + 5]] ^ table[1][p[i + 6]] ^ table[0][p[i + 7]];
+    }
+    for (; i < len; ++i)
+        c = table[0][(c ^ p[i]) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
@@ -1207,8 +1219,13 @@ public:
             put<quint16>(quint16(s.size()));
         else
             put<quint32>(quint32(s.size()));
-        for (QChar c : s)
-            put<quint16>(c.unicode());
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            // the units as they lie in memory, in one block
+            out.append(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+        } else {
+            for (QChar c : s)
+                put<quint16>(c.unicode());
+        }
     }
 };
 
@@ -1239,9 +1256,14 @@ public:
     QString getText16(quint32 units)
     {
         need(qsizetype(units) * 2);
+        // the units are little-endian UTF-16: copied as one block
         QString s(qsizetype(units), Qt::Uninitialized);
-        for (quint32 i = 0; i < units; ++i)
-            s[qsizetype(i)] = QChar(get<quint16>());
+        if (units > 0)
+            std::memcpy(s.data(), data.constData() + pos, size_t(units) * 2);
+        if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN)
+            for (QChar &c : s)
+                c = QChar(qbswap(c.unicode()));
+        pos += qsizetype(units) * 2;
         return s;
     }
     QByteArray getBytes(quint32 n)
@@ -1342,19 +1364,8 @@ void Table::loadFromBytes(const QByteArray &packet)
         const quint8 flags = r.get<quint8>();
         f.required = flags & 1;
         f.readOnly = flags & 2;
-        const int existing = fieldIndex(f.name);
-        if (existing >= 0) {
-            // keep the persistent attributes of the field the table already knows
-            const FieldDef &old = m_fields[size_t(existing)];
-            f.defaultValue = old.defaultValue;
-            f.minValue = old.minValue;
-            f.maxValue = old.maxValue;
-            f.required = old.required;
-            f.readOnly = old.readOnly;
-            if (flags & 4)
-                f.calc = old.calc;
-        }
-        if ((flags & 4) && !f.calc)
+        // a calculated field has no stored values; its function is the table's own (replaceLoaded)
+        if (flags & 4)
             f.calc = [](const Table &, const QVector<QVariant> &) { return QVariant(); };
         fields.push_back(f);
     }
@@ -1410,14 +1421,46 @@ void Table::loadFromBytes(const QByteArray &packet)
         throw TableError(QStringLiteral("Пакет таблицы повреждён: лишние данные в конце"));
 
     // Everything read: replace the table in one step.
+    // a key is never handed out twice, even if the packet's counter lags behind its rows
+    replaceLoaded(std::move(fields), std::move(rows), std::max(nextAuto, maxAuto + 1), nextId);
+}
+
+void Table::adoptLoaded(Table &loaded)
+{
+    if (loaded.isEditing())
+        loaded.cancel();
+    replaceLoaded(std::move(loaded.m_fields), std::move(loaded.m_rows), loaded.m_nextAutoInc, loaded.m_nextId);
+    loaded.m_fields.clear();
+    loaded.m_fieldIndexCache.clear();
+    loaded.m_rows.clear();
+    loaded.m_nextId = 1;
+    loaded.m_sortPos = -1;
+    loaded.rowsReplaced();
+}
+
+void Table::replaceLoaded(std::vector<FieldDef> &&fields, std::vector<Row> &&rows, qint32 nextAutoInc, Bookmark nextId)
+{
+    for (FieldDef &f : fields) {
+        const int existing = fieldIndex(f.name);
+        if (existing < 0)
+            continue;
+        // keep the persistent attributes of the field the table already knows
+        const FieldDef &old = m_fields[size_t(existing)];
+        f.defaultValue = old.defaultValue;
+        f.minValue = old.minValue;
+        f.maxValue = old.maxValue;
+        f.required = old.required;
+        f.readOnly = old.readOnly;
+        if (f.isCalculated() && old.calc)
+            f.calc = old.calc;
+    }
     if (isEditing())
         cancel();
     m_fields = std::move(fields);
     m_fieldIndexCache.clear();
     m_rows = std::move(rows);
     m_nextId = nextId;
-    // a key is never handed out twice, even if the packet's counter lags behind its rows
-    m_nextAutoInc = std::max(nextAuto, maxAuto + 1);
+    m_nextAutoInc = nextAutoInc;
     m_sortPos = m_sortField.isEmpty() ? -1 : fieldIndex(m_sortField);
     rowsReplaced();
 }

@@ -260,6 +260,10 @@ public:
     // name (defaults, ranges, calculated functions, flags) are kept. On any error the table is left
     // exactly as it was and TableError is thrown.
     void loadFromBytes(const QByteArray &packet);
+    // Takes the fields and rows of a table just loaded from a packet, as loadFromBytes with that
+    // packet would (persistent attributes of fields known by name kept); `loaded` is left empty.
+    // Spares a second reading of a packet that was loaded to be checked.
+    void adoptLoaded(Table &loaded);
     // Replaces all rows (values in stored-field positions; calculated positions ignored).
     void replaceRows(const std::vector<QVector<QVariant>> &rows, qint32 nextAutoInc = 0);
     // Replaces all rows with the rows of another table's view, field by field of the same name.
@@ -291,6 +295,7 @@ private:
     void rebuildView() const;
     bool rowInView(const Row &r) const;
     int storageIndexOf(Bookmark id) const;
+    void replaceLoaded(std::vector<FieldDef> &&fields, std::vector<Row> &&rows, qint32 nextAutoInc, Bookmark nextId);
     void placeSorted(int storageIndex);
     void sortRows();
     void setCursorToStorage(int storageIndex);

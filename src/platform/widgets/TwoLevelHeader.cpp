@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QStyleOptionHeader>
+#include <QTimer>
 
 namespace kelvara {
 
@@ -12,7 +13,13 @@ TwoLevelHeader::TwoLevelHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, pa
     setSectionsClickable(true);
     setHighlightSections(false);
     setDefaultAlignment(Qt::AlignCenter);
-    connect(this, &QHeaderView::sectionResized, this, [this] { fitHeight(); });
+    // Fitting the columns of a grid resizes every section in a row: the height follows once, when
+    // control returns to the event loop, rather than measuring every title after each section.
+    auto *refit = new QTimer(this);
+    refit->setSingleShot(true);
+    refit->setInterval(0);
+    connect(refit, &QTimer::timeout, this, &TwoLevelHeader::fitHeight);
+    connect(this, &QHeaderView::sectionResized, refit, qOverload<>(&QTimer::start));
 }
 
 QString TwoLevelHeader::upper(int logical) const

@@ -1,0 +1,355 @@
+#include "fuzz/FuzzEntries.h"
+
+#include "document/ProjectDocument.h"
+#include "document/ProjectJson.h"
+#include "model/DataFile.h"
+#include "model/ProjectModel.h"
+#include "platform/XmlPacket.h"
+#include "platform/XmlPacketShow.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace kelvara::fuzz {
+
+namespace {
+
+// A broken invariant that is no crash by itself: abort, so the fuzzer keeps the input and the
+// regression test fails loudly.
+[[noreturn]] void fail(const char *what, const QString &detail = {})
+{
+    std::fprintf(stderr, "fuzz invariant broken: %s %s\n", what, qPrintable(detail));
+    std::abort();
+}
+
+class SilentPrompt : public UserPrompt {
+public:
+    PromptAnswer ask(const PromptMessage &m) override { return m.defaultAnswer; }
+    QString chooseOpenFile(const FileChoice &) override { return {}; }
+    QString chooseSaveFile(const FileChoice &) override { return {}; }
+};
+
+QString xmlDbFolder() { return QStringLiteral(KELVARA_SOURCE_DIR "/data/Xml_db"); }
+
+// The reference tables of the calculation, loaded once per process.
+CalcReferences &references()
+{
+    static std::unique_ptr<CalcReferences> refs = [] {
+        try {
+            return std::make_unique<CalcReferences>(xmlDbFolder());
+        } catch (const TableError &e) {
+            fail("reference tables do not load:", e.message());
+        }
+    }();
+    return *refs;
+}
+
+// The CRC-32 (as zlib computes it) a table packet ends with.
+quint32 packetCrc(const char *data, qsizetype len)
+{
+    quint32 c = 0xFFFFFFFFu;
+    for (qsizetype i = 0; i < len; ++i) {
+        c ^= quint8(data[i]);
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+// A container whose records are not scrambled, so that mutations reach the record structure.
+class PlainDataFile : public TDataFile {
+public:
+    using TDataFile::TDataFile;
+    void DecryptBuf(void *, int) override {}
+};
+
+template <typename F>
+void tolerate(F &&f)
+{
+    try {
+        f();
+    } catch (const DataFileError &) {
+    } catch (const TableError &) {
+    }
+}
+
+} // namespace
+
+namespace {
+
+void readContainer(TDataFile &file)
+{
+    // every read scans from the start: a few dozen values are enough to reach every reader
+    int budget = 48;
+    QStringList sections;
+    tolerate([&] { file.SectionCount(); });
+    tolerate([&] { file.GetSectionNames(sections); });
+    for (const QString &section : std::as_const(sections)) {
+        QStringList values;
+        tolerate([&] { file.GetValueNames(section, values); });
+        tolerate([&] { file.SectionExists(section); });
+        for (const QString &value : std::as_const(values)) {
+            if (--budget < 0)
+                break;
+            tolerate([&] { file.ValueExists(section, value); });
+            tolerate([&] { file.ReadData(section, value); });
+            tolerate([&] {
+                char small[16];
+                file.ReadData(section, value, small, int(sizeof small));
+            });
+            tolerate([&] { file.ReadString(section, value, {}); });
+            tolerate([&] { file.ReadInteger(section, value, 0); });
+            tolerate([&] { file.ReadDouble(section, value, 0); });
+            tolerate([&] { file.ReadExtended(section, value, 0); });
+            tolerate([&] { file.ReadDateTime(section, value, {}); });
+            tolerate([&] { file.ReadBoolean(section, value, false); });
+            tolerate([&] {
+                QStringList lines;
+                file.ReadStrings(section, value, lines);
+            });
+            tolerate([&] {
+                DataFileFont font;
+                file.ReadFont(section, value, font);
+            });
+            tolerate([&] {
+                QBuffer stream;
+                stream.open(QIODevice::ReadWrite);
+                file.ReadStream(section, value, stream);
+            });
+        }
+    }
+    // changes on the same bytes: a write replaces, a delete moves the tail
+    tolerate([&] { file.WriteInteger(QStringLiteral("Data"), QStringLiteral("FileVersion"), 3); });
+    tolerate([&] { file.ReadInteger(QStringLiteral("data"), QStringLiteral("fileversion"), 0); });
+    if (!sections.isEmpty())
+        tolerate([&] { file.DeleteSection(sections.first()); });
+    tolerate([&] { file.Delete(QStringLiteral("Data"), QStringLiteral("FileVersion")); });
+}
+
+void readTablePacket(const QByteArray &bytes);
+
+} // namespace
+
+void containerReader(const QByteArray &bytes)
+{
+    QByteArray scrambled = bytes;
+    TDataFile file(&scrambled);
+    readContainer(file);
+    QByteArray plain = bytes;
+    PlainDataFile plainFile(&plain);
+    readContainer(plainFile);
+}
+
+void tablePacketReader(const QByteArray &bytes)
+{
+    readTablePacket(bytes);
+    // the same packet with a right checksum, so that mutations reach what the checksum guards
+    if (bytes.size() >= 4) {
+        QByteArray fixed = bytes;
+        const quint32 crc = packetCrc(fixed.constData(), fixed.size() - 4);
+        for (int i = 0; i < 4; ++i)
+            fixed[fixed.size() - 4 + i] = char((crc >> (8 * i)) & 0xFF);
+        if (fixed != bytes)
+            readTablePacket(fixed);
+    }
+}
+
+namespace {
+
+void readTablePacket(const QByteArray &bytes)
+{
+    Table free;
+    bool loaded = true;
+    try {
+        free.loadFromBytes(bytes);
+    } catch (const TableError &) {
+        loaded = false;
+    }
+    if (loaded) {
+        // what loads is saved and loads again to the same packet
+        const QByteArray saved = free.saveToBytes();
+        Table again;
+        try {
+            again.loadFromBytes(saved);
+        } catch (const TableError &e) {
+            fail("a saved table packet does not load:", e.message());
+        }
+        if (again.saveToBytes() != saved)
+            fail("a table packet changes on its second save");
+        for (free.first(); !free.eof(); free.next())
+            for (int i = 0; i < free.fieldCount(); ++i)
+                (void)free.value(i);
+    }
+    // the room table: calculated fields, aggregates and the room filter over the loaded rows
+    Table rooms;
+    defineRoomQuery(rooms);
+    tolerate([&] {
+        rooms.loadFromBytes(bytes);
+        rooms.setFilterText(QString::fromLatin1(kRoomFilter));
+        rooms.setFiltered(true);
+        for (rooms.first(); !rooms.eof(); rooms.next())
+            for (int i = 0; i < rooms.fieldCount(); ++i)
+                (void)rooms.value(i);
+    });
+}
+
+} // namespace
+
+void xmlPacketReader(const QByteArray &bytes)
+{
+    const QString source = QStringLiteral("fuzz.xml");
+    tolerate([&] {
+        const XmlPacketContent content = parseXmlPacket(bytes, source);
+        // a packet the program writes reads back with the same fields and rows
+        const QByteArray written = writeXmlPacket(content);
+        XmlPacketContent again;
+        try {
+            again = parseXmlPacket(written, source);
+        } catch (const TableError &e) {
+            fail("a written XML packet does not parse:", e.message() + QLatin1Char('\n') + QString::fromUtf8(written));
+        }
+        if (writeXmlPacket(again) != written)
+            fail("an XML packet changes on its second write:", QString::fromUtf8(written));
+    });
+    tolerate([&] {
+        Table table;
+        loadXmlPacket(table, bytes, source);
+        (void)writeXmlPacket(table);
+    });
+    tolerate([&] {
+        const ShownPacket shown = readAnyXmlPacket(bytes, source);
+        (void)shownPacketToJson(shown, source);
+        (void)shownPacketToCsv(shown);
+    });
+}
+
+void projectFileLoad(const QByteArray &bytes)
+{
+    // one scratch folder per process: the entry runs many thousand times
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fuzz.qtx2"));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            fail("cannot write the scratch project file");
+    }
+    SilentPrompt prompt;
+    ProjectDocument doc(&prompt);
+    references().attach(doc);
+    if (!doc.LoadProject(path))
+        return;
+    // a project that opens saves and opens again with the same tables
+    const QString again = dir.filePath(QStringLiteral("again.qtx2"));
+    QFile::remove(again);
+    try {
+        doc.SaveProject(again);
+    } catch (const DataFileError &e) {
+        fail("an opened project does not save:", e.message());
+    } catch (const TableError &e) {
+        fail("an opened project does not save:", e.message());
+    }
+    ProjectDocument second(&prompt);
+    references().attach(second);
+    if (!second.LoadProject(again))
+        fail("a saved project does not open");
+    if (second.RoomQuery.saveToBytes() != doc.RoomQuery.saveToBytes()
+        || second.EtazhDataSet.saveToBytes() != doc.EtazhDataSet.saveToBytes()
+        || second.QueryProjectData.saveToBytes() != doc.QueryProjectData.saveToBytes())
+        fail("a project changes on its way through a save");
+}
+
+void projectJsonImport(const QByteArray &bytes)
+{
+    SilentPrompt prompt;
+    ProjectDocument doc(&prompt);
+    CalcReferences &refs = references();
+    refs.attach(doc);
+    QJsonObject json;
+    try {
+        json = parseProjectJson(bytes);
+        importProject(json, doc, &refs.cities());
+    } catch (const ProjectJsonError &) {
+        return;
+    } catch (const TableError &) {
+        return;
+    }
+    // an imported project exports to a document that imports again
+    QJsonObject exported;
+    try {
+        exported = exportProject(doc);
+        ProjectDocument second(&prompt);
+        refs.attach(second);
+        importProject(exported, second, &refs.cities());
+    } catch (const ProjectJsonError &e) {
+        fail("an exported project does not import:", e.message());
+    } catch (const TableError &e) {
+        fail("an exported project does not import:", e.message());
+    }
+}
+
+const std::vector<FuzzTarget> &fuzzTargets()
+{
+    static const std::vector<FuzzTarget> targets = {
+        {"container", containerReader},
+        {"table_packet", tablePacketReader},
+        {"xml_packet", xmlPacketReader},
+        {"project_json", projectJsonImport},
+        {"project_file", projectFileLoad},
+        // {"update_list", ...}, {"cad_line", ...}: the update list and CAD bridge line parsers
+    };
+    return targets;
+}
+
+const FuzzTarget *fuzzTarget(const QString &name)
+{
+    for (const FuzzTarget &t : fuzzTargets())
+        if (name == QLatin1String(t.name))
+            return &t;
+    return nullptr;
+}
+
+std::vector<QByteArray> fuzzSeeds(const QString &name)
+{
+    const auto readFile = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray officeJson = readFile(QStringLiteral(KELVARA_SOURCE_DIR "/examples/office.json"));
+    std::vector<QByteArray> seeds;
+    if (name == QLatin1String("project_json")) {
+        seeds.push_back(officeJson);
+        return seeds;
+    }
+    if (name == QLatin1String("xml_packet")) {
+        for (const QString &folder : {xmlDbFolder(), QStringLiteral(KELVARA_SOURCE_DIR "/tests/data/packets")}) {
+            const QDir dir(folder);
+            for (const QString &file : dir.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name))
+                seeds.push_back(readFile(dir.filePath(file)));
+        }
+        return seeds;
+    }
+    // the example project, as a container and as its three table packets
+    SilentPrompt prompt;
+    ProjectDocument doc(&prompt);
+    references().attach(doc);
+    importProject(parseProjectJson(officeJson), doc, &references().cities());
+    if (name == QLatin1String("container") || name == QLatin1String("project_file")) {
+        QByteArray bytes;
+        doc.writeProject(bytes);
+        seeds.push_back(bytes);
+    } else if (name == QLatin1String("table_packet")) {
+        seeds.push_back(doc.RoomQuery.saveToBytes());
+        seeds.push_back(doc.EtazhDataSet.saveToBytes());
+        seeds.push_back(doc.QueryProjectData.saveToBytes());
+    }
+    return seeds;
+}
+
+} // namespace kelvara::fuzz

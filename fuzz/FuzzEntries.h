@@ -1,0 +1,42 @@
+#pragma once
+// The readers that take bytes from outside the program, each behind one entry function that a
+// fuzzer and the regression test of kept inputs call alike. An entry must return normally for any
+// bytes: a refused input is an expected error and is caught inside; a crash, a hang, a sanitizer
+// report or a broken round trip (which aborts) is a fault of the reader.
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace kelvara::fuzz {
+
+struct FuzzTarget {
+    const char *name;                       // also the folder of its kept inputs
+    void (*run)(const QByteArray &bytes);
+};
+
+// The project container: names, counts and every typed reader over the bytes, then a write and a
+// delete on the same bytes in memory.
+void containerReader(const QByteArray &bytes);
+// The binary table packet of the project file: loaded into a free table and into the room table;
+// a packet that loads is saved and loaded again to the same bytes.
+void tablePacketReader(const QByteArray &bytes);
+// The XML data packet: the Xml_db reader (parse, load into a table, write and parse again) and the
+// reader of any packet with its JSON and CSV output.
+void xmlPacketReader(const QByteArray &bytes);
+// Opening a project file (every record read and checked before the project changes); a project
+// that opens is saved and opened again to the same tables.
+void projectFileLoad(const QByteArray &bytes);
+// The JSON import of a whole project into an open document, with its recalculation.
+void projectJsonImport(const QByteArray &bytes);
+
+// Every target, by name. New readers of outside bytes join here: the update list parser
+// ("update_list") and the CAD bridge line parser ("cad_line").
+const std::vector<FuzzTarget> &fuzzTargets();
+const FuzzTarget *fuzzTarget(const QString &name);
+
+// Seed inputs of a target (well-formed examples the fuzzer starts from).
+std::vector<QByteArray> fuzzSeeds(const QString &name);
+
+} // namespace kelvara::fuzz
