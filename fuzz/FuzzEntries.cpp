@@ -1,11 +1,14 @@
 #include "fuzz/FuzzEntries.h"
 
+#include "cad/BridgeProtocol.h"
+#include "cad/CadLink.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectJson.h"
 #include "model/DataFile.h"
 #include "model/ProjectModel.h"
 #include "platform/XmlPacket.h"
 #include "platform/XmlPacketShow.h"
+#include "services/UpdateList.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -13,6 +16,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -294,6 +298,39 @@ void projectJsonImport(const QByteArray &bytes)
     }
 }
 
+void updateListParser(const QByteArray &bytes)
+{
+    // pure functions: any bytes give a result, never an exception
+    const UpdateListSection s = parseUpdateList(bytes, QStringLiteral("Kelvara"));
+    if (!s.found && (s.version || s.file))
+        fail("values reported from a section that was not found");
+    const QString text = decodeUpdateList(bytes);
+    const UpdateTexts t = cutUpdateTexts(text);
+    if (t.version.size() > text.size() || t.address.size() > text.size() || t.changes.size() > text.size())
+        fail("a cut text is longer than the list:", text);
+}
+
+void cadBridgeLine(const QByteArray &bytes)
+{
+    const BridgeMessage m = parseBridgeLine(bytes);
+    if (m.kind == BridgeMessage::Kind::Invalid && m.problem.isEmpty())
+        fail("an invalid bridge line without a reason:", QString::fromUtf8(bytes));
+    // a message that parses is written the same way and parses to the same message
+    if (m.kind == BridgeMessage::Kind::Event) {
+        const QByteArray again = bridgeEventLine(m.event, m.doc, m.command);
+        const BridgeMessage back = parseBridgeLine(QByteArrayView(again).chopped(1));
+        if (back.kind != m.kind || back.event != m.event || back.doc != m.doc || back.command != m.command)
+            fail("a bridge event does not read back:", QString::fromUtf8(again));
+    }
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::Russian)}) {
+        const QString prompt = QString::fromUtf8(bytes);
+        if (const auto area = areaInSquareMetres(prompt, locale); area && !std::isfinite(*area))
+            fail("a non-finite area from:", prompt);
+        if (const auto length = distanceInMetres(QVariant(prompt), locale); length && !std::isfinite(*length))
+            fail("a non-finite length from:", prompt);
+    }
+}
+
 const std::vector<FuzzTarget> &fuzzTargets()
 {
     static const std::vector<FuzzTarget> targets = {
@@ -302,7 +339,8 @@ const std::vector<FuzzTarget> &fuzzTargets()
         {"xml_packet", xmlPacketReader},
         {"project_json", projectJsonImport},
         {"project_file", projectFileLoad},
-        // {"update_list", ...}, {"cad_line", ...}: the update list and CAD bridge line parsers
+        {"update_list", updateListParser},
+        {"cad_line", cadBridgeLine},
     };
     return targets;
 }
@@ -325,6 +363,20 @@ std::vector<QByteArray> fuzzSeeds(const QString &name)
     std::vector<QByteArray> seeds;
     if (name == QLatin1String("project_json")) {
         seeds.push_back(officeJson);
+        return seeds;
+    }
+    if (name == QLatin1String("update_list")) {
+        seeds.push_back("[Kelvara]\r\nVersion=1.2.4\r\nFile=http://example.org/kelvara.tar.gz\r\n"
+                        "Chg=\xd0\x98\xd1\x81\xd0\xbf\xd1\x80\xd0\xb0\xd0\xb2\xd0\xbb\xd0\xb5\xd0\xbd\xd0\xbe\r\n");
+        seeds.push_back("; comment\n[other]\nVersion = \"2\"\n[KELVARA]\nfile=a\n");
+        return seeds;
+    }
+    if (name == QLatin1String("cad_line")) {
+        seeds.push_back(bridgeRequestLine(7, QStringLiteral("getVariable"), {{"doc", 1}, {"name", "DISTANCE"}}).chopped(1));
+        seeds.push_back(bridgeReplyLine(7, {{"value", 875}}).chopped(1));
+        seeds.push_back(bridgeErrorLine(8, QStringLiteral("no-document"), QStringLiteral("x")).chopped(1));
+        seeds.push_back(bridgeEventLine(QStringLiteral("EndCommand"), 1, QStringLiteral("AREA")).chopped(1));
+        seeds.push_back("Area = 999999.5, Perimeter = 4000.0");
         return seeds;
     }
     if (name == QLatin1String("xml_packet")) {

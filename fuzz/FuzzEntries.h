@@ -31,8 +31,13 @@ void projectFileLoad(const QByteArray &bytes);
 // The JSON import of a whole project into an open document, with its recalculation.
 void projectJsonImport(const QByteArray &bytes);
 
-// Every target, by name. New readers of outside bytes join here: the update list parser
-// ("update_list") and the CAD bridge line parser ("cad_line").
+// The update list of the update server: its sections and values, and the texts the update dialog
+// cuts out of it.
+void updateListParser(const QByteArray &bytes);
+// A line from the CAD bridge, and the last prompt text an AREA or DIST answer carries.
+void cadBridgeLine(const QByteArray &bytes);
+
+// Every target, by name; a new reader of outside bytes joins here.
 const std::vector<FuzzTarget> &fuzzTargets();
 const FuzzTarget *fuzzTarget(const QString &name);
 
