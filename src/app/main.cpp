@@ -73,19 +73,29 @@ public:
             && (!m_waitForProject || m_window->windowTitle() != m_title)) {
             m_done = true;
             // the rest of this paint pass completes before the time is taken
-            QTimer::singleShot(0, qApp, [] {
+            QTimer::singleShot(0, qApp, [this] {
+                if (m_reported)
+                    return;
+                m_reported = true;
                 reportFirstPaint();
-                QCoreApplication::quit();
+                // exit() ends the loops running now, also before the main loop runs; a dialog
+                // opened later (the tip of the day during the splash screen's close) gets one too
+                auto *again = new QTimer(qApp);
+                QObject::connect(again, &QTimer::timeout, qApp, [] { QCoreApplication::exit(0); });
+                again->start(10);
+                QCoreApplication::exit(0);
             });
         }
         return false;
     }
+    bool reported() const { return m_reported; }
 
 private:
     QWidget *m_window;
     QString m_title;
     bool m_waitForProject;
     bool m_done = false;
+    bool m_reported = false;
 };
 
 } // namespace
@@ -119,17 +129,22 @@ int main(int argc, char **argv)
     kelvara::MainWindowOptions options;
     options.arguments = QCoreApplication::arguments().mid(1);
     kelvara::MainWindow window(options);
+    // Start-up timing (scripts/bench): with KELVARA_QUIT_AFTER_FIRST_PAINT set, the program ends once
+    // the main window has painted with the project of the command line opened (its name in the
+    // caption), or at its first paint when no project is given. Watched from before the window is
+    // shown: the splash screen and the tip of the day let it paint before the main loop runs.
+    FirstPaintQuit *timing = nullptr;
+    if (qEnvironmentVariableIsSet("KELVARA_QUIT_AFTER_FIRST_PAINT")) {
+        timing = new FirstPaintQuit(&window, !options.arguments.isEmpty(), &app);
+        app.installEventFilter(timing);
+    }
     // maximised, and as large as the screen where no window manager maximises it
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         window.setGeometry(screen->availableGeometry());
     window.showMaximized();
     if (splash)
         splash->finish(&window);
-
-    // Start-up timing (scripts/bench): with KELVARA_QUIT_AFTER_FIRST_PAINT set, the program ends once
-    // the main window has painted with the project of the command line opened (its name in the
-    // caption), or at its first paint when no project is given.
-    if (qEnvironmentVariableIsSet("KELVARA_QUIT_AFTER_FIRST_PAINT"))
-        app.installEventFilter(new FirstPaintQuit(&window, !options.arguments.isEmpty(), &app));
+    if (timing && timing->reported())
+        return 0;   // the first paint came while the splash screen closed (a quit there ends no loop)
     return app.exec();
 }
