@@ -36,15 +36,11 @@ void HourlyLoad::settle()
     peakValue = total[best];
 }
 
-HourlyLoad roomHourlyLoad(HeatGainCalculator &calc, const Table &room)
+HourlyLoad hourlyLoadOf(const HeatGainState &st, const Table &room)
 {
     HourlyLoad load;
-    HeatGainState &st = calc.state();
-    calc.TP_SolveOkno(room);
     roundedInto(st.WindowHourlyGains, load.byKind[size_t(LoadKind::Windows)]);
-    calc.TP_SolveStena(room);
     roundedInto(st.WallHourlyGains, load.byKind[size_t(LoadKind::Walls)]);
-    calc.TP_SolveKrovlja(room);
     roundedInto(st.RoofHourlyGains, load.byKind[size_t(LoadKind::Roof)]);
     load.byKind[size_t(LoadKind::People)].fill(stored(room, "RES_PEOPLE"));
     load.byKind[size_t(LoadKind::Lighting)].fill(stored(room, "RES_LAMP"));
@@ -53,6 +49,14 @@ HourlyLoad roomHourlyLoad(HeatGainCalculator &calc, const Table &room)
     load.designSum = stored(room, "RES_ITOG");
     load.settle();
     return load;
+}
+
+HourlyLoad roomHourlyLoad(HeatGainCalculator &calc, const Table &room)
+{
+    calc.TP_SolveOkno(room);
+    calc.TP_SolveStena(room);
+    calc.TP_SolveKrovlja(room);
+    return hourlyLoadOf(calc.state(), room);
 }
 
 HourlyLoad buildingHourlyLoad(const std::vector<HourlyLoad> &rooms)

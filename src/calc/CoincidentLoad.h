@@ -36,9 +36,12 @@ struct HourlyLoad {
     void settle();
 };
 
-// A room's coincident load from the current row of `room`. `calc` must work on a state that may
-// be overwritten (see scratchCalculator). Throws what the element calculations throw.
+// A room's coincident load from the current row of `room`, its windows, walls and roof computed
+// anew by `calc`, whose state is overwritten (give it a scratch copy). Throws what the element
+// calculations throw.
 HourlyLoad roomHourlyLoad(HeatGainCalculator &calc, const Table &room);
+// The same from the hourly arrays of a state that holds `room` as the room calculated last.
+HourlyLoad hourlyLoadOf(const HeatGainState &state, const Table &room);
 // The building's load: the rooms added hour by hour and kind by kind.
 HourlyLoad buildingHourlyLoad(const std::vector<HourlyLoad> &rooms);
 

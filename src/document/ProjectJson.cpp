@@ -827,9 +827,6 @@ QJsonObject recalcProject(ProjectDocument &doc)
     static const QStringList resultFields{"RES_OKNO",  "RES_STENA", "RES_KROVLJA", "RES_PEOPLE",
                                           "RES_LAMP",  "RES_VOZDUX", "RES_DRUGOE", "RES_ITOG"};
     QJsonArray rooms;
-    // coincident loads are formed on a copy of the state, so the arrays written below stay the room's
-    HeatGainState scratch = doc.CalcState;
-    HeatGainCalculator coincident(scratch, doc.ProjectData, doc.QueryProjectData, doc.calculator().tables());
     std::vector<HourlyLoad> loads;
     std::vector<Bookmark> marks;
     for (int i = 0; i < rq.rowCount(); ++i)
@@ -879,7 +876,7 @@ QJsonObject recalcProject(ProjectDocument &doc)
         room.insert(QStringLiteral("WallHourlyGains"), arrayOf(st.WallHourlyGains));
         room.insert(QStringLiteral("T3Array"), arrayOf(st.T3Array));
         room.insert(QStringLiteral("RoofHourlyGains"), arrayOf(st.RoofHourlyGains));
-        loads.push_back(roomHourlyLoad(coincident, rq));
+        loads.push_back(hourlyLoadOf(st, rq));   // the arrays above are this room's
         insertHourlyLoad(room, loads.back());
         rooms.append(room);
     }
