@@ -69,32 +69,6 @@ protected:
     CatalogCommands &catalogs() { return *window->catalogs(); }
     ReferenceStore &store() { return window->store(); }
 
-    void newProject(const char *cityPrefix)
-    {
-        dialogs.push_back([=](QDialog &d) {
-            auto &f = dynamic_cast<TNewProjForm &>(d);
-            f.picker()->searchBox()->setText(u(cityPrefix));
-            f.clearAtmosphere()->setChecked(true);
-            return pressOk(d);
-        });
-        trigger("NewProjAction");
-    }
-    void addFloorAndRoom()
-    {
-        dialogs.push_back([](QDialog &d) {
-            d.findChild<QLineEdit *>(QStringLiteral("FloorNameEdit"))->setText(u("1 этаж"));
-            return pressOk(d);
-        });
-        window->addFloorCommand();
-        dialogs.push_back([](QDialog &d) {
-            auto &f = dynamic_cast<TNewRoomForm &>(d);
-            f.numberBox()->setText(QStringLiteral("7"));
-            f.nameBox()->setText(u("Кабинет"));
-            return pressOk(d);
-        });
-        window->addRoomCommand();
-        ASSERT_TRUE(doc().isRoomCurrent());
-    }
     // A material typed into the materials base through its dialog (navigator insert, cells, post).
     void addMaterial(TStroyBaseForm &f, int group, const QString &name, const char *rho, const char *lambda)
     {

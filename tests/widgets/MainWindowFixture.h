@@ -4,6 +4,9 @@
 
 #include "app/MainWindow.h"
 #include "document/ProjectDocument.h"
+#include "model/widgets/CityPicker.h"
+#include "model/widgets/TNewProjForm.h"
+#include "model/widgets/TNewRoomForm.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
 
@@ -11,7 +14,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -87,6 +92,35 @@ protected:
     ProjectDocument &doc() { return window->document(); }
     Table &rooms() { return window->document().RoomQuery; }
     void trigger(const char *name) { window->action(QString::fromLatin1(name))->trigger(); }
+
+    // "Новый проект" with the first city starting with the prefix and a clear atmosphere.
+    void newProject(const char *cityPrefix)
+    {
+        dialogs.push_back([=](QDialog &d) {
+            auto &f = dynamic_cast<TNewProjForm &>(d);
+            f.picker()->searchBox()->setText(QString::fromUtf8(cityPrefix));
+            f.clearAtmosphere()->setChecked(true);
+            return pressOk(d);
+        });
+        trigger("NewProjAction");
+    }
+    // Floor "1 этаж" and room 7 "Кабинет" on it, through their dialogs; the room is current after.
+    void addFloorAndRoom()
+    {
+        dialogs.push_back([](QDialog &d) {
+            d.findChild<QLineEdit *>(QStringLiteral("FloorNameEdit"))->setText(QString::fromUtf8("1 этаж"));
+            return pressOk(d);
+        });
+        window->addFloorCommand();
+        dialogs.push_back([](QDialog &d) {
+            auto &f = dynamic_cast<TNewRoomForm &>(d);
+            f.numberBox()->setText(QStringLiteral("7"));
+            f.nameBox()->setText(QString::fromUtf8("Кабинет"));
+            return pressOk(d);
+        });
+        window->addRoomCommand();
+        ASSERT_TRUE(doc().isRoomCurrent());
+    }
     bool enabled(const char *name) { return window->action(QString::fromLatin1(name))->isEnabled(); }
 };
 
