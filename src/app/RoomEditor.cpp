@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -95,6 +96,11 @@ RoomEditor::RoomEditor(ProjectDocument &doc, UserPrompt *prompt, QWidget *parent
     m_peakLine->setToolTip(QStringLiteral("Сумма теплопритоков помещения в час их общего максимума: окна, стены и "
                                           "кровля по часам, внутренние теплопритоки и воздух постоянны в течение дня"));
     layout->addWidget(m_peakLine);
+    // a post writes several result fields one by one: the line follows them once, afterwards
+    m_peakLater = new QTimer(this);
+    m_peakLater->setSingleShot(true);
+    m_peakLater->setInterval(0);
+    connect(m_peakLater, &QTimer::timeout, this, &RoomEditor::showPeakLine);
     connect(m_tabs, &QTabWidget::currentChanged, this, &RoomEditor::onTabChanged);
 
     // The calculation redraws the element charts and fills the result boxes through these.
@@ -965,6 +971,7 @@ void RoomEditor::roomRowChanged()
         return;
     m_floor->showValue();
     if (!m_doc->isRoomCurrent()) {
+        m_peakLater->stop();
         m_peakLine->clear();
         return;   // a floor row: the pie keeps the last room's slices
     }
@@ -977,14 +984,17 @@ void RoomEditor::roomRowChanged()
         m_peopleActivity = activity;
     }
     showPie();
+    showPeakLine();
 }
 
 void RoomEditor::fieldOfRowChanged(int pos)
 {
     if (!m_doc || !m_doc->isRoomCurrent())
         return;
-    if (room().fieldDef(pos).name.startsWith(QLatin1String("RES_")))
+    if (room().fieldDef(pos).name.startsWith(QLatin1String("RES_"))) {
         showPie();
+        m_peakLater->start();
+    }
 }
 
 void RoomEditor::showPie()
@@ -996,11 +1006,11 @@ void RoomEditor::showPie()
                         v("RES_LAMP"), v("RES_DRUGOE"));
     } catch (const std::exception &) {
     }
-    showPeakLine();
 }
 
 void RoomEditor::showPeakLine()
 {
+    m_peakLater->stop();
     const std::optional<HourlyLoad> load = m_doc ? currentRoomLoad(*m_doc) : std::nullopt;
     m_peakLine->setText(load ? kelvara::peakLine(*load, numberLocale()) : QString());
 }

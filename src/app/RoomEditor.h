@@ -26,6 +26,7 @@ class QGridLayout;
 class QTabWidget;
 class QToolButton;
 class QLabel;
+class QTimer;
 
 namespace kelvara {
 
@@ -158,6 +159,7 @@ private:
     std::array<ElementChartView *, 7> m_charts{};
     GainPieChart *m_pie = nullptr;
     QLabel *m_peakLine = nullptr;
+    QTimer *m_peakLater = nullptr;
     std::array<QToolButton *, size_t(Picker::Count)> m_pickers{};
 
     // The room and activity PeopleSet was last loaded for.
