@@ -42,29 +42,9 @@ TEST_F(CatalogScreenshotTest, CatalogsPickersAndLayerDialog)
     if (out.isEmpty())
         GTEST_SKIP() << "KELVARA_SCREENSHOT_DIR not set";
     makeWindow();
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const QString size = QStringLiteral("%1x%2").arg(QGuiApplication::primaryScreen()->geometry().width())
-                             .arg(QGuiApplication::primaryScreen()->geometry().height());
-    window->resize(std::min(1400, screen.width()), std::min(860, screen.height()));
-    window->show();
-
-    auto grab = [&](QDialog &d, const char *name) {
-        d.show();
-        (void)QTest::qWaitForWindowExposed(&d);
-        QTest::qWait(80);
-        EXPECT_LE(d.frameGeometry().width(), screen.width()) << name;
-        EXPECT_LE(d.frameGeometry().height(), screen.height()) << name;
-        d.grab().save(QDir(out).filePath(QStringLiteral("%1-%2.png").arg(QString::fromLatin1(name), size)));
-        d.hide();
-    };
-
-    dialogs.push_back([](QDialog &d) {
-        auto &f = dynamic_cast<TNewProjForm &>(d);
-        f.picker()->searchBox()->setText(QString::fromUtf8("Костром"));
-        f.clearAtmosphere()->setChecked(true);
-        return pressOk(d);
-    });
-    trigger("NewProjAction");
+    const QString size = showForScreenshots();
+    auto grab = [&](QDialog &d, const char *name) { grabDialog(d, out, name, size); };
+    newProject("Костром");
 
     CatalogCommands &c = *window->catalogs();
     for (const char *cmd : {"Action5", "Action7", "Action9", "DialogKrovljaAction", "StroyBaseEdit"}) {
@@ -100,18 +80,7 @@ TEST_F(CatalogScreenshotTest, CatalogsPickersAndLayerDialog)
     trigger("Action6");
 
     // the two pickers over a room
-    dialogs.push_back([](QDialog &d) {
-        d.findChild<QLineEdit *>(QStringLiteral("FloorNameEdit"))->setText(QString::fromUtf8("1 этаж"));
-        return pressOk(d);
-    });
-    window->addFloorCommand();
-    dialogs.push_back([](QDialog &d) {
-        auto &f = dynamic_cast<TNewRoomForm &>(d);
-        f.numberBox()->setText(QStringLiteral("1"));
-        f.nameBox()->setText(QString::fromUtf8("Кабинет"));
-        return pressOk(d);
-    });
-    window->addRoomCommand();
+    addFloorAndRoom();
     dialogs.push_back([&](QDialog &d) {
         dynamic_cast<TOgradaForm &>(d).tree()->selectPosition(2);
         grab(d, "picker-glazing");

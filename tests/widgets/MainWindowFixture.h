@@ -17,11 +17,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -92,6 +95,29 @@ protected:
     ProjectDocument &doc() { return window->document(); }
     Table &rooms() { return window->document().RoomQuery; }
     void trigger(const char *name) { window->action(QString::fromLatin1(name))->trigger(); }
+
+    // The screenshot tests: the window shown at 1400×860 or the available screen if smaller; the
+    // screen's size as the file names carry it ("1366x768").
+    QString showForScreenshots()
+    {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const QRect available = screen->availableGeometry();
+        window->resize(std::min(1400, available.width()), std::min(860, available.height()));
+        window->show();
+        return QStringLiteral("%1x%2").arg(screen->geometry().width()).arg(screen->geometry().height());
+    }
+    // Shows a dialog, checks that it fits the screen, saves it as "<name>-<size>.png" in `folder`.
+    static void grabDialog(QDialog &d, const QString &folder, const char *name, const QString &size)
+    {
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        d.show();
+        (void)QTest::qWaitForWindowExposed(&d);
+        QTest::qWait(80);
+        EXPECT_LE(d.frameGeometry().width(), available.width()) << name;
+        EXPECT_LE(d.frameGeometry().height(), available.height()) << name;
+        d.grab().save(QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(QString::fromLatin1(name), size)));
+        d.hide();
+    }
 
     // "Новый проект" with the first city starting with the prefix and a clear atmosphere.
     void newProject(const char *cityPrefix)

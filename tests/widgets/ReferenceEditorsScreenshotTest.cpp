@@ -37,29 +37,9 @@ TEST_F(ReferenceEditorsScreenshotTest, EditorsGainDialogAndAddressBook)
     if (out.isEmpty())
         GTEST_SKIP() << "KELVARA_SCREENSHOT_DIR not set";
     makeWindow();
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const QString size = QStringLiteral("%1x%2").arg(QGuiApplication::primaryScreen()->geometry().width())
-                             .arg(QGuiApplication::primaryScreen()->geometry().height());
-    window->resize(std::min(1400, screen.width()), std::min(860, screen.height()));
-    window->show();
-
-    auto grab = [&](QDialog &d, const char *name) {
-        d.show();
-        (void)QTest::qWaitForWindowExposed(&d);
-        QTest::qWait(80);
-        EXPECT_LE(d.frameGeometry().width(), screen.width()) << name;
-        EXPECT_LE(d.frameGeometry().height(), screen.height()) << name;
-        d.grab().save(QDir(out).filePath(QStringLiteral("%1-%2.png").arg(QString::fromLatin1(name), size)));
-        d.hide();
-    };
-
-    dialogs.push_back([](QDialog &d) {
-        auto &f = dynamic_cast<TNewProjForm &>(d);
-        f.picker()->searchBox()->setText(QString::fromUtf8("моск"));
-        f.clearAtmosphere()->setChecked(true);
-        return pressOk(d);
-    });
-    trigger("NewProjAction");
+    const QString size = showForScreenshots();
+    auto grab = [&](QDialog &d, const char *name) { grabDialog(d, out, name, size); };
+    newProject("моск");
 
     const struct {
         const char *command;
@@ -80,18 +60,7 @@ TEST_F(ReferenceEditorsScreenshotTest, EditorsGainDialogAndAddressBook)
     }
 
     // the gain dialog over a room
-    dialogs.push_back([](QDialog &d) {
-        d.findChild<QLineEdit *>(QStringLiteral("FloorNameEdit"))->setText(QString::fromUtf8("1 этаж"));
-        return pressOk(d);
-    });
-    window->addFloorCommand();
-    dialogs.push_back([](QDialog &d) {
-        auto &f = dynamic_cast<TNewRoomForm &>(d);
-        f.numberBox()->setText(QStringLiteral("1"));
-        f.nameBox()->setText(QString::fromUtf8("Кабинет"));
-        return pressOk(d);
-    });
-    window->addRoomCommand();
+    addFloorAndRoom();
     dialogs.push_back([&](QDialog &d) {
         auto &f = dynamic_cast<TBytTechForm &>(d);
         f.setCount(2, 1);
