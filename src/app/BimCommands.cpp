@@ -36,22 +36,33 @@ struct WaitCursor {
 BimCommands::BimCommands(MainWindow &window, ProjectDocument &doc, ReferenceStore &store, UserPrompt *prompt)
     : QObject(&window), m_window(window), m_doc(doc), m_store(store), m_prompt(prompt)
 {
-    m_city = new TImportCityForm(store.newProjectCities(), [this] { return m_store.reopenNewProjectCities(); }, &window);
-    m_summary = new ImportSummaryDialog(&window);
-    m_assign = new AssignConstructionDialog(
-        [this](AssignKind kind) -> Table & {
-            switch (kind) {
-            case AssignKind::Glazing: return m_store.glazing();
-            case AssignKind::SunProtection: return m_store.sunProtection();
-            case AssignKind::Walls: return m_store.walls();
-            case AssignKind::Roof: break;
-            }
-            return m_store.roofs();
-        },
-        &window);
+    m_city.setMaker([this] {
+        return new TImportCityForm(m_store.newProjectCities(), [this] { return m_store.reopenNewProjectCities(); },
+                                   &m_window);
+    });
+    m_summary.setMaker([this] { return new ImportSummaryDialog(&m_window); });
+    m_assign.setMaker([this] {
+        return new AssignConstructionDialog(
+            [this](AssignKind kind) -> Table & {
+                switch (kind) {
+                case AssignKind::Glazing: return m_store.glazing();
+                case AssignKind::SunProtection: return m_store.sunProtection();
+                case AssignKind::Walls: return m_store.walls();
+                case AssignKind::Roof: break;
+                }
+                return m_store.roofs();
+            },
+            &m_window);
+    });
 }
 
-BimCommands::~BimCommands() = default;
+BimCommands::~BimCommands()
+{
+    // the dialogs read the store's tables: they go before them
+    m_assign.destroy();
+    m_summary.destroy();
+    m_city.destroy();
+}
 
 void BimCommands::connectCommands(const HandlerSetter &setHandler)
 {

@@ -9,6 +9,8 @@
 // "Назначить конструкцию..." (both pop-up menus of the tree): the rooms selected in the tree, a
 // selected floor meaning its rooms, get the chosen catalog entry in one undo step.
 
+#include "platform/FirstUse.h"
+
 #include <QObject>
 #include <QString>
 
@@ -41,9 +43,10 @@ public:
     bool importModelFile(const QString &path);
     void assignConstructionCommand();
 
-    TImportCityForm *cityForm() const { return m_city; }
-    ImportSummaryDialog *summaryDialog() const { return m_summary; }
-    AssignConstructionDialog *assignDialog() const { return m_assign; }
+    // The dialogs, each made when first asked for.
+    TImportCityForm *cityForm() const { return m_city.get(); }
+    ImportSummaryDialog *summaryDialog() const { return m_summary.get(); }
+    AssignConstructionDialog *assignDialog() const { return m_assign.get(); }
 
 private:
     int run(QDialog &d);
@@ -53,9 +56,9 @@ private:
     ProjectDocument &m_doc;
     ReferenceStore &m_store;
     UserPrompt *m_prompt;
-    TImportCityForm *m_city = nullptr;
-    ImportSummaryDialog *m_summary = nullptr;
-    AssignConstructionDialog *m_assign = nullptr;
+    FirstUse<TImportCityForm> m_city;
+    FirstUse<ImportSummaryDialog> m_summary;
+    FirstUse<AssignConstructionDialog> m_assign;
 };
 
 } // namespace kelvara

@@ -20,33 +20,36 @@ namespace kelvara {
 
 CatalogCommands::CatalogCommands(QWidget &window, DialogRunner runDialog, ProjectDocument &doc,
                                  ReferenceStore &store, UserPrompt *prompt)
-    : QObject(&window), m_runDialog(std::move(runDialog)), m_doc(doc), m_store(store), m_prompt(prompt)
+    : QObject(&window), m_runDialog(std::move(runDialog)), m_doc(doc), m_store(store), m_prompt(prompt),
+      m_window(window)
 {
     const DialogRunner runner = [this](QDialog &d) { return run(d); };
-    // in the order the windows are created at start-up
-    m_layers = new TTeplotexForm(store, prompt, runner, &window);
-    m_roofs = new TTipKrovliForm(store, m_layers, prompt, runner, &window);
-    m_walls = new TStenyForm(store, m_layers, prompt, runner, &window);
-    m_sun = new TZashitaForm(store, prompt, &window);
-    m_glazing = new TTipOsteklenijaForm(store, prompt, &window);
-    m_standard = new TStandartForm(store, prompt, &window);
-    m_materials = new TStroyBaseForm(store, prompt, &window);
-    m_ograda = new TOgradaForm(store.glazing(), store.walls(), store.roofs(), doc.RoomQuery, prompt, &window);
-    m_vybor = new TFormVyborZashity(store.sunProtection(), &window);
+    m_layers.setMaker([this, runner] { return new TTeplotexForm(m_store, m_prompt, runner, &m_window); });
+    m_roofs.setMaker([this, runner] { return new TTipKrovliForm(m_store, m_layers.get(), m_prompt, runner, &m_window); });
+    m_walls.setMaker([this, runner] { return new TStenyForm(m_store, m_layers.get(), m_prompt, runner, &m_window); });
+    m_sun.setMaker([this] { return new TZashitaForm(m_store, m_prompt, &m_window); });
+    m_glazing.setMaker([this] { return new TTipOsteklenijaForm(m_store, m_prompt, &m_window); });
+    m_standard.setMaker([this] { return new TStandartForm(m_store, m_prompt, &m_window); });
+    m_materials.setMaker([this] { return new TStroyBaseForm(m_store, m_prompt, &m_window); });
+    m_ograda.setMaker([this] {
+        return new TOgradaForm(m_store.glazing(), m_store.walls(), m_store.roofs(), m_doc.RoomQuery, m_prompt, &m_window);
+    });
+    m_vybor.setMaker([this] { return new TFormVyborZashity(m_store.sunProtection(), &m_window); });
 }
 
 CatalogCommands::~CatalogCommands()
 {
-    // the dialogs refer to the store's tables and the document: they go before them
-    delete m_vybor;
-    delete m_ograda;
-    delete m_materials;
-    delete m_standard;
-    delete m_glazing;
-    delete m_sun;
-    delete m_walls;
-    delete m_roofs;
-    delete m_layers;
+    // the dialogs refer to the store's tables and the document: they go before them (the layer
+    // dialog after the wall and roof catalogs that use it)
+    m_vybor.destroy();
+    m_ograda.destroy();
+    m_materials.destroy();
+    m_standard.destroy();
+    m_glazing.destroy();
+    m_sun.destroy();
+    m_walls.destroy();
+    m_roofs.destroy();
+    m_layers.destroy();
 }
 
 int CatalogCommands::run(QDialog &d)

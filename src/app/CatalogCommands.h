@@ -1,11 +1,12 @@
 #pragma once
 // CatalogCommands: the envelope catalogs, the materials base and the two pickers as the main
-// window carries them — each dialog created once; the main-window commands
+// window carries them — each dialog created the first time it is needed; the main-window commands
 // "Светопрозрачные ограждения", "Непрозрачные ограждения", "Кровля", "Солнцезащитные устройства",
 // "Стандартные поверхности" and "База данных строительных материалов"; and the "..." buttons of
 // the room editor, whose picks copy a catalog entry into the current room and post it, so the
 // room is recalculated.
 
+#include "platform/FirstUse.h"
 #include "refdata/EnvelopePick.h"
 #include "refdata/widgets/DialogRunner.h"
 
@@ -51,15 +52,16 @@ public:
     void pickEnvelope(EnvelopeKind kind, int target);
     void pickSunProtection(int window);
 
-    TTeplotexForm *layerForm() const { return m_layers; }
-    TStenyForm *wallForm() const { return m_walls; }
-    TTipKrovliForm *roofForm() const { return m_roofs; }
-    TTipOsteklenijaForm *glazingForm() const { return m_glazing; }
-    TZashitaForm *sunProtectionForm() const { return m_sun; }
-    TStandartForm *standardForm() const { return m_standard; }
-    TStroyBaseForm *materialsForm() const { return m_materials; }
-    TOgradaForm *envelopePicker() const { return m_ograda; }
-    TFormVyborZashity *sunProtectionPicker() const { return m_vybor; }
+    // The dialogs, each made when first asked for.
+    TTeplotexForm *layerForm() const { return m_layers.get(); }
+    TStenyForm *wallForm() const { return m_walls.get(); }
+    TTipKrovliForm *roofForm() const { return m_roofs.get(); }
+    TTipOsteklenijaForm *glazingForm() const { return m_glazing.get(); }
+    TZashitaForm *sunProtectionForm() const { return m_sun.get(); }
+    TStandartForm *standardForm() const { return m_standard.get(); }
+    TStroyBaseForm *materialsForm() const { return m_materials.get(); }
+    TOgradaForm *envelopePicker() const { return m_ograda.get(); }
+    TFormVyborZashity *sunProtectionPicker() const { return m_vybor.get(); }
 
 private:
     int run(QDialog &d);
@@ -68,15 +70,16 @@ private:
     ProjectDocument &m_doc;
     ReferenceStore &m_store;
     UserPrompt *m_prompt;
-    TTeplotexForm *m_layers = nullptr;
-    TStenyForm *m_walls = nullptr;
-    TTipKrovliForm *m_roofs = nullptr;
-    TTipOsteklenijaForm *m_glazing = nullptr;
-    TZashitaForm *m_sun = nullptr;
-    TStandartForm *m_standard = nullptr;
-    TStroyBaseForm *m_materials = nullptr;
-    TOgradaForm *m_ograda = nullptr;
-    TFormVyborZashity *m_vybor = nullptr;
+    QWidget &m_window;
+    FirstUse<TTeplotexForm> m_layers;
+    FirstUse<TStenyForm> m_walls;
+    FirstUse<TTipKrovliForm> m_roofs;
+    FirstUse<TTipOsteklenijaForm> m_glazing;
+    FirstUse<TZashitaForm> m_sun;
+    FirstUse<TStandartForm> m_standard;
+    FirstUse<TStroyBaseForm> m_materials;
+    FirstUse<TOgradaForm> m_ograda;
+    FirstUse<TFormVyborZashity> m_vybor;
 };
 
 } // namespace kelvara

@@ -47,8 +47,8 @@ QString nativePath(const QString &path)
 InsightCommands::InsightCommands(MainWindow &window, ProjectDocument &doc, UserPrompt *prompt)
     : QObject(&window), m_window(window), m_doc(doc), m_prompt(prompt)
 {
-    m_buildingDialog = new BuildingLoadDialog(&window);
-    m_idChart = new IdChartDialog(prompt, &window);
+    m_buildingDialog.setMaker([this] { return new BuildingLoadDialog(&m_window); });
+    m_idChart.setMaker([this] { return new IdChartDialog(m_prompt, &m_window); });
 
     // The checks list: a dock under the editor, hidden until asked for.
     m_dock = new QDockWidget(QStringLiteral("Замечания к исходным данным"), &window);
@@ -105,7 +105,11 @@ InsightCommands::InsightCommands(MainWindow &window, ProjectDocument &doc, UserP
     connect(&doc, &ProjectDocument::projectClosed, this, [this] { m_lastFile.clear(); });
 }
 
-InsightCommands::~InsightCommands() = default;
+InsightCommands::~InsightCommands()
+{
+    m_idChart.destroy();
+    m_buildingDialog.destroy();
+}
 
 void InsightCommands::connectCommands(const HandlerSetter &setHandler)
 {

@@ -6,6 +6,7 @@
 // "Отменить" / "Повторить" of the building's changes.
 
 #include "document/HourlyLoads.h"
+#include "platform/FirstUse.h"
 
 #include <QObject>
 #include <QStringList>
@@ -45,11 +46,11 @@ public:
     bool exportCsv();
     // Computes the building's load and shows it through the window's runDialog.
     void showBuildingLoad();
-    BuildingLoadDialog *buildingLoadDialog() const { return m_buildingDialog; }
+    BuildingLoadDialog *buildingLoadDialog() const { return m_buildingDialog.get(); }   // made when first asked for
     // "I-d диаграмма..." of the current room (room editor) and of the building ("Проект" tab).
     void showRoomIdChart();
     void showBuildingIdChart();
-    IdChartDialog *idChartDialog() const { return m_idChart; }
+    IdChartDialog *idChartDialog() const { return m_idChart.get(); }   // made when first asked for
 
     // The input checks: shows the dock and fills it; the list follows later changes of the rooms.
     void showInputChecks();
@@ -79,8 +80,8 @@ private:
     MainWindow &m_window;
     ProjectDocument &m_doc;
     UserPrompt *m_prompt;
-    BuildingLoadDialog *m_buildingDialog = nullptr;
-    IdChartDialog *m_idChart = nullptr;
+    FirstUse<BuildingLoadDialog> m_buildingDialog;
+    FirstUse<IdChartDialog> m_idChart;
     QDockWidget *m_dock = nullptr;
     bool m_placed = false;   // the list was shown once and placed
     QTreeWidget *m_list = nullptr;

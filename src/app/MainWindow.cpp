@@ -145,9 +145,10 @@ MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
     loadLayout();
     setAcceptDrops(true);
 
-    // The reference tables, owner by owner in the order the windows are created, then the
-    // dialogs of this window in that order.
-    m_store->open();
+    // The reference tables load when first needed: those the calculation reads when a project
+    // gets its climate, a catalog when its dialog or picker first opens. The dialogs are made on
+    // first use too.
+    m_store->openOnDemand();
     bindCalculation(*m_store, *m_doc);
     createDialogs();
 
@@ -186,12 +187,15 @@ MainWindow::~MainWindow()
     delete m_services;   // and its dialogs
     m_services = nullptr;
     // the dialogs and models refer to the document and the store: they go first
-    delete m_newProjForm;
-    delete m_newFloorForm;
-    delete m_newRoomForm;
-    delete m_changeForm;
-    delete m_chgCityForm;
-    delete m_chgNumForm;
+    m_newProjForm.destroy();
+    m_newFloorForm.destroy();
+    m_newRoomForm.destroy();
+    m_changeForm.destroy();
+    m_chgCityForm.destroy();
+    m_chgNumForm.destroy();
+    m_diagram.destroy();
+    m_splash.destroy();
+    m_reports.destroy();
     delete m_cad;   // the link writes into the document's rooms
     m_cad = nullptr;
     delete m_catalogs;   // and its dialogs
@@ -542,20 +546,30 @@ void MainWindow::createCentralWidget()
 
 void MainWindow::createDialogs()
 {
-    // the order in which the windows are created at start-up
-    m_newProjForm = new TNewProjForm(*m_doc, *m_prompt, m_store->newProjectCities(),
-                                     [this] { return m_store->reopenNewProjectCities(); }, this);
-    m_newFloorForm = new TNewFloorForm(this);
-    m_newFloorForm->setTemplateTable(&m_store->floorTemplates());
-    m_newRoomForm = new TNewRoomForm(*m_doc, *m_prompt, m_store->newRoomNames(),
-                                     [this] { return m_store->reopenNewRoomNames(); }, this);
-    m_changeForm = new TChangeForm(this);
-    m_chgCityForm = new TChgCityForm(*m_doc, *m_prompt, m_store->changeCityCities(),
-                                     [this] { return m_store->reopenChangeCityCities(); }, this);
-    m_chgNumForm = new TChgNumForm(*m_doc, this);
-    m_diagram = new GainDiagramDialog(m_prompt, this);
-    m_splash = new TSplashWndForm(this);
-    m_reports = std::make_unique<ProjectReports>(*m_doc, m_programFolder);
+    // Each dialog is made the first time its command runs (start-up builds none of them), and reads
+    // its reference tables then.
+    m_newProjForm.setMaker([this] {
+        return new TNewProjForm(*m_doc, *m_prompt, m_store->newProjectCities(),
+                                [this] { return m_store->reopenNewProjectCities(); }, this);
+    });
+    m_newFloorForm.setMaker([this] {
+        auto *form = new TNewFloorForm(this);
+        form->setTemplateTable(&m_store->floorTemplates());
+        return form;
+    });
+    m_newRoomForm.setMaker([this] {
+        return new TNewRoomForm(*m_doc, *m_prompt, m_store->newRoomNames(),
+                                [this] { return m_store->reopenNewRoomNames(); }, this);
+    });
+    m_changeForm.setMaker([this] { return new TChangeForm(this); });
+    m_chgCityForm.setMaker([this] {
+        return new TChgCityForm(*m_doc, *m_prompt, m_store->changeCityCities(),
+                                [this] { return m_store->reopenChangeCityCities(); }, this);
+    });
+    m_chgNumForm.setMaker([this] { return new TChgNumForm(*m_doc, this); });
+    m_diagram.setMaker([this] { return new GainDiagramDialog(m_prompt, this); });
+    m_splash.setMaker([this] { return new TSplashWndForm(this); });
+    m_reports.setMaker([this] { return new ProjectReports(*m_doc, m_programFolder); });
     // the command classes show their dialogs through runDialog as it stands at each call (tests
     // replace it after the window is built)
     const DialogRunner windowRunner = [this](QDialog &d) { return runDialog ? runDialog(d) : d.exec(); };
@@ -593,6 +607,10 @@ void MainWindow::createDialogs()
         if (m_roomEditor)
             m_roomEditor->applyChartSettings(look);
     };
+    host.balanceChanged = [this] {
+        m_doc->balanceSettings = m_services->settings().balanceSettings();
+        m_roomEditor->showBalanceLine();
+    };
     m_services = new ServiceCommands(std::move(host), *m_prompt, m_programFolder, m_options.settingsFile,
                                      m_options.shell);
     m_services->connectCommands([this](const QString &name, std::function<void()> handler) {
@@ -600,10 +618,6 @@ void MainWindow::createDialogs()
     });
     // the heat and moisture balance follows the settings
     m_doc->balanceSettings = m_services->settings().balanceSettings();
-    m_services->paramForm()->balanceChanged = [this] {
-        m_doc->balanceSettings = m_services->settings().balanceSettings();
-        m_roomEditor->showBalanceLine();
-    };
     // the import of a building model and the assignment of a construction to many rooms (a child
     // of the window, found by findChild)
     auto *bim = new BimCommands(*this, *m_doc, *m_store, m_prompt);
@@ -643,14 +657,14 @@ void MainWindow::roomReportCommand()
 {
     m_reports->logoPath = m_services->settings().imagePath();
     const QString room = m_doc->isRoomCurrent() ? m_doc->RoomQuery.asString(QStringLiteral("R_NUMNAME")) : QString();
-    ReportHost host = windowReportHost(*this, m_splash, QStringLiteral("Отчет по помещению %1").arg(room).trimmed());
+    ReportHost host = windowReportHost(*this, m_splash.get(), QStringLiteral("Отчет по помещению %1").arg(room).trimmed());
     m_reports->SingleReportActExecute(host);
 }
 
 void MainWindow::projectReportCommand()
 {
     m_reports->logoPath = m_services->settings().imagePath();
-    ReportHost host = windowReportHost(*this, m_splash, QStringLiteral("Общий отчет"));
+    ReportHost host = windowReportHost(*this, m_splash.get(), QStringLiteral("Общий отчет"));
     m_reports->FullReportActExecute(host);
 }
 

@@ -9,6 +9,7 @@
 // the tables announce: the caption, the enabling of the commands, the status panels, the tabs and
 // which pop-up menu the tree carries. A command without a handler shows as disabled.
 
+#include "platform/FirstUse.h"
 #include "platform/UserPrompt.h"
 #include "services/CommandLayout.h"
 
@@ -97,13 +98,14 @@ public:
     CommandLayout designedCommandLayout() const;
     void applyCommandLayout(const CommandLayout &layout);
 
-    TNewProjForm *newProjectForm() const { return m_newProjForm; }
-    TNewFloorForm *newFloorForm() const { return m_newFloorForm; }
-    TNewRoomForm *newRoomForm() const { return m_newRoomForm; }
-    TChangeForm *changeForm() const { return m_changeForm; }
-    TChgCityForm *changeCityForm() const { return m_chgCityForm; }
-    TChgNumForm *changeNumberForm() const { return m_chgNumForm; }
-    TSplashWndForm *splashForm() const { return m_splash; }
+    // The dialogs, each made when first asked for.
+    TNewProjForm *newProjectForm() const { return m_newProjForm.get(); }
+    TNewFloorForm *newFloorForm() const { return m_newFloorForm.get(); }
+    TNewRoomForm *newRoomForm() const { return m_newRoomForm.get(); }
+    TChangeForm *changeForm() const { return m_changeForm.get(); }
+    TChgCityForm *changeCityForm() const { return m_chgCityForm.get(); }
+    TChgNumForm *changeNumberForm() const { return m_chgNumForm.get(); }
+    TSplashWndForm *splashForm() const { return m_splash.get(); }
     ProjectReports &reports() { return *m_reports; }
     // The envelope catalogs, the materials base and the pickers.
     class CatalogCommands *catalogs() const { return m_catalogs; }
@@ -196,16 +198,16 @@ private:
     QWidget *m_roomPanel = nullptr;
     QTabWidget *m_roomTabs = nullptr;
     class RoomEditor *m_roomEditor = nullptr;
-    class GainDiagramDialog *m_diagram = nullptr;
+    FirstUse<class GainDiagramDialog> m_diagram;
 
-    TNewProjForm *m_newProjForm = nullptr;
-    TNewFloorForm *m_newFloorForm = nullptr;
-    TNewRoomForm *m_newRoomForm = nullptr;
-    TChangeForm *m_changeForm = nullptr;
-    TChgCityForm *m_chgCityForm = nullptr;
-    TChgNumForm *m_chgNumForm = nullptr;
-    TSplashWndForm *m_splash = nullptr;
-    std::unique_ptr<ProjectReports> m_reports;
+    FirstUse<TNewProjForm> m_newProjForm;
+    FirstUse<TNewFloorForm> m_newFloorForm;
+    FirstUse<TNewRoomForm> m_newRoomForm;
+    FirstUse<TChangeForm> m_changeForm;
+    FirstUse<TChgCityForm> m_chgCityForm;
+    FirstUse<TChgNumForm> m_chgNumForm;
+    FirstUse<TSplashWndForm> m_splash;
+    FirstUse<ProjectReports> m_reports;
     class CatalogCommands *m_catalogs = nullptr;
     class InsightCommands *m_insight = nullptr;
     class CadCommands *m_cad = nullptr;

@@ -27,36 +27,36 @@ namespace kelvara {
 
 ReferenceCommands::ReferenceCommands(QWidget &window, DialogRunner runDialog, ProjectDocument &doc,
                                      ReferenceStore &store, UserPrompt *prompt)
-    : QObject(&window), m_runDialog(std::move(runDialog)), m_doc(doc), m_store(store), m_prompt(prompt)
+    : QObject(&window), m_runDialog(std::move(runDialog)), m_doc(doc), m_store(store), m_prompt(prompt),
+      m_window(window)
 {
-    // in the order the windows are created at start-up
-    m_ratios = new TNaprajzhenForm(store, prompt, &window);
-    m_solar = new TSumIntForm(store, prompt, &window);
-    m_templates = new TTemplateForm(store, prompt, &window);
-    m_wallProfiles = new TEqTStenaForm(store, prompt, &window);
-    m_roofProfiles = new TEqTForm(store, prompt, &window);
-    m_gains = new TBytTechForm(store.heatSources(), doc.RoomQuery, prompt, &window);
-    m_book = new TAdresForm(store, doc.QueryProjectData, prompt, &window);
-    m_sources = new TDopIstokForm(store, prompt, &window);
-    m_tilt = new TUgolForm(store, prompt, &window);
-    m_cities = new TCityEditForm(store, prompt, &window);
-    m_roomNames = new TRoomNameEditForm(store, prompt, &window);
+    m_ratios.setMaker([this] { return new TNaprajzhenForm(m_store, m_prompt, &m_window); });
+    m_solar.setMaker([this] { return new TSumIntForm(m_store, m_prompt, &m_window); });
+    m_templates.setMaker([this] { return new TTemplateForm(m_store, m_prompt, &m_window); });
+    m_wallProfiles.setMaker([this] { return new TEqTStenaForm(m_store, m_prompt, &m_window); });
+    m_roofProfiles.setMaker([this] { return new TEqTForm(m_store, m_prompt, &m_window); });
+    m_gains.setMaker([this] { return new TBytTechForm(m_store.heatSources(), m_doc.RoomQuery, m_prompt, &m_window); });
+    m_book.setMaker([this] { return new TAdresForm(m_store, m_doc.QueryProjectData, m_prompt, &m_window); });
+    m_sources.setMaker([this] { return new TDopIstokForm(m_store, m_prompt, &m_window); });
+    m_tilt.setMaker([this] { return new TUgolForm(m_store, m_prompt, &m_window); });
+    m_cities.setMaker([this] { return new TCityEditForm(m_store, m_prompt, &m_window); });
+    m_roomNames.setMaker([this] { return new TRoomNameEditForm(m_store, m_prompt, &m_window); });
 }
 
 ReferenceCommands::~ReferenceCommands()
 {
     // the dialogs refer to the store's tables and the document: they go before them
-    delete m_roomNames;
-    delete m_cities;
-    delete m_tilt;
-    delete m_sources;
-    delete m_book;
-    delete m_gains;
-    delete m_roofProfiles;
-    delete m_wallProfiles;
-    delete m_templates;
-    delete m_solar;
-    delete m_ratios;
+    m_roomNames.destroy();
+    m_cities.destroy();
+    m_tilt.destroy();
+    m_sources.destroy();
+    m_book.destroy();
+    m_gains.destroy();
+    m_roofProfiles.destroy();
+    m_wallProfiles.destroy();
+    m_templates.destroy();
+    m_solar.destroy();
+    m_ratios.destroy();
 }
 
 int ReferenceCommands::run(QDialog &d)

@@ -1,12 +1,13 @@
 #pragma once
 // ReferenceCommands: the reference editors as the main window carries them — each dialog created
-// once; the main-window commands "База данных городов РФ", "База данных помещений", "Другие
+// the first time it is needed; the main-window commands "База данных городов РФ", "База данных помещений", "Другие
 // источники", "Шаблоны названий этажей", "Таблицы интенсивности", "Отношение солнечных
 // напряжений", the two equivalent-temperature commands and "Коэффициенты коррекции для наклонной
 // поверхности"; the room editor's "..." beside the other gains (the gain dialog, whose "ОК" writes
 // RES_DRUGOE and posts the room); and the "Проект" tab's "Адресная книга" and "Добавить в
 // адресную книгу".
 
+#include "platform/FirstUse.h"
 #include "refdata/widgets/DialogRunner.h"
 
 #include <QObject>
@@ -56,17 +57,18 @@ public:
     void openAddressBook();
     void addToAddressBook();
 
-    TCityEditForm *cityForm() const { return m_cities; }
-    TSumIntForm *solarForm() const { return m_solar; }
-    TNaprajzhenForm *ratioForm() const { return m_ratios; }
-    TEqTForm *roofProfileForm() const { return m_roofProfiles; }
-    TEqTStenaForm *wallProfileForm() const { return m_wallProfiles; }
-    TUgolForm *tiltForm() const { return m_tilt; }
-    TDopIstokForm *heatSourceForm() const { return m_sources; }
-    TBytTechForm *heatGainForm() const { return m_gains; }
-    TAdresForm *addressBookForm() const { return m_book; }
-    TRoomNameEditForm *roomNameForm() const { return m_roomNames; }
-    TTemplateForm *templateForm() const { return m_templates; }
+    // The dialogs, each made when first asked for.
+    TCityEditForm *cityForm() const { return m_cities.get(); }
+    TSumIntForm *solarForm() const { return m_solar.get(); }
+    TNaprajzhenForm *ratioForm() const { return m_ratios.get(); }
+    TEqTForm *roofProfileForm() const { return m_roofProfiles.get(); }
+    TEqTStenaForm *wallProfileForm() const { return m_wallProfiles.get(); }
+    TUgolForm *tiltForm() const { return m_tilt.get(); }
+    TDopIstokForm *heatSourceForm() const { return m_sources.get(); }
+    TBytTechForm *heatGainForm() const { return m_gains.get(); }
+    TAdresForm *addressBookForm() const { return m_book.get(); }
+    TRoomNameEditForm *roomNameForm() const { return m_roomNames.get(); }
+    TTemplateForm *templateForm() const { return m_templates.get(); }
 
 private:
     int run(QDialog &d);
@@ -76,17 +78,18 @@ private:
     ReferenceStore &m_store;
     UserPrompt *m_prompt;
     ProjectTab *m_projectTab = nullptr;
-    TNaprajzhenForm *m_ratios = nullptr;
-    TSumIntForm *m_solar = nullptr;
-    TTemplateForm *m_templates = nullptr;
-    TEqTStenaForm *m_wallProfiles = nullptr;
-    TEqTForm *m_roofProfiles = nullptr;
-    TBytTechForm *m_gains = nullptr;
-    TAdresForm *m_book = nullptr;
-    TDopIstokForm *m_sources = nullptr;
-    TUgolForm *m_tilt = nullptr;
-    TCityEditForm *m_cities = nullptr;
-    TRoomNameEditForm *m_roomNames = nullptr;
+    QWidget &m_window;
+    FirstUse<TNaprajzhenForm> m_ratios;
+    FirstUse<TSumIntForm> m_solar;
+    FirstUse<TTemplateForm> m_templates;
+    FirstUse<TEqTStenaForm> m_wallProfiles;
+    FirstUse<TEqTForm> m_roofProfiles;
+    FirstUse<TBytTechForm> m_gains;
+    FirstUse<TAdresForm> m_book;
+    FirstUse<TDopIstokForm> m_sources;
+    FirstUse<TUgolForm> m_tilt;
+    FirstUse<TCityEditForm> m_cities;
+    FirstUse<TRoomNameEditForm> m_roomNames;
 };
 
 } // namespace kelvara

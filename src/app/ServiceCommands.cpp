@@ -57,7 +57,6 @@ ServiceCommands::ServiceCommands(ServiceHost host, UserPrompt &prompt, const QSt
     : QObject(host.window), m_host(std::move(host)), m_prompt(prompt), m_programFolder(programFolder),
       m_settings(std::make_unique<AppSettings>(settingsFile))
 {
-    QWidget *window = m_host.window;
     if (shell) {
         m_shell = shell;
     } else {
@@ -74,22 +73,32 @@ ServiceCommands::ServiceCommands(ServiceHost host, UserPrompt &prompt, const QSt
     m_association = std::make_unique<FileAssociation>(
         QCoreApplication::applicationFilePath(), QDir(programFolder).filePath(QStringLiteral("desktop")));
 
-    m_paramForm = new TParamForm(*m_settings, prompt, m_association.get(), window);
-    m_paramForm->applyChartLook = [this](bool colour, bool soft) { applyChartLook(colour, soft); };
-    m_paramForm->customizeRequested = [this] {
-        // after the settings dialog has closed
-        QTimer::singleShot(0, this, &ServiceCommands::customizeCommand);
-    };
-    m_paramForm->resetLayoutRequested = [this] { m_host.applyCommandLayout(m_host.designedCommandLayout()); };
-    m_tipForm = new TTipForm(*m_settings, window);
-    m_updForm = new TUpdForm(prompt, *m_shell, window);
-    m_customizeForm = new TCustomizeForm(m_host.commandActions(), window);
-    m_customizeForm->currentLayout = [this] { return m_host.commandLayout(); };
-    m_customizeForm->designedLayout = [this] { return m_host.designedCommandLayout(); };
-    m_customizeForm->applyLayout = [this](const CommandLayout &l) { m_host.applyCommandLayout(l); };
+    m_paramForm.setMaker([this] {
+        auto *form = new TParamForm(*m_settings, m_prompt, m_association.get(), m_host.window);
+        form->applyChartLook = [this](bool colour, bool soft) { applyChartLook(colour, soft); };
+        form->customizeRequested = [this] {
+            // after the settings dialog has closed
+            QTimer::singleShot(0, this, &ServiceCommands::customizeCommand);
+        };
+        form->resetLayoutRequested = [this] { m_host.applyCommandLayout(m_host.designedCommandLayout()); };
+        form->balanceChanged = [this] {
+            if (m_host.balanceChanged)
+                m_host.balanceChanged();
+        };
+        return form;
+    });
+    m_tipForm.setMaker([this] { return new TTipForm(*m_settings, m_host.window); });
+    m_updForm.setMaker([this] { return new TUpdForm(m_prompt, *m_shell, m_host.window); });
+    m_customizeForm.setMaker([this] {
+        auto *form = new TCustomizeForm(m_host.commandActions(), m_host.window);
+        form->currentLayout = [this] { return m_host.commandLayout(); };
+        form->designedLayout = [this] { return m_host.designedCommandLayout(); };
+        form->applyLayout = [this](const CommandLayout &l) { m_host.applyCommandLayout(l); };
+        return form;
+    });
 
 #ifdef Q_OS_WIN
-    if (HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(window->winId()), FALSE)) {
+    if (HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(m_host.window->winId()), FALSE)) {
         const QString text = QStringLiteral("&Подробнее...");
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         AppendMenuW(menu, MF_STRING, kMoreInfoCommand, reinterpret_cast<LPCWSTR>(text.utf16()));
@@ -105,10 +114,10 @@ ServiceCommands::~ServiceCommands()
         QCoreApplication::instance()->removeNativeEventFilter(m_systemMenu.get());
     // the dialogs refer to the settings and the shell: they go first
     delete m_help;
-    delete m_paramForm;
-    delete m_tipForm;
-    delete m_updForm;
-    delete m_customizeForm;
+    m_paramForm.destroy();
+    m_tipForm.destroy();
+    m_updForm.destroy();
+    m_customizeForm.destroy();
 }
 
 void ServiceCommands::connectCommands(const HandlerSetter &setHandler)

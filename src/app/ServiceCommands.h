@@ -2,9 +2,10 @@
 // ServiceCommands: the application services as the main window carries them — the settings
 // dialog "Параметры...", the tip of the day (also at start-up), the customisation of menus and
 // tool bar, the update check, the help, the normative documents, the lessons, the solar map,
-// "&Подробнее..." and the About box. Each dialog is created once.
+// "&Подробнее..." and the About box. Each dialog is created the first time it is needed.
 // The window that carries them creates and owns them and lends them only what ServiceHost names.
 
+#include "platform/FirstUse.h"
 #include "platform/UserPrompt.h"
 #include "services/CommandLayout.h"
 
@@ -47,6 +48,8 @@ struct ServiceHost {
     std::function<void(const CommandLayout &)> applyCommandLayout;
     // The colour and smoothing of the charts the window shows.
     std::function<void(const ChartSettings &)> applyChartLook;
+    // The settings of the heat and moisture balance were changed in "Параметры...".
+    std::function<void()> balanceChanged;
 };
 
 class ServiceCommands : public QObject {
@@ -66,10 +69,11 @@ public:
     AppSettings &settings() { return *m_settings; }
     DocumentLaunchers &launchers() { return *m_launchers; }
     FileAssociation &association() { return *m_association; }
-    TParamForm *paramForm() const { return m_paramForm; }
-    TTipForm *tipForm() const { return m_tipForm; }
-    TUpdForm *updateForm() const { return m_updForm; }
-    TCustomizeForm *customizeForm() const { return m_customizeForm; }
+    // The dialogs, each made when first asked for.
+    TParamForm *paramForm() const { return m_paramForm.get(); }
+    TTipForm *tipForm() const { return m_tipForm.get(); }
+    TUpdForm *updateForm() const { return m_updForm.get(); }
+    TCustomizeForm *customizeForm() const { return m_customizeForm.get(); }
     HelpWindow *helpWindow() const { return m_help; }
 
     // The commands.
@@ -90,10 +94,10 @@ private:
     Shell *m_shell = nullptr;
     std::unique_ptr<DocumentLaunchers> m_launchers;
     std::unique_ptr<FileAssociation> m_association;
-    TParamForm *m_paramForm = nullptr;
-    TTipForm *m_tipForm = nullptr;
-    TUpdForm *m_updForm = nullptr;
-    TCustomizeForm *m_customizeForm = nullptr;
+    FirstUse<TParamForm> m_paramForm;
+    FirstUse<TTipForm> m_tipForm;
+    FirstUse<TUpdForm> m_updForm;
+    FirstUse<TCustomizeForm> m_customizeForm;
     HelpWindow *m_help = nullptr;
     // Windows: "&Подробнее..." in the window's system menu
     std::unique_ptr<QAbstractNativeEventFilter> m_systemMenu;

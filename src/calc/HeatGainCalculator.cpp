@@ -98,6 +98,15 @@ void HeatGainCalculator::notifyBoxes() const
 
 // ---- Solar tables of the band --------------------------------------------------------------------
 
+std::vector<int> HeatGainCalculator::solarTablesOfBand(int sh)
+{
+    const auto it = std::find_if(kBands.begin(), kBands.end(),
+                                 [sh](const BandSource &b) { return b.band == sh; });
+    if (it == kBands.end())
+        return {};
+    return it->table >= 0 ? std::vector<int>{it->table} : std::vector<int>{1, 2};
+}
+
 void HeatGainCalculator::TP_DoLoadSumArray(int sh)
 {
     const auto it = std::find_if(kBands.begin(), kBands.end(),
@@ -110,7 +119,7 @@ void HeatGainCalculator::TP_DoLoadSumArray(int sh)
     const auto usable = [](const Table *t) {
         return t && t->fieldCount() > kSumRadColumn[kHorizontal] && t->rowCount() >= kHourSlots;
     };
-    const std::vector<int> sources = it->table >= 0 ? std::vector<int>{it->table} : std::vector<int>{1, 2};
+    const std::vector<int> sources = solarTablesOfBand(sh);
     for (int i : sources)
         if (!usable(m_tables.sumRad[size_t(i)]))
             m_missingSolar << QStringLiteral("db_sumrad%1.xml").arg(kSolarBands[size_t(i)]);

@@ -91,6 +91,9 @@ public:
     // rows) and the band's ratio row (by position) into NaprArray. 36 interpolates the 32 and 40
     // tables (ratio row 3); 68 uses the 64 table and ratio row. Any other band changes nothing.
     void TP_DoLoadSumArray(int sh);
+    // The solar tables (indices into the bands 24, 32, ... 64) that band `sh` reads; none for a
+    // band that has no table.
+    static std::vector<int> solarTablesOfBand(int sh);
     // Tilt corrections; the tilt table's current row stays where the last successful lookup put
     // it. Throws TableError when the tilt table is not loaded or empty.
     double GetK3(int ugolNaklona);

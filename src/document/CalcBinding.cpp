@@ -1,5 +1,6 @@
 #include "document/CalcBinding.h"
 
+#include "calc/HeatGainCalculator.h"
 #include "document/ProjectDocument.h"
 #include "refdata/ReferenceStore.h"
 
@@ -7,14 +8,27 @@ namespace kelvara {
 
 void bindCalculation(ReferenceStore &store, ProjectDocument &doc)
 {
-    CalcTables tables;
-    for (int i = 0; i < ReferenceStore::kSolarBandCount; ++i)
-        tables.sumRad[size_t(i)] = &store.solarTableAt(i);
-    tables.ratio = &store.solarRatios();
-    tables.tilt = &store.tilt();
-    doc.setCalcTables(tables);
-    doc.calculator().fillRoofProfiles(&store.roofSun(), &store.roofShade());
-    doc.calculator().fillWallProfiles(&store.wallLight(), &store.wallMedium(), &store.wallHeavy());
+    // The calculation reads the tables through pointers; a store that loads on demand reads them
+    // when a project first needs them (the band's solar tables when the band is first used), and
+    // the equivalent-temperature profiles are taken again from what was read.
+    const auto bind = [&store, &doc] {
+        CalcTables tables;
+        const auto solar = store.solarTablesAsTheyStand();
+        for (int i = 0; i < ReferenceStore::kSolarBandCount; ++i)
+            tables.sumRad[size_t(i)] = solar[size_t(i)];
+        tables.ratio = &store.solarRatios();
+        tables.tilt = &store.tilt();
+        doc.setCalcTables(tables);
+        doc.calculator().fillRoofProfiles(&store.roofSun(), &store.roofShade());
+        doc.calculator().fillWallProfiles(&store.wallLight(), &store.wallMedium(), &store.wallHeavy());
+    };
+    doc.prepareCalcTables = [&store, bind](int band) {
+        if (store.prepareCalculation(HeatGainCalculator::solarTablesOfBand(band)))
+            bind();
+    };
+    // a store opened whole has every table now
+    if (store.isOwnerOpened(ReferenceOwner::SolarRatios))
+        bind();
 
     doc.loadPeople = [&store](int activity, Table &peopleSet) {
         if (!store.loadPeople(activity))

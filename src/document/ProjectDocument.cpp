@@ -134,6 +134,7 @@ void ProjectDocument::setCalcTables(const CalcTables &tables)
 {
     CalcTables t = tables;
     t.people = &PeopleSet;
+    t.peopleLoaded = m_calc->tables().peopleLoaded;   // the activity's table stays as it was loaded
     m_calc->tables() = t;
 }
 
@@ -343,6 +344,9 @@ bool ProjectDocument::LoadProject(const QString &FileName)
     RoomQuery.disableControls();
     RoomQuery.cancel();
     ProjectData = values;
+    // the current room is shown (and calculated) below, before the band's solar heat is taken
+    if (prepareCalcTables)
+        prepareCalcTables(ProjectData.CShirota);
     for (std::size_t i = 0; i < tables.size(); ++i)
         tables[i].first->adoptLoaded(*loaded[i]);
     if (EtazhDataSet.masterField().isEmpty())
@@ -500,6 +504,8 @@ void ProjectDocument::copyCityValues(const Table &cities)
 
 void ProjectDocument::loadSolarTables()
 {
+    if (prepareCalcTables)
+        prepareCalcTables(ProjectData.CShirota);
     m_calc->TP_DoLoadSumArray(ProjectData.CShirota);
     // told once for each set of tables the project cannot do without
     const QStringList missing = m_calc->missingSolarTables();

@@ -52,6 +52,10 @@ public:
     void setCalcTables(const CalcTables &tables);
     // Loads the people table of activity 0..3 into PeopleSet; false if it could not be loaded.
     std::function<bool(int activity, Table &peopleSet)> loadPeople;
+    // Makes ready the reference tables the calculation of a project at latitude band `band`
+    // reads (they load when a project first needs them); called before a project's rooms are
+    // calculated with the band's climate.
+    std::function<void(int band)> prepareCalcTables;
     // Loads PeopleSet for the activity of the current RoomQuery row (as the activity choice does).
     void loadPeopleForCurrentRoom();
 

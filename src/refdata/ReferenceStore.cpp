@@ -94,7 +94,8 @@ void ReferenceStore::setWindSpeed(double v)
 
 void ReferenceStore::recomputeConstructions(ReferenceTable &catalog)
 {
-    if (catalog.controlsDisabled())
+    // a catalog not loaded yet computes its coefficients when it is
+    if (catalog.loadState() == ReferenceTable::LoadState::Unbound || catalog.controlsDisabled())
         return;
     // K_TP is calculated when read: the views are told once that every row changed
     catalog.disableControls();
@@ -125,8 +126,25 @@ ReferenceTable *ReferenceStore::solarTable(int band)
 {
     for (int i = 0; i < kSolarBandCount; ++i)
         if (ReferenceLayouts::kSolarBands[i] == band)
-            return m_sumRad[size_t(i)].get();
+            return &solarTableAt(i);
     return nullptr;
+}
+
+std::array<ReferenceTable *, ReferenceStore::kSolarBandCount> ReferenceStore::solarTablesAsTheyStand() const
+{
+    std::array<ReferenceTable *, kSolarBandCount> out{};
+    for (int i = 0; i < kSolarBandCount; ++i)
+        out[size_t(i)] = m_sumRad[size_t(i)].get();
+    return out;
+}
+
+ReferenceTable *ReferenceStore::owned(ReferenceOwner owner, const std::unique_ptr<ReferenceTable> &table) const
+{
+    // asking for a table is what loads it: the store stays the same to its users, only earlier
+    // or later filled
+    if (m_onDemand && m_open && !m_ownerOpened[size_t(owner)])
+        const_cast<ReferenceStore *>(this)->openOwner(owner);
+    return table.get();
 }
 
 // ---- Loading ------------------------------------------------------------------------------------
@@ -240,46 +258,137 @@ void ReferenceStore::open()
 {
     m_reports.clear();
     m_open = true;
-    // main window: PeopleSet of the first activity
-    loadPeople(0);
-    // new project: its own copy of the cities
-    openKeptReported(*m_newProjCities, ReferenceOwner::NewProject);
-    openKeptReported(*m_ratios, ReferenceOwner::SolarRatios);
-    for (auto &t : m_sumRad)
-        if (!loadOnceReported(*t, ReferenceOwner::SolarTables))
-            break;
-    openKeptReported(*m_templates, ReferenceOwner::FloorTemplates);
-    openKeptReported(*m_newRoomNames, ReferenceOwner::NewRoom);
-    openKeptReported(*m_roofs, ReferenceOwner::Roofs);
-    QStringList missingWalls;
-    for (auto &t : m_wall) {
-        if (!openKeptReported(*t, ReferenceOwner::WallProfiles))
-            break;
-        // a missing profile file opens as an empty table, which the walls of its class cannot use
-        if (t->loadState() == ReferenceTable::LoadState::Missing)
-            missingWalls << QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(t->sourcePath()));
+    m_onDemand = false;
+    m_ownerOpened.fill(false);
+    m_solarTried.fill(false);
+    for (int o = 0; o < kReferenceOwnerCount; ++o)
+        openOwner(ReferenceOwner(o));
+}
+
+void ReferenceStore::openOnDemand()
+{
+    m_reports.clear();
+    m_open = true;
+    m_onDemand = true;
+    m_ownerOpened.fill(false);
+    m_solarTried.fill(false);
+}
+
+bool ReferenceStore::loadSolar(int index)
+{
+    // a solar table is read once in the run, for the project's band or with all of them for their
+    // dialog, and its failure told once
+    if (m_solarTried[size_t(index)])
+        return m_sumRad[size_t(index)]->loadState() != ReferenceTable::LoadState::Failed;
+    m_solarTried[size_t(index)] = true;
+    return loadOnceReported(*m_sumRad[size_t(index)], ReferenceOwner::SolarTables);
+}
+
+void ReferenceStore::openOwner(ReferenceOwner owner)
+{
+    m_ownerOpened[size_t(owner)] = true;
+    switch (owner) {
+    case ReferenceOwner::MainWindow:
+        // PeopleSet of the first activity, unless a room's activity already chose one
+        if (m_peopleActivity < 0 || !m_onDemand)
+            loadPeople(0);
+        break;
+    case ReferenceOwner::NewProject:
+        openKeptReported(*m_newProjCities, owner);   // its own copy of the cities
+        break;
+    case ReferenceOwner::SolarRatios:
+        openKeptReported(*m_ratios, owner);
+        break;
+    case ReferenceOwner::SolarTables:
+        for (int i = 0; i < kSolarBandCount; ++i)
+            if (!loadSolar(i))
+                break;
+        break;
+    case ReferenceOwner::FloorTemplates:
+        openKeptReported(*m_templates, owner);
+        break;
+    case ReferenceOwner::NewRoom:
+        openKeptReported(*m_newRoomNames, owner);
+        break;
+    case ReferenceOwner::Roofs:
+        openKeptReported(*m_roofs, owner);
+        break;
+    case ReferenceOwner::WallProfiles: {
+        QStringList missingWalls;
+        for (auto &t : m_wall) {
+            if (!openKeptReported(*t, owner))
+                break;
+            // a missing profile file opens as an empty table, which the walls of its class cannot use
+            if (t->loadState() == ReferenceTable::LoadState::Missing)
+                missingWalls << QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(t->sourcePath()));
+        }
+        if (!missingWalls.isEmpty())
+            reportByMessage(owner, QStringLiteral("Не найдены таблицы эквивалентных температур стен: %1.")
+                                       .arg(missingWalls.join(QStringLiteral(", "))));
+        break;
     }
-    if (!missingWalls.isEmpty())
-        reportByMessage(ReferenceOwner::WallProfiles,
-                        QStringLiteral("Не найдены таблицы эквивалентных температур стен: %1.")
-                            .arg(missingWalls.join(QStringLiteral(", "))));
-    if (loadOnceReported(*m_roofSun, ReferenceOwner::RoofProfiles))
-        loadOnceReported(*m_roofShade, ReferenceOwner::RoofProfiles);
-    openKeptReported(*m_walls, ReferenceOwner::Walls);
-    openKeptReported(*m_addressBook, ReferenceOwner::AddressBook);
-    openKeptReported(*m_heatSources, ReferenceOwner::HeatSources);
-    openKeptReported(*m_sunProtection, ReferenceOwner::SunProtection);
-    openKeptReported(*m_tilt, ReferenceOwner::Tilt);
-    openKeptReported(*m_glazing, ReferenceOwner::Glazing);
-    openKeptReported(*m_cities, ReferenceOwner::Cities);
-    openKeptReported(*m_roomNames, ReferenceOwner::RoomNames);
-    openKeptReported(*m_standard, ReferenceOwner::StandardSurfaces);
-    reopenMaterials();
-    openKeptReported(*m_chgCityCities, ReferenceOwner::ChangeCity);
+    case ReferenceOwner::RoofProfiles:
+        if (loadOnceReported(*m_roofSun, owner))
+            loadOnceReported(*m_roofShade, owner);
+        break;
+    case ReferenceOwner::Walls:
+        openKeptReported(*m_walls, owner);
+        break;
+    case ReferenceOwner::AddressBook:
+        openKeptReported(*m_addressBook, owner);
+        break;
+    case ReferenceOwner::HeatSources:
+        openKeptReported(*m_heatSources, owner);
+        break;
+    case ReferenceOwner::SunProtection:
+        openKeptReported(*m_sunProtection, owner);
+        break;
+    case ReferenceOwner::Tilt:
+        openKeptReported(*m_tilt, owner);
+        break;
+    case ReferenceOwner::Glazing:
+        openKeptReported(*m_glazing, owner);
+        break;
+    case ReferenceOwner::Cities:
+        openKeptReported(*m_cities, owner);
+        break;
+    case ReferenceOwner::RoomNames:
+        openKeptReported(*m_roomNames, owner);
+        break;
+    case ReferenceOwner::StandardSurfaces:
+        openKeptReported(*m_standard, owner);
+        break;
+    case ReferenceOwner::Materials:
+        reopenMaterials();
+        break;
+    case ReferenceOwner::ChangeCity:
+        openKeptReported(*m_chgCityCities, owner);   // its own copy of the cities
+        break;
+    }
+}
+
+bool ReferenceStore::prepareCalculation(const std::vector<int> &solarTables)
+{
+    if (!m_open)
+        return false;
+    bool read = false;
+    for (ReferenceOwner o : {ReferenceOwner::SolarRatios, ReferenceOwner::Tilt, ReferenceOwner::RoofProfiles,
+                             ReferenceOwner::WallProfiles})
+        if (!m_ownerOpened[size_t(o)]) {
+            openOwner(o);
+            read = true;
+        }
+    for (int i : solarTables)
+        if (i >= 0 && i < kSolarBandCount && !m_solarTried[size_t(i)]) {
+            loadSolar(i);
+            read = true;
+        }
+    return read;
 }
 
 bool ReferenceStore::reopenKept(ReferenceTable &t, ReferenceOwner owner)
 {
+    m_ownerOpened[size_t(owner)] = true;
     return openKeptReported(t, owner) && t.loadState() == ReferenceTable::LoadState::Loaded;
 }
 
@@ -287,6 +396,7 @@ bool ReferenceStore::reopenMaterials()
 {
     // each table is closed (written back) and opened again; a failure stops the routine and the
     // tables after it keep what they held
+    m_ownerOpened[size_t(ReferenceOwner::Materials)] = true;
     for (auto &t : m_materials)
         if (!openKeptReported(*t, ReferenceOwner::Materials))
             return false;
@@ -332,6 +442,7 @@ const TableLoadReport *ReferenceStore::loadReport(const QString &fileName) const
 
 QString ReferenceStore::glazingStatus() const
 {
+    owned(ReferenceOwner::Glazing, m_glazing);
     if (m_glazing->loadState() == ReferenceTable::LoadState::Loaded)
         return QStringLiteral("Загружен: ") + QDir::toNativeSeparators(m_glazing->sourcePath());
     if (m_glazing->loadState() == ReferenceTable::LoadState::Failed)
@@ -341,6 +452,7 @@ QString ReferenceStore::glazingStatus() const
 
 QString ReferenceStore::cityEditorCaption() const
 {
+    owned(ReferenceOwner::Cities, m_cities);
     if (m_cities->loadState() == ReferenceTable::LoadState::Failed)
         return QStringLiteral("База данных городов - ") + kLoadError;
     return QStringLiteral("Редактирование базы данных городов. Количество городов в базе: ")
@@ -349,6 +461,7 @@ QString ReferenceStore::cityEditorCaption() const
 
 QString ReferenceStore::roomNameEditorCaption() const
 {
+    owned(ReferenceOwner::RoomNames, m_roomNames);
     const QString caption = QStringLiteral("Редактирование базы данных помещений");
     if (m_roomNames->loadState() == ReferenceTable::LoadState::Failed)
         return caption + QStringLiteral(" - Ошибка загрузки списка помещений");

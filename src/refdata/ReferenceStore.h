@@ -1,8 +1,10 @@
 #pragma once
 // ReferenceStore: owns every reference table of Xml_db for the whole run.
 //
-// open() opens the tables owner by owner in the start-up order of the dialogs and reports a
-// table that cannot be loaded the way its owner does: a message through UserPrompt (the wall and
+// open() opens the tables owner by owner in the start-up order of the dialogs; openOnDemand()
+// opens none and each owner's tables load the first time one of them is asked for (the tables the
+// calculation reads through prepareCalculation when a project gets its climate). Either way a
+// table that cannot be loaded is reported the way its owner does: a message through UserPrompt (the wall and
 // roof catalogs; the solar and roof tables with the file error naming the file), a status the
 // owning dialog shows (glazing status bar, city and room-name captions), or nothing. Where an
 // owner loads several tables in a row (solar tables, roof tables, wall profiles, materials), the
@@ -44,6 +46,7 @@ enum class ReferenceOwner {
     Materials,           // TStroyBaseForm
     ChangeCity,          // TChgCityForm: own copy of the cities
 };
+constexpr int kReferenceOwnerCount = int(ReferenceOwner::ChangeCity) + 1;
 
 struct TableLoadReport {
     ReferenceOwner owner;
@@ -94,6 +97,15 @@ public:
 
     // Start-up: every owner in order. Load failures are reported (see above) and recorded.
     void open();
+    // Start-up without loading: each owner's tables load (and report) when first asked for.
+    void openOnDemand();
+    // Loads what the calculation reads and is not loaded yet: the solar ratios, the tilt
+    // coefficients, the equivalent temperatures of roofs and walls, and the solar tables of the
+    // project's band (indices into the bands, two for a band interpolated between them). Returns
+    // true when a table was read.
+    bool prepareCalculation(const std::vector<int> &solarTables);
+    // Whether an owner's tables have been opened (asked for, or all at open()).
+    bool isOwnerOpened(ReferenceOwner owner) const { return m_ownerOpened[size_t(owner)]; }
     // Program end: closes every table; kept tables write themselves back. Returns the tables that
     // could not be saved where they belong (with the place of their copy), together with those of
     // earlier re-opens in this run.
@@ -118,42 +130,46 @@ public:
     QString roomNameEditorCaption() const;
 
     // ---- Tables ---------------------------------------------------------------------------------
-    ReferenceTable &cities() { return *m_cities; }                 // TCityEditForm, read-only
-    ReferenceTable &newProjectCities() { return *m_newProjCities; }
-    ReferenceTable &changeCityCities() { return *m_chgCityCities; }
+    ReferenceTable &cities() { return *owned(ReferenceOwner::Cities, m_cities); }   // TCityEditForm, read-only
+    ReferenceTable &newProjectCities() { return *owned(ReferenceOwner::NewProject, m_newProjCities); }
+    ReferenceTable &changeCityCities() { return *owned(ReferenceOwner::ChangeCity, m_chgCityCities); }
     bool reopenNewProjectCities();   // the dialog re-opens its copy each time it is needed
     bool reopenChangeCityCities();
 
+    // Each table is loaded with its owner's when first asked for (see openOnDemand).
     static constexpr int kSolarBandCount = 9;
     ReferenceTable *solarTable(int band);   // band 24, 32, ... 64; null for any other
-    ReferenceTable &solarTableAt(int index) { return *m_sumRad[size_t(index)]; }   // 0..8
-    ReferenceTable &solarRatios() { return *m_ratios; }
-    ReferenceTable &tilt() { return *m_tilt; }
-    ReferenceTable &roofSun() { return *m_roofSun; }
-    ReferenceTable &roofShade() { return *m_roofShade; }
-    ReferenceTable &wallLight() { return *m_wall[0]; }
-    ReferenceTable &wallMedium() { return *m_wall[1]; }
-    ReferenceTable &wallHeavy() { return *m_wall[2]; }
+    ReferenceTable &solarTableAt(int index) { return *owned(ReferenceOwner::SolarTables, m_sumRad[size_t(index)]); }   // 0..8
+    // The solar tables as they stand, none loaded by asking (the calculation's binding; see
+    // prepareCalculation).
+    std::array<ReferenceTable *, kSolarBandCount> solarTablesAsTheyStand() const;
+    ReferenceTable &solarRatios() { return *owned(ReferenceOwner::SolarRatios, m_ratios); }
+    ReferenceTable &tilt() { return *owned(ReferenceOwner::Tilt, m_tilt); }
+    ReferenceTable &roofSun() { return *owned(ReferenceOwner::RoofProfiles, m_roofSun); }
+    ReferenceTable &roofShade() { return *owned(ReferenceOwner::RoofProfiles, m_roofShade); }
+    ReferenceTable &wallLight() { return *owned(ReferenceOwner::WallProfiles, m_wall[0]); }
+    ReferenceTable &wallMedium() { return *owned(ReferenceOwner::WallProfiles, m_wall[1]); }
+    ReferenceTable &wallHeavy() { return *owned(ReferenceOwner::WallProfiles, m_wall[2]); }
 
-    ReferenceTable &walls() { return *m_walls; }
-    ReferenceTable &roofs() { return *m_roofs; }
-    ReferenceTable &glazing() { return *m_glazing; }
-    ReferenceTable &sunProtection() { return *m_sunProtection; }
-    ReferenceTable &standardSurfaces() { return *m_standard; }
-    ReferenceTable &materials(int group) { return *m_materials[size_t(group - 1)]; }   // 1..5
+    ReferenceTable &walls() { return *owned(ReferenceOwner::Walls, m_walls); }
+    ReferenceTable &roofs() { return *owned(ReferenceOwner::Roofs, m_roofs); }
+    ReferenceTable &glazing() { return *owned(ReferenceOwner::Glazing, m_glazing); }
+    ReferenceTable &sunProtection() { return *owned(ReferenceOwner::SunProtection, m_sunProtection); }
+    ReferenceTable &standardSurfaces() { return *owned(ReferenceOwner::StandardSurfaces, m_standard); }
+    ReferenceTable &materials(int group) { return *owned(ReferenceOwner::Materials, m_materials[size_t(group - 1)]); }   // 1..5
     // The materials dialog re-opens its five tables at each showing (writing back the changes of
     // the previous showing); stops at the first table that fails. Returns true if all loaded.
     bool reopenMaterials();
 
-    ReferenceTable &roomNames() { return *m_roomNames; }           // TRoomNameEditForm
-    ReferenceTable &newRoomNames() { return *m_newRoomNames; }     // TNewRoomForm's copy
+    ReferenceTable &roomNames() { return *owned(ReferenceOwner::RoomNames, m_roomNames); }   // TRoomNameEditForm
+    ReferenceTable &newRoomNames() { return *owned(ReferenceOwner::NewRoom, m_newRoomNames); }   // TNewRoomForm's copy
     bool reopenNewRoomNames();
-    ReferenceTable &floorTemplates() { return *m_templates; }
-    ReferenceTable &addressBook() { return *m_addressBook; }
-    ReferenceTable &heatSources() { return *m_heatSources; }
+    ReferenceTable &floorTemplates() { return *owned(ReferenceOwner::FloorTemplates, m_templates); }
+    ReferenceTable &addressBook() { return *owned(ReferenceOwner::AddressBook, m_addressBook); }
+    ReferenceTable &heatSources() { return *owned(ReferenceOwner::HeatSources, m_heatSources); }
 
     // PeopleSet: one activity's table at a time, re-opened whenever the activity changes.
-    ReferenceTable &peopleSet() { return *m_people; }
+    ReferenceTable &peopleSet() { return *owned(ReferenceOwner::MainWindow, m_people); }
     int peopleActivity() const { return m_peopleActivity; }
     bool loadPeople(int activity);   // false: the file could not be loaded (or is missing)
 
@@ -165,6 +181,10 @@ signals:
 
 private:
     std::unique_ptr<ReferenceTable> make(const QString &fileName);
+    // The table, after its owner's tables were opened if the store opens on demand and they were not.
+    ReferenceTable *owned(ReferenceOwner owner, const std::unique_ptr<ReferenceTable> &table) const;
+    void openOwner(ReferenceOwner owner);
+    bool loadSolar(int index);
     bool openKeptReported(ReferenceTable &t, ReferenceOwner owner);
     bool loadOnceReported(ReferenceTable &t, ReferenceOwner owner);
     void record(ReferenceTable &t, ReferenceOwner owner);
@@ -179,6 +199,9 @@ private:
     QString m_fallback;
     double m_windSpeed = 0;
     bool m_open = false;
+    bool m_onDemand = false;
+    std::array<bool, kReferenceOwnerCount> m_ownerOpened{};
+    std::array<bool, kSolarBandCount> m_solarTried{};   // read (or tried) alone, for a band
     int m_peopleActivity = -1;
     std::vector<TableLoadReport> m_reports;
     std::vector<WriteBackResult> m_problems;

@@ -488,3 +488,61 @@ TEST_F(StoreFixture, IncompleteEquivalentTemperatureTablesAreToldOnceWithTheGain
     store->close();
     EXPECT_EQ(QString::fromUtf8(test::readAll(wall)), wallText) << "a refused table is never written back";
 }
+
+// Opened on demand, the store reads nothing at start; a project's calculation reads only its own
+// tables (the band's solar tables among the nine), a catalog is read when first asked for, a
+// damaged table is told when it is read and once, and closing writes back only what was read.
+TEST_F(StoreFixture, OnDemandReadsEachOwnersTablesWhenFirstAskedForAndWritesBackOnlyThose)
+{
+    copyFolder(realData(), folder());
+    // the 24° band's table is damaged: nobody hears of it while no project is there
+    const QString sumrad24 = QDir(folder()).filePath(QStringLiteral("db_sumrad24.xml"));
+    QFile::remove(sumrad24);
+    test::writeAll(sumrad24, "<DATAPACKET broken");
+    const auto before = snapshot(folder());
+    makeStore();
+    store->openOnDemand();
+    EXPECT_TRUE(store->loadReports().empty());
+
+    // band 36 reads the 32° and 40° tables besides the ratios, tilt and profiles
+    EXPECT_TRUE(store->prepareCalculation({1, 2}));
+    std::set<QString> read;
+    for (const TableLoadReport &r : store->loadReports())
+        read.insert(r.fileName);
+    EXPECT_EQ(read, (std::set<QString>{QStringLiteral("sol_nap_rus.xml"), QStringLiteral("db_ugol_korect.xml"),
+                                       QStringLiteral("db_equalt.xml"), QStringLiteral("db_equalt_ten.xml"),
+                                       QStringLiteral("db_equalT_stena_lite.xml"), QStringLiteral("db_equalT_stena_mid.xml"),
+                                       QStringLiteral("db_equalT_stena_hard.xml"), QStringLiteral("db_sumrad32.xml"),
+                                       QStringLiteral("db_sumrad40.xml")}));
+    EXPECT_GT(store->solarTablesAsTheyStand()[1]->rowCount(), 0);
+    EXPECT_EQ(store->solarTablesAsTheyStand()[0]->loadState(), ReferenceTable::LoadState::Unbound);
+    EXPECT_FALSE(store->prepareCalculation({1, 2})) << "nothing more to read";
+    EXPECT_TRUE(prompt.messages.empty());
+
+    // a catalog loads with its first use, as it would at start
+    EXPECT_EQ(store->loadReport(QStringLiteral("db_tip_stenycomposit.xml")), nullptr);
+    EXPECT_GT(store->walls().rowCount(), 0);
+    EXPECT_NE(store->loadReport(QStringLiteral("db_tip_stenycomposit.xml")), nullptr);
+    EXPECT_EQ(store->loadReport(QStringLiteral("db_tip_krovcomposit.xml")), nullptr);
+
+    // the 24° band: its damage is told when a project there needs it, and once; the solar dialog
+    // reading all nine tells nothing again
+    store->prepareCalculation({0});
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_TRUE(prompt.lastText().contains(QStringLiteral("db_sumrad24.xml")));
+    store->solarTableAt(4);
+    EXPECT_EQ(prompt.messages.size(), 1u);
+
+    // an edit of a catalog that was read is written back; tables never read are not written
+    ReferenceTable &walls = store->walls();
+    walls.first();
+    walls.edit();
+    walls.setValue(0, walls.value(0).toString() + QStringLiteral(" (правка)"));
+    walls.post();
+    store->close();
+    const auto after = snapshot(folder());
+    for (const auto &[name, bytes] : before)
+        if (name != QStringLiteral("db_tip_stenycomposit.xml"))
+            EXPECT_EQ(after.at(name), bytes) << name.toStdString();
+    EXPECT_NE(after.at(QStringLiteral("db_tip_stenycomposit.xml")), before.at(QStringLiteral("db_tip_stenycomposit.xml")));
+}

@@ -697,10 +697,10 @@ TEST_F(CatalogDialogsTest, DamagedWallCatalogOpensReadOnlyAndIsNotOverwritten)
     }
     const QByteArray hash = fileHash(path);
     makeWindow();
-    ASSERT_FALSE(prompt.messages.empty());
-    EXPECT_EQ(prompt.messages.front().text, u("Ошибка загрузки базы данных\r\n"));
-    EXPECT_EQ(prompt.messages.front().caption, u("Ошибка"));
-    dialogs.push_back([](QDialog &d) {
+    // the catalog is read, and its damage told, when its dialog first opens
+    EXPECT_TRUE(prompt.messages.empty());
+    dialogs.push_back([this](QDialog &d) {
+        EXPECT_EQ(prompt.messages.size(), 1u);
         auto &f = dynamic_cast<TStenyForm &>(d);
         EXPECT_FALSE(f.addButton()->isEnabled());
         EXPECT_FALSE(f.editButton()->isEnabled());
@@ -709,6 +709,12 @@ TEST_F(CatalogDialogsTest, DamagedWallCatalogOpensReadOnlyAndIsNotOverwritten)
         return int(QDialog::Accepted);
     });
     trigger("Action6");
+    ASSERT_FALSE(prompt.messages.empty());
+    EXPECT_EQ(prompt.messages.front().text, u("Ошибка загрузки базы данных\r\n"));
+    EXPECT_EQ(prompt.messages.front().caption, u("Ошибка"));
+    dialogs.push_back([](QDialog &) { return int(QDialog::Rejected); });
+    trigger("Action6");
+    EXPECT_EQ(prompt.messages.size(), 1u) << "told once";
     window.reset();
     EXPECT_EQ(fileHash(path), hash);
 }

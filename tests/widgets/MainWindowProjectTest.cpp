@@ -8,6 +8,8 @@
 #include "app/ProjectTab.h"
 #include "app/RoomEditor.h"
 #include "platform/Rounding.h"
+#include "refdata/ReferenceStore.h"
+#include "calc/HeatGainCalculator.h"
 #include "model/widgets/BuildingTreeView.h"
 #include "model/widgets/CityPicker.h"
 #include "calc/widgets/ElementChart.h"
@@ -139,6 +141,30 @@ TEST_F(MainWindowProjectTest, NewProjectFloorAndRoomDriveTreePanelsAndEnabling)
     EXPECT_EQ(window->statusPanelText(5), QString());
     EXPECT_EQ(window->treeMenu(), window->floorMenu());
     EXPECT_EQ(rooms().value("R_PARENT").toInt(), 0);
+}
+
+// Start-up builds no dialog and reads no reference table; a new project reads what its calculation
+// needs (the Moscow band's solar table, not the other eight); a dialog is made when its command
+// first runs and kept for the next time.
+TEST_F(MainWindowProjectTest, DialogsAndReferenceTablesAreMadeAndReadOnFirstUse)
+{
+    makeWindow();
+    EXPECT_TRUE(window->findChildren<QDialog *>().isEmpty());
+    EXPECT_TRUE(window->store().loadReports().empty());
+    newProject("моск", false);
+    auto *form = window->findChild<TNewProjForm *>();
+    ASSERT_NE(form, nullptr);
+    int solar = 0;
+    for (const TableLoadReport &r : window->store().loadReports())
+        solar += r.fileName.startsWith(QStringLiteral("db_sumrad"));
+    EXPECT_EQ(solar, 1);
+    EXPECT_NE(window->store().loadReport(QStringLiteral("db_sumrad56.xml")), nullptr);
+    EXPECT_EQ(window->store().loadReport(QStringLiteral("db_tip_stenycomposit.xml")), nullptr);
+    EXPECT_GT(doc().calculator().tables().tilt->rowCount(), 0);
+    EXPECT_TRUE(prompt.messages.empty());
+    newProject("сочи", false);
+    EXPECT_EQ(window->findChildren<TNewProjForm *>().size(), 1);
+    EXPECT_EQ(window->newProjectForm(), form);
 }
 
 TEST_F(MainWindowProjectTest, SaveAsCloseAndReopenShowTheSameTree)

@@ -733,6 +733,7 @@ TEST_F(ReferenceEditorsTest, DamagedAddressBookTakesNoRowAndIsNotOverwritten)
 TEST_F(ReferenceEditorsTest, LightWallEditReachesTheNorthWallProfileFromTheNextStartOn)
 {
     makeWindow();
+    newProject("моск");   // the profiles are taken when a project first needs them
     ReferenceTable &light = store().wallLight();
     int north = -1;
     for (int r = 0; r < light.rowCount(); ++r)
@@ -758,5 +759,6 @@ TEST_F(ReferenceEditorsTest, LightWallEditReachesTheNorthWallProfileFromTheNextS
 
     window.reset();
     makeWindow();
+    newProject("моск");
     EXPECT_DOUBLE_EQ(doc().CalcState.wallProfile(MassClass::Light, 0)[8], was + 5);
 }
