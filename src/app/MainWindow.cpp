@@ -162,11 +162,7 @@ MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
         showProjectTabs(false);
         m_panels[2]->clear();   // no project, no building total
     });
-    Table &rooms = m_doc->RoomQuery;
-    connect(&rooms, &Table::currentChanged, this, &MainWindow::onRoomQueryChanged);
-    connect(&rooms, &Table::fieldChanged, this, &MainWindow::onRoomQueryChanged);
-    connect(&rooms, &Table::rowsChanged, this, &MainWindow::refreshTotal);
-    connect(&rooms, &Table::rowsChanged, this, &MainWindow::refreshBuildingCommands);
+    connectRoomQuery();
     Table &project = m_doc->QueryProjectData;
     connect(&project, &Table::currentChanged, this, &MainWindow::onProjectDataChanged);
     connect(&project, &Table::fieldChanged, this, &MainWindow::onProjectDataChanged);
@@ -290,12 +286,12 @@ void MainWindow::createActions()
 // current (the editor is hidden then).
 QString MainWindow::nameBox() const
 {
-    return m_roomEditor && m_doc->isRoomCurrent() ? m_roomEditor->nameBoxText() : QString();
+    return m_roomEditor.ifMade() && m_doc->isRoomCurrent() ? m_roomEditor->nameBoxText() : QString();
 }
 
 QString MainWindow::numberBox() const
 {
-    return m_roomEditor && m_doc->isRoomCurrent() ? m_roomEditor->numberBoxText() : QString();
+    return m_roomEditor.ifMade() && m_doc->isRoomCurrent() ? m_roomEditor->numberBoxText() : QString();
 }
 
 void MainWindow::setHandler(const QString &name, std::function<void()> handler)
@@ -520,15 +516,14 @@ void MainWindow::createCentralWidget()
     m_roomPanel->setObjectName(QStringLiteral("RoomEditorPanel"));
     static_cast<QFrame *>(m_roomPanel)->setFrameShape(QFrame::StyledPanel);
     m_roomPanel->setMinimumWidth(10);
-    auto *panelLayout = new QGridLayout(m_roomPanel);
+    m_roomPanelLayout = new QGridLayout(m_roomPanel);
     auto *caption = new QLabel(QStringLiteral("Kelvara 1.2"), m_roomPanel);
     caption->setObjectName(QStringLiteral("RoomEditorCaption"));
     caption->setAlignment(Qt::AlignCenter);
-    m_roomEditor = new RoomEditor(*m_doc, m_prompt, m_roomPanel);
-    m_roomEditor->setVisible(false);
-    m_roomTabs = m_roomEditor->tabs();
-    panelLayout->addWidget(caption, 0, 0);
-    panelLayout->addWidget(m_roomEditor, 0, 0);
+    m_roomPanelLayout->addWidget(caption, 0, 0);
+    // The editor itself is made when a room is first current: a project opens with its floors
+    // shown and no room chosen, so start-up builds none of its pages and charts.
+    m_roomEditor.setMaker([this] { return makeRoomEditor(); });
 
     m_splitter->addWidget(m_tree);
     m_splitter->addWidget(m_roomPanel);
@@ -542,6 +537,38 @@ void MainWindow::createCentralWidget()
     m_tabs->setCurrentWidget(roomsPage);
 
     setCentralWidget(m_tabs);
+}
+
+// The window follows the rooms' table after the room editor and its boxes do (they show the new
+// row before the window calculates it): connected again when the editor is made.
+void MainWindow::connectRoomQuery()
+{
+    Table &rooms = m_doc->RoomQuery;
+    disconnect(&rooms, nullptr, this, nullptr);
+    connect(&rooms, &Table::currentChanged, this, &MainWindow::onRoomQueryChanged);
+    connect(&rooms, &Table::fieldChanged, this, &MainWindow::onRoomQueryChanged);
+    connect(&rooms, &Table::rowsChanged, this, &MainWindow::refreshTotal);
+    connect(&rooms, &Table::rowsChanged, this, &MainWindow::refreshBuildingCommands);
+}
+
+RoomEditor *MainWindow::makeRoomEditor()
+{
+    auto *editor = new RoomEditor(*m_doc, m_prompt, m_roomPanel);
+    editor->setVisible(false);
+    m_roomPanelLayout->addWidget(editor, 0, 0);
+    if (m_chartLook)
+        editor->applyChartSettings(*m_chartLook);
+    m_catalogs->connectPickers(*editor);
+    connect(editor, &RoomEditor::idChartRequested, m_insight, &InsightCommands::showRoomIdChart);
+    m_cad->connectEditor(*editor);
+    m_references->connectRoomEditor(*editor);
+    connectRoomQuery();
+    return editor;
+}
+
+QTabWidget *MainWindow::roomEditorTabs() const
+{
+    return roomEditor()->tabs();
 }
 
 void MainWindow::createDialogs()
@@ -577,24 +604,20 @@ void MainWindow::createDialogs()
     m_catalogs->connectCommands([this](const QString &name, std::function<void()> handler) {
         setHandler(name, std::move(handler));
     });
-    m_catalogs->connectPickers(*m_roomEditor);
     m_insight = new InsightCommands(*this, *m_doc, m_prompt);
     m_insight->connectCommands([this](const QString &name, std::function<void()> handler) {
         setHandler(name, std::move(handler));
     });
     connect(m_projectTab, &ProjectTab::buildingLoadRequested, m_insight, &InsightCommands::showBuildingLoad);
     connect(m_projectTab, &ProjectTab::buildingIdChartRequested, m_insight, &InsightCommands::showBuildingIdChart);
-    connect(m_roomEditor, &RoomEditor::idChartRequested, m_insight, &InsightCommands::showRoomIdChart);
     m_cad = new CadCommands(*this, *m_doc, m_prompt);
     m_cad->connectCommands([this](const QString &name, std::function<void()> handler) {
         setHandler(name, std::move(handler));
     });
-    m_cad->connectEditor(*m_roomEditor);
     m_references = new ReferenceCommands(*this, windowRunner, *m_doc, *m_store, m_prompt);
     m_references->connectCommands([this](const QString &name, std::function<void()> handler) {
         setHandler(name, std::move(handler));
     });
-    m_references->connectRoomEditor(*m_roomEditor);
     m_references->connectProjectTab(*m_projectTab);
     ServiceHost host;
     host.window = this;
@@ -604,12 +627,14 @@ void MainWindow::createDialogs()
     host.designedCommandLayout = [this] { return designedCommandLayout(); };
     host.applyCommandLayout = [this](const CommandLayout &l) { applyCommandLayout(l); };
     host.applyChartLook = [this](const ChartSettings &look) {
-        if (m_roomEditor)
-            m_roomEditor->applyChartSettings(look);
+        m_chartLook = look;
+        if (RoomEditor *editor = m_roomEditor.ifMade())
+            editor->applyChartSettings(look);
     };
     host.balanceChanged = [this] {
         m_doc->balanceSettings = m_services->settings().balanceSettings();
-        m_roomEditor->showBalanceLine();
+        if (RoomEditor *editor = m_roomEditor.ifMade())
+            editor->showBalanceLine();
     };
     m_services = new ServiceCommands(std::move(host), *m_prompt, m_programFolder, m_options.settingsFile,
                                      m_options.shell);
@@ -672,7 +697,8 @@ void MainWindow::showProjectTabs(bool shown)
 {
     m_tabs->setVisible(shown);
     if (!shown)
-        m_roomEditor->setVisible(false);
+        if (RoomEditor *editor = m_roomEditor.ifMade())
+            editor->setVisible(false);
 }
 
 void MainWindow::loadLayout()
@@ -722,7 +748,8 @@ void MainWindow::onRoomQueryChanged()
         }
     } else {
         setCommandEnabled(QStringLiteral("SingleReportAct"), false);
-        m_roomEditor->setVisible(false);
+        if (RoomEditor *editor = m_roomEditor.ifMade())
+            editor->setVisible(false);
         m_panels[4]->clear();
         m_panels[5]->clear();
         m_treeMenu = m_floorMenu;
@@ -902,7 +929,19 @@ void MainWindow::showEvent(QShowEvent *e)
         const QString path = m_options.arguments.constFirst();
         QTimer::singleShot(0, this, [this, path] { openStartupFile(path); });
     }
-    m_services->windowShown();   // the chart look, then (after the project) the tip of the day
+    m_services->windowShown();   // the chart look
+    // the tip of the day comes over the painted window (and after the project of the command line):
+    // the status bar, always shown, tells when the window first painted
+    statusBar()->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == statusBar() && e->type() == QEvent::Paint) {
+        statusBar()->removeEventFilter(this);
+        QTimer::singleShot(0, m_services, &ServiceCommands::windowPainted);
+    }
+    return QMainWindow::eventFilter(watched, e);
 }
 
 void MainWindow::closeEvent(QCloseEvent *e)

@@ -9,6 +9,7 @@
 // the tables announce: the caption, the enabling of the commands, the status panels, the tabs and
 // which pop-up menu the tree carries. A command without a handler shows as disabled.
 
+#include "calc/widgets/ChartSettings.h"
 #include "platform/FirstUse.h"
 #include "platform/UserPrompt.h"
 #include "services/CommandLayout.h"
@@ -20,9 +21,11 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QDialog;
+class QGridLayout;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -88,8 +91,9 @@ public:
     BuildingTreeView *buildingTree() const { return m_tree; }
     QWidget *roomEditorPanel() const { return m_roomPanel; }
     // The room editor's tabs; shown only while a room is current.
-    QTabWidget *roomEditorTabs() const { return m_roomTabs; }
-    class RoomEditor *roomEditor() const { return m_roomEditor; }
+    // The room editor, made when a room is first current (or when first asked for).
+    QTabWidget *roomEditorTabs() const;
+    class RoomEditor *roomEditor() const { return m_roomEditor.get(); }
     QString nameBox() const;
     QString numberBox() const;
     QString layoutFilePath() const { return m_layoutFile; }
@@ -146,6 +150,7 @@ signals:
 protected:
     bool event(QEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void dragEnterEvent(QDragEnterEvent *e) override;
     void dropEvent(QDropEvent *e) override;
@@ -156,6 +161,8 @@ private:
     void createStatusBar();
     void createCentralWidget();
     void createDialogs();
+    void connectRoomQuery();
+    class RoomEditor *makeRoomEditor();
     void setHandler(const QString &name, std::function<void()> handler);
     QMenu *buildMenu(QMenu *menu, const QStringList &items, int &pos);
 
@@ -196,8 +203,9 @@ private:
     BuildingTreeView *m_tree = nullptr;
     QSplitter *m_splitter = nullptr;
     QWidget *m_roomPanel = nullptr;
-    QTabWidget *m_roomTabs = nullptr;
-    class RoomEditor *m_roomEditor = nullptr;
+    QGridLayout *m_roomPanelLayout = nullptr;
+    FirstUse<class RoomEditor> m_roomEditor;
+    std::optional<ChartSettings> m_chartLook;   // applied to the room editor when it is made
     FirstUse<class GainDiagramDialog> m_diagram;
 
     FirstUse<TNewProjForm> m_newProjForm;

@@ -142,8 +142,12 @@ void ServiceCommands::connectCommands(const HandlerSetter &setHandler)
 void ServiceCommands::windowShown()
 {
     applyChartLook(m_settings->isColor(), m_settings->isSmooth());
+}
+
+void ServiceCommands::windowPainted()
+{
     if (m_settings->isAutoRunTips())
-        QTimer::singleShot(0, this, &ServiceCommands::tipCommand);
+        tipCommand();
 }
 
 void ServiceCommands::applyChartLook(bool colour, bool soft)

@@ -63,8 +63,10 @@ public:
     ~ServiceCommands() override;
 
     void connectCommands(const HandlerSetter &setHandler);
-    // When the main window first shows: the chart look, then the tips if the settings ask for them.
+    // When the main window first shows: the chart look.
     void windowShown();
+    // The window has painted for the first time: the tip of the day, if the settings want it.
+    void windowPainted();
 
     AppSettings &settings() { return *m_settings; }
     DocumentLaunchers &launchers() { return *m_launchers; }

@@ -23,8 +23,12 @@ public:
     // The object, made now if it was not yet.
     T *get() const
     {
-        if (!m_object && m_make)
+        // a maker that asks for its own object while making it gets null, not a second one
+        if (!m_object && m_make && !m_making) {
+            m_making = true;
             m_object = m_make();
+            m_making = false;
+        }
         return m_object;
     }
     T *operator->() const { return get(); }
@@ -43,6 +47,7 @@ public:
 private:
     std::function<T *()> m_make;
     mutable T *m_object = nullptr;
+    mutable bool m_making = false;
 };
 
 } // namespace kelvara

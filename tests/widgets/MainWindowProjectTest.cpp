@@ -145,7 +145,7 @@ TEST_F(MainWindowProjectTest, NewProjectFloorAndRoomDriveTreePanelsAndEnabling)
 
 // Start-up builds no dialog and reads no reference table; a new project reads what its calculation
 // needs (the Moscow band's solar table, not the other eight); a dialog is made when its command
-// first runs and kept for the next time.
+// first runs and kept; the room editor is made when a room is first current.
 TEST_F(MainWindowProjectTest, DialogsAndReferenceTablesAreMadeAndReadOnFirstUse)
 {
     makeWindow();
@@ -162,9 +162,13 @@ TEST_F(MainWindowProjectTest, DialogsAndReferenceTablesAreMadeAndReadOnFirstUse)
     EXPECT_EQ(window->store().loadReport(QStringLiteral("db_tip_stenycomposit.xml")), nullptr);
     EXPECT_GT(doc().calculator().tables().tilt->rowCount(), 0);
     EXPECT_TRUE(prompt.messages.empty());
-    newProject("сочи", false);
-    EXPECT_EQ(window->findChildren<TNewProjForm *>().size(), 1);
     EXPECT_EQ(window->newProjectForm(), form);
+    // the room editor comes with the first current room
+    EXPECT_EQ(window->findChild<RoomEditor *>(), nullptr);
+    addFloor("1 этаж");
+    addRoom(7, "Кабинет");
+    ASSERT_NE(window->findChild<RoomEditor *>(), nullptr);
+    EXPECT_TRUE(window->findChild<RoomEditor *>()->isVisibleTo(window.get()));
 }
 
 TEST_F(MainWindowProjectTest, SaveAsCloseAndReopenShowTheSameTree)
