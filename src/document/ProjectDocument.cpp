@@ -297,33 +297,43 @@ bool ProjectDocument::LoadProject(const QString &FileName)
         std::pair{&QueryProjectData, QStringLiteral("ProjectData")},
         std::pair{&EtazhDataSet, QStringLiteral("EtazhData")}};
     try {
-        TDataFile file(&bytes);
-        // every read scans the records from the start: a file of many thousands of tiny records
-        // would take seconds for the dozen reads of an open
-        if (const int records = file.SectionCount(); records > kMaxProjectRecords)
-            throw DataFileError(QStringLiteral("в файле %1 записей, а в файле проекта их не больше %2")
-                                    .arg(records)
-                                    .arg(kMaxProjectRecords));
-        const int version = file.ReadInteger(kData, QStringLiteral("FileVersion"), 1);
-        if (version != kFileVersion) {
-            ProjectData.FileVersion = version;
-            m_prompt->notify(QStringLiteral("К сожалению, данная версия файла не поддерживается"),
-                             QStringLiteral("Конфликт версий"), PromptIcon::Error);
-            return false;
+        std::array<QByteArray, 3> streams;
+        {
+            TDataFile file(&bytes);
+            // every read scans the records from the start: a file of many thousands of tiny records
+            // would take seconds for the dozen reads of an open
+            if (const int records = file.SectionCount(); records > kMaxProjectRecords)
+                throw DataFileError(QStringLiteral("в файле %1 записей, а в файле проекта их не больше %2")
+                                        .arg(records)
+                                        .arg(kMaxProjectRecords));
+            const int version = file.ReadInteger(kData, QStringLiteral("FileVersion"), 1);
+            if (version != kFileVersion) {
+                ProjectData.FileVersion = version;
+                m_prompt->notify(QStringLiteral("К сожалению, данная версия файла не поддерживается"),
+                                 QStringLiteral("Конфликт версий"), PromptIcon::Error);
+                return false;
+            }
+            values.FileVersion = version;
+            readClimate(file, values);
+            for (std::size_t i = 0; i < tables.size(); ++i) {
+                std::optional<QByteArray> stream = file.ReadData(kDataSet, tables[i].second);
+                if (!stream)
+                    throw TableError(QStringLiteral("В файле нет таблицы %1.").arg(tables[i].second));
+                streams[i] = std::move(*stream);
+            }
         }
-        values.FileVersion = version;
-        readClimate(file, values);
+        // the file's bytes are not needed once its tables are taken out (a large project would
+        // otherwise hold them twice while its rooms are built)
+        bytes = QByteArray();
 
         for (std::size_t i = 0; i < tables.size(); ++i) {
             const auto &[table, name] = tables[i];
-            const std::optional<QByteArray> stream = file.ReadData(kDataSet, name);
-            if (!stream)
-                throw TableError(QStringLiteral("В файле нет таблицы %1.").arg(name));
             // a stream whose fields differ from the project layout counts as damaged
             loaded[i] = std::make_unique<Table>();
             Table &probeTable = *loaded[i];
             try {
-                probeTable.loadFromBytes(*stream, kMaxProjectTableRows);
+                probeTable.loadFromBytes(streams[i], kMaxProjectTableRows);
+                streams[i] = QByteArray();
             } catch (const TableError &e) {
                 throw TableError(QStringLiteral("Таблица %1 повреждена: %2").arg(name, e.message()));
             }

@@ -252,7 +252,12 @@ std::optional<QString> checkStoredValues(const Table &loaded, const Table &layou
             continue;
         const int known = layout.fieldIndex(f.name);
         const FieldDef *declared = known >= 0 ? &layout.fieldDef(known) : nullptr;
-        const auto physical = physicalRange(f.name);
+        std::optional<double> low = declared ? declared->minValue : std::nullopt;
+        std::optional<double> high = declared ? declared->maxValue : std::nullopt;
+        if (const auto physical = physicalRange(f.name)) {
+            low = std::max(low.value_or(physical->first), physical->first);
+            high = std::min(high.value_or(physical->second), physical->second);
+        }
         for (int row = 0; row < loaded.totalRowCount(); ++row) {
             const QVariant v = loaded.valueAt(row, pos);
             if (v.isNull())
@@ -266,12 +271,6 @@ std::optional<QString> checkStoredValues(const Table &loaded, const Table &layou
                 return refuse(QStringLiteral("не является числом"));
             if (f.type == FieldType::AutoInc && d < 1)
                 return refuse(QStringLiteral("вне допустимого диапазона (ключ меньше 1)"));
-            std::optional<double> low = declared ? declared->minValue : std::nullopt;
-            std::optional<double> high = declared ? declared->maxValue : std::nullopt;
-            if (physical) {
-                low = std::max(low.value_or(physical->first), physical->first);
-                high = std::min(high.value_or(physical->second), physical->second);
-            }
             if ((low && d < *low) || (high && d > *high)) {
                 QString span = QStringLiteral("вне допустимого диапазона");
                 if (low && high && *high < std::numeric_limits<double>::max())

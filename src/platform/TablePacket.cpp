@@ -240,6 +240,7 @@ void Table::loadFromBytes(const QByteArray &packet, qint64 maxRows)
         Row row;
         row.id = nextId++;
         row.values.resize(int(fields.size()));
+        QVariant *values = row.values.data();
         for (size_t i = 0; i < fields.size(); ++i) {
             const FieldDef &f = fields[i];
             if (f.isCalculated())
@@ -271,7 +272,7 @@ void Table::loadFromBytes(const QByteArray &packet, qint64 maxRows)
             case FieldType::Bytes:
             case FieldType::Picture: v = r.getBytes(r.get<quint32>()); break;
             }
-            row.values[int(i)] = v;
+            values[i] = std::move(v);
         }
         rows.push_back(std::move(row));
     }
