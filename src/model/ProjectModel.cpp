@@ -260,9 +260,16 @@ std::optional<QString> checkStoredValues(const Table &loaded, const Table &layou
         }
         for (int row = 0; row < loaded.totalRowCount(); ++row) {
             const QVariant v = loaded.valueAt(row, pos);
-            if (v.isNull())
+            // numeric fields hold ints and doubles as read, or nothing
+            double d;
+            if (v.typeId() == QMetaType::Double)
+                d = *static_cast<const double *>(v.constData());
+            else if (v.typeId() == QMetaType::Int)
+                d = *static_cast<const int *>(v.constData());
+            else if (v.isNull())
                 continue;
-            const double d = v.toDouble();
+            else
+                d = v.toDouble();
             const auto refuse = [&](const QString &why) {
                 return QStringLiteral("%1: поле %2 = %3 %4")
                     .arg(rowCaption(loaded, tableName, row), f.name, formatGeneral(d, c), why);
