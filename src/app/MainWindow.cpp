@@ -496,7 +496,10 @@ void MainWindow::createCentralWidget()
     m_splitter->setChildrenCollapsible(false);
 
     m_treeModel = new BuildingTreeModel(m_doc->RoomQuery, this);
-    m_treeModel->setNodeIcons(style()->standardIcon(QStyle::SP_FileIcon), style()->standardIcon(QStyle::SP_DirIcon));
+    // the icons of the commands "Новый проект" and "База данных строительных материалов" (the style
+    // reads every size of an icon's images each time it is asked for one)
+    m_treeModel->setNodeIcons(action(QStringLiteral("NewProjAction"))->icon(),
+                              action(QStringLiteral("StroyBaseEdit"))->icon());
     m_tree = new BuildingTreeView(m_treeModel, m_splitter);
     m_tree->setMinimumWidth(10);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
