@@ -4,14 +4,18 @@
 #include "document/ProjectDocument.h"
 #include "refdata/ReferenceStore.h"
 
+#include <memory>
+
 namespace kelvara {
 
 void bindCalculation(ReferenceStore &store, ProjectDocument &doc)
 {
     // The calculation reads the tables through pointers; a store that loads on demand reads them
-    // when a project first needs them (the band's solar tables when the band is first used), and
-    // the equivalent-temperature profiles are taken again from what was read.
-    const auto bind = [&store, &doc] {
+    // when a project first needs them (the band's solar tables when the band is first used). The
+    // equivalent-temperature profiles are taken once per run, when their tables are first there
+    // (an edit of them in their dialog counts from the next start on).
+    auto profilesTaken = std::make_shared<bool>(false);
+    const auto bind = [&store, &doc, profilesTaken] {
         CalcTables tables;
         const auto solar = store.solarTablesAsTheyStand();
         for (int i = 0; i < ReferenceStore::kSolarBandCount; ++i)
@@ -19,12 +23,16 @@ void bindCalculation(ReferenceStore &store, ProjectDocument &doc)
         tables.ratio = &store.solarRatios();
         tables.tilt = &store.tilt();
         doc.setCalcTables(tables);
+        if (*profilesTaken)
+            return;
+        *profilesTaken = true;
         doc.calculator().fillRoofProfiles(&store.roofSun(), &store.roofShade());
         doc.calculator().fillWallProfiles(&store.wallLight(), &store.wallMedium(), &store.wallHeavy());
     };
     doc.prepareCalcTables = [&store, bind](int band) {
-        if (store.prepareCalculation(HeatGainCalculator::solarTablesOfBand(band)))
-            bind();
+        // bound again each time: the tables may have been read already by their dialogs
+        store.prepareCalculation(HeatGainCalculator::solarTablesOfBand(band));
+        bind();
     };
     // a store opened whole has every table now
     if (store.isOwnerOpened(ReferenceOwner::SolarRatios))
