@@ -117,11 +117,16 @@ RoomEditor::RoomEditor(ProjectDocument &doc, UserPrompt *prompt, QWidget *parent
     m_tabs->setCornerWidget(m_idChartButton, Qt::TopRightCorner);
     layout->addWidget(balanceRow);
     connect(m_idChartButton, &QPushButton::clicked, this, &RoomEditor::idChartRequested);
-    // a post writes several result fields one by one: the line follows them once, afterwards
+    // a post writes several result fields one by one: the pie and the line follow them once,
+    // afterwards
     m_peakLater = new QTimer(this);
     m_peakLater->setSingleShot(true);
     m_peakLater->setInterval(0);
-    connect(m_peakLater, &QTimer::timeout, this, &RoomEditor::showPeakLine);
+    connect(m_peakLater, &QTimer::timeout, this, [this] {
+        if (m_piePending)
+            showPie();
+        showPeakLine();
+    });
     connect(m_tabs, &QTabWidget::currentChanged, this, &RoomEditor::onTabChanged);
 
     // The calculation redraws the element charts and fills the result boxes through these.
@@ -1031,6 +1036,7 @@ void RoomEditor::roomRowChanged()
     m_floor->showValue();
     if (!m_doc->isRoomCurrent()) {
         m_peakLater->stop();
+        m_piePending = false;
         m_peakLine->clear();
         showBalanceLine();
         return;   // a floor row: the pie keeps the last room's slices
@@ -1052,13 +1058,21 @@ void RoomEditor::fieldOfRowChanged(int pos)
     if (!m_doc || !m_doc->isRoomCurrent())
         return;
     if (room().fieldDef(pos).name.startsWith(QLatin1String("RES_"))) {
-        showPie();
+        m_piePending = true;
         m_peakLater->start();
     }
 }
 
+GainPieChart *RoomEditor::pieChart() const
+{
+    if (m_piePending)
+        const_cast<RoomEditor *>(this)->showPie();
+    return m_pie;
+}
+
 void RoomEditor::showPie()
 {
+    m_piePending = false;
     const Table &r = room();
     auto v = [&r](const char *f) { return r.value(QString::fromLatin1(f)).toDouble(); };
     try {

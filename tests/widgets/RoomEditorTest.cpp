@@ -576,8 +576,9 @@ TEST_F(EditorFixture, ResultsFollowOnlyStoredValuesWhileARefusedAreaIsTyped)
     leave(area);
     const double lamp50 = field("RES_LAMP");
     ASSERT_GT(lamp50, 0);
-    const QPieSeries *pie = editor->pieChart()->series();
-    ASSERT_NE(pie, nullptr);
+    // the pie follows a post's result fields once they are all written: read through the editor,
+    // which lets it catch up
+    auto pieSlice = [this](int i) { return editor->pieChart()->series()->slices().at(i)->value(); };
 
     prompt.messages.clear();
     enter(area);
@@ -587,7 +588,7 @@ TEST_F(EditorFixture, ResultsFollowOnlyStoredValuesWhileARefusedAreaIsTyped)
         const double stored = field("R_AREA");
         EXPECT_DOUBLE_EQ(field("RES_LAMP"), HeatGainCalculator::lampOf(doc.RoomQuery)) << area->text().toStdString();
         EXPECT_EQ(text("Edit14"), formatGeneral(field("RES_LAMP"), area->locale())) << area->text().toStdString();
-        EXPECT_DOUBLE_EQ(pie->slices().at(4)->value(), field("RES_LAMP")) << area->text().toStdString();
+        EXPECT_DOUBLE_EQ(pieSlice(4), field("RES_LAMP")) << area->text().toStdString();
         EXPECT_TRUE(stored == 50 || stored <= 5000) << stored;
     }
     EXPECT_EQ(area->text(), u("99999999")) << "every digit stays in the box";
@@ -598,7 +599,7 @@ TEST_F(EditorFixture, ResultsFollowOnlyStoredValuesWhileARefusedAreaIsTyped)
     EXPECT_EQ(area->text(), u("50"));
     EXPECT_DOUBLE_EQ(field("RES_LAMP"), lamp50);
     EXPECT_EQ(text("Edit14"), formatGeneral(lamp50, area->locale()));
-    EXPECT_DOUBLE_EQ(pie->slices().at(4)->value(), lamp50);
+    EXPECT_DOUBLE_EQ(pieSlice(4), lamp50);
     EXPECT_DOUBLE_EQ(field("RES_ITOG"), lamp50 + field("RES_PEOPLE") + field("RES_OKNO") + field("RES_STENA") +
                                             field("RES_KROVLJA") + field("RES_VOZDUX") + field("RES_DRUGOE"));
 }
