@@ -65,7 +65,11 @@ public:
 
     // The chart and its series with the last profile drawn.
     QChart *chart() const;
-    QChartView *chartView() const { return m_view; }
+    QChartView *chartView() const
+    {
+        drawPending();
+        return m_view;
+    }
     QLineSeries *series() const;
     // The chart menu, for tests and for the editor's own additions.
     QMenu *menu() const { return m_menu; }
