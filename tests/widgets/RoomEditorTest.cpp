@@ -665,3 +665,45 @@ TEST_F(EditorFixture, ASizeTypedIntoAGroupOfNoWindowsCountsOneWindow)
     leave(height);
     EXPECT_EQ(doc.RoomQuery.value("R_OKNO1_NUM").toInt(), 2);
 }
+
+// The row under the pages spans the editor at any width, and shows each line whole, the balance
+// line after the peak line, as the lines change from room to room and back from a floor.
+TEST_F(EditorFixture, LinesUnderThePagesSpanTheEditorAndShowWhole)
+{
+    addRoom(101);
+    southWindow(1.5);
+    addRoom(102);
+    QLabel *peak = editor->peakLine();
+    QLabel *balance = editor->balanceLine();
+    auto *row = find<QWidget>("BalanceRow");
+    int roomRowHeight = 0;
+    for (int width : {1090, 1240}) {
+        editor->resize(width, 640);
+        for (int n : {101, 102, 0, 101}) {
+            if (n)
+                select(n);
+            else
+                ASSERT_TRUE(doc.RoomQuery.locate("R_INC", floorKey, false, false));
+            QApplication::processEvents();
+            const QString what = QStringLiteral("%1 at %2").arg(n).arg(width);
+            const QRect r(row->mapTo(editor.get(), QPoint(0, 0)), row->size());
+            EXPECT_EQ(r.left(), 0) << what.toStdString();
+            EXPECT_EQ(r.width(), editor->width()) << what.toStdString();
+            EXPECT_EQ(r.bottom(), editor->height() - 1) << what.toStdString();
+            EXPECT_GE(r.height(), peak->sizeHint().height()) << what.toStdString();
+            if (!n) {
+                EXPECT_TRUE(peak->text().isEmpty());
+                continue;
+            }
+            ASSERT_FALSE(peak->text().isEmpty());
+            ASSERT_FALSE(balance->text().isEmpty());
+            EXPECT_GE(peak->width(), peak->sizeHint().width()) << what.toStdString();
+            EXPECT_GE(balance->x(), peak->geometry().right() + 18) << what.toStdString();
+            EXPECT_GE(balance->width(), balance->sizeHint().width()) << what.toStdString();
+            EXPECT_LE(balance->geometry().right(), row->width()) << what.toStdString();
+            if (!roomRowHeight)
+                roomRowHeight = r.height();
+            EXPECT_EQ(r.height(), roomRowHeight) << what.toStdString();
+        }
+    }
+}
