@@ -36,6 +36,7 @@ void BuildingTotal::onRowsChanged()
     if (posting && m_rooms.rowCount() == int(m_parts.size()) && row >= 0 && row < int(m_parts.size())
         && m_parts[size_t(row)].id == m_rooms.bookmark() && m_rooms.bookmarkAt(row) == m_rooms.bookmark()) {
         m_parts[size_t(row)] = partAt(row);
+        m_total.reset();
         return;
     }
     m_valid = false;
@@ -73,6 +74,9 @@ BuildingTotal::Part BuildingTotal::partAt(int viewRow) const
 
 std::optional<double> BuildingTotal::total()
 {
+    // a change of the filter, the link or the rows tells its rows, so the record is then not valid
+    if (m_valid && m_total)
+        return *m_total;
     if (!readFields()) {
         m_valid = false;
         return HeatGainCalculator::buildingTotal(m_rooms);
@@ -97,11 +101,14 @@ std::optional<double> BuildingTotal::total()
             sum += static_cast<long double>(p.values[size_t(i)]);
             any = true;
         }
-        if (!any)
+        if (!any) {
+            m_total = std::optional<double>();
             return std::nullopt;
+        }
         total += static_cast<double>(sum);
     }
-    return double(roundHalfEven(total, 2));
+    m_total = std::optional<double>(double(roundHalfEven(total, 2)));
+    return *m_total;
 }
 
 std::optional<QString> BuildingTotal::status(const QLocale &locale)

@@ -48,6 +48,8 @@ private:
     std::array<int, kParts> m_fields{};
     std::vector<Part> m_parts;
     bool m_valid = false;
+    // the total of the parts as they are (asked for at each notification of a post)
+    std::optional<std::optional<double>> m_total;
     // The row left the edit state: the rows' change that follows is the post of the current row.
     bool m_posting = false;
     TableState m_lastState = TableState::Inactive;
