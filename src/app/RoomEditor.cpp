@@ -1105,6 +1105,8 @@ GainPieChart *RoomEditor::pieChart() const
 void RoomEditor::showPie()
 {
     m_piePending = false;
+    if (!m_doc)
+        return;
     const Table &r = room();
     auto v = [&r](const char *f) { return r.value(QString::fromLatin1(f)).toDouble(); };
     try {

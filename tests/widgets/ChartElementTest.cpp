@@ -381,7 +381,7 @@ TEST(ChartPie, SevenSlicesInOrderWithTheirColoursAndTheLargestPulledOut)
     EXPECT_EQ(pie.legendText(0), "Окна 36,4%");   // 1200 of 3300, Russian decimal comma
     EXPECT_EQ(pie.sliceHint(3), "Люди: 800 Вт (24,2%)");
 
-    // a new room rebuilds the slices; the largest moves
+    // a new room's gains: the largest slice moves
     pie.setGains(100, 200, 0, 0, 50, 0, 0);
     ASSERT_EQ(s->count(), 7);
     EXPECT_FALSE(s->slices().at(0)->isExploded());
