@@ -707,3 +707,23 @@ TEST_F(EditorFixture, LinesUnderThePagesSpanTheEditorAndShowWhole)
         }
     }
 }
+
+// A result field written while the row is being edited reaches the pie by itself once the events
+// have run (several fields of one post are drawn once), and the pie is not left behind when read
+// at once.
+TEST_F(EditorFixture, PieFollowsAResultFieldWrittenDuringAnEdit)
+{
+    addRoom(101);
+    select(101);
+    QPieSeries *pie = editor->pieChart()->series();
+    Table &r = doc.RoomQuery;
+    r.edit();
+    r.setValue("RES_LAMP", 123.0);
+    r.setValue("RES_DRUGOE", 45.0);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(pie->slices().at(4)->value(), 123.0);
+    EXPECT_DOUBLE_EQ(pie->slices().at(6)->value(), 45.0);
+    r.setValue("RES_LAMP", 7.0);
+    EXPECT_DOUBLE_EQ(editor->pieChart()->series()->slices().at(4)->value(), 7.0);
+    r.cancel();
+}
