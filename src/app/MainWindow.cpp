@@ -11,6 +11,7 @@
 #include "app/ServiceCommands.h"
 #include "calc/widgets/ChartSettings.h"
 #include "calc/widgets/GainDiagramDialog.h"
+#include "calc/BuildingTotal.h"
 #include "calc/HeatGainCalculator.h"
 #include "document/ProjectDocument.h"
 #include "model/widgets/BuildingTreeModel.h"
@@ -793,7 +794,7 @@ void MainWindow::refreshTotal()
 {
     const Table &rooms = m_doc->RoomQuery;
     try {
-        if (const auto text = HeatGainCalculator::buildingTotalStatus(rooms, QLocale())) {
+        if (const auto text = m_doc->buildingTotal().status(QLocale())) {
             m_panels[2]->setText(*text);
             return;
         }

@@ -12,6 +12,7 @@
 #include "platform/UserPrompt.h"
 #include "platform/widgets/NavigatorBar.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -57,6 +58,37 @@ constexpr int kLeftColumnWidth = 540;
 const ElementChart kWindowCharts[3] = {ElementChart::Window1, ElementChart::Window2, ElementChart::Window3};
 const ElementChart kWallCharts[3] = {ElementChart::Wall1, ElementChart::Wall2, ElementChart::Wall3};
 
+// Holds the row under the pages at the editor's full width. The lines in the row change their
+// length with each room: the row alone is laid out again, and the editor and the window around
+// it (a layout pass and a repaint of the whole window at every selection) only when the row's
+// height changes.
+class RowHolder : public QWidget {
+public:
+    RowHolder(QWidget *row, QWidget *parent) : QWidget(parent), m_row(row)
+    {
+        row->setParent(this);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setFixedHeight(row->sizeHint().height());
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        // the row's lines changed: only a new height concerns the editor
+        if (e->type() == QEvent::LayoutRequest && m_row->sizeHint().height() != height())
+            setFixedHeight(m_row->sizeHint().height());
+        return QWidget::event(e);
+    }
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QWidget::resizeEvent(e);
+        m_row->setGeometry(rect());
+    }
+
+private:
+    QWidget *m_row;
+};
+
 // Component names of the element charts, by ElementChart.
 const char *const kChartNames[7] = {"NiceChart1", "NiceChart2", "NiceChart3", "NiceChart5",
                                     "NiceChart6", "NiceChart7", "NiceChart4"};
@@ -93,7 +125,7 @@ RoomEditor::RoomEditor(ProjectDocument &doc, UserPrompt *prompt, QWidget *parent
     // Under every page, in one row so that the pages keep their height on a small screen: the
     // room's coincident load (its hour of peak and what it takes then), its heat and moisture
     // balance and the way to its I-d chart.
-    auto *balanceRow = new QWidget(this);
+    auto *balanceRow = new QWidget;
     balanceRow->setObjectName(QStringLiteral("BalanceRow"));
     auto *balanceLayout = new QHBoxLayout(balanceRow);
     balanceLayout->setContentsMargins(6, 2, 6, 2);
@@ -115,13 +147,18 @@ RoomEditor::RoomEditor(ProjectDocument &doc, UserPrompt *prompt, QWidget *parent
     balanceLayout->addWidget(m_balanceLine, 1);
     // the button stands in the corner of the tabs: the line under the pages keeps its width
     m_tabs->setCornerWidget(m_idChartButton, Qt::TopRightCorner);
-    layout->addWidget(balanceRow);
+    layout->addWidget(new RowHolder(balanceRow, this));
     connect(m_idChartButton, &QPushButton::clicked, this, &RoomEditor::idChartRequested);
-    // a post writes several result fields one by one: the line follows them once, afterwards
+    // a post writes several result fields one by one: the pie and the line follow them once,
+    // afterwards
     m_peakLater = new QTimer(this);
     m_peakLater->setSingleShot(true);
     m_peakLater->setInterval(0);
-    connect(m_peakLater, &QTimer::timeout, this, &RoomEditor::showPeakLine);
+    connect(m_peakLater, &QTimer::timeout, this, [this] {
+        if (m_piePending)
+            showPie();
+        showPeakLine();
+    });
     connect(m_tabs, &QTabWidget::currentChanged, this, &RoomEditor::onTabChanged);
 
     // The calculation redraws the element charts and fills the result boxes through these.
@@ -1031,6 +1068,7 @@ void RoomEditor::roomRowChanged()
     m_floor->showValue();
     if (!m_doc->isRoomCurrent()) {
         m_peakLater->stop();
+        m_piePending = false;
         m_peakLine->clear();
         showBalanceLine();
         return;   // a floor row: the pie keeps the last room's slices
@@ -1052,13 +1090,23 @@ void RoomEditor::fieldOfRowChanged(int pos)
     if (!m_doc || !m_doc->isRoomCurrent())
         return;
     if (room().fieldDef(pos).name.startsWith(QLatin1String("RES_"))) {
-        showPie();
+        m_piePending = true;
         m_peakLater->start();
     }
 }
 
+GainPieChart *RoomEditor::pieChart() const
+{
+    if (m_piePending)
+        const_cast<RoomEditor *>(this)->showPie();
+    return m_pie;
+}
+
 void RoomEditor::showPie()
 {
+    m_piePending = false;
+    if (!m_doc)
+        return;
     const Table &r = room();
     auto v = [&r](const char *f) { return r.value(QString::fromLatin1(f)).toDouble(); };
     try {

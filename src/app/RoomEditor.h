@@ -75,7 +75,9 @@ public:
     void showBalanceLine();
 
     ElementChartView *elementChart(ElementChart c) const { return m_charts[size_t(c)]; }
-    GainPieChart *pieChart() const { return m_pie; }
+    // The pie of the current room; a pie still to follow the result fields of a post catches up
+    // first.
+    GainPieChart *pieChart() const;
     QToolButton *pickerButton(Picker p) const { return m_pickers[size_t(p)]; }
     // The look of the seven element charts (start-up settings).
     void applyChartSettings(const ChartSettings &settings);
@@ -175,7 +177,10 @@ private:
     QLabel *m_peakLine = nullptr;
     QLabel *m_balanceLine = nullptr;
     QPushButton *m_idChartButton = nullptr;
+    // A post writes several result fields one by one: the pie and the peak line follow them once,
+    // afterwards.
     QTimer *m_peakLater = nullptr;
+    bool m_piePending = false;
     std::array<QToolButton *, size_t(Picker::Count)> m_pickers{};
 
     // The room and activity PeopleSet was last loaded for.

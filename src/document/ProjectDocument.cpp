@@ -1,5 +1,6 @@
 #include "document/ProjectDocument.h"
 
+#include "calc/BuildingTotal.h"
 #include "document/UndoJournal.h"
 #include "model/DataFile.h"
 #include "platform/AppInfo.h"
@@ -100,6 +101,8 @@ ProjectDocument::ProjectDocument(UserPrompt *prompt, QObject *parent)
     definePeopleSet(PeopleSet);
     m_calc = new HeatGainCalculator(CalcState, ProjectData, QueryProjectData);
     m_calc->installPostingHook(RoomQuery);
+    // before anyone else follows the room table, so its record is current when they ask
+    m_total = new BuildingTotal(RoomQuery, this);
     m_caption = programTitle();
 
     // The modified flag follows the two tables' notifications: set while a row is current.

@@ -43,6 +43,8 @@ public:
     TProjectData ProjectData;
     HeatGainState CalcState;
     HeatGainCalculator &calculator() { return *m_calc; }
+    // The building total of the status bar, kept per room.
+    class BuildingTotal &buildingTotal() { return *m_total; }
     // φ_in, Δt and p of the heat and moisture balance (the program's settings, or the command line's).
     BalanceSettings balanceSettings;
     // Undo and redo of room edits and tree commands.
@@ -156,6 +158,7 @@ private:
 
     UserPrompt *m_prompt;
     HeatGainCalculator *m_calc = nullptr;
+    class BuildingTotal *m_total = nullptr;
     class UndoJournal *m_undo = nullptr;
     bool m_modified = false;
     ClimateCause m_climateCause = ClimateCause::Reset;

@@ -18,7 +18,9 @@
 #include <QPieSlice>
 #include <QSettings>
 #include <QLineSeries>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
@@ -166,6 +168,47 @@ TEST(ChartElement, SetRedrawsOnlyTheRequestedChart)
     EXPECT_EQ(roof.series()->at(10).y(), 0);
     set.redrawAll(state);
     EXPECT_EQ(roof.series()->at(10).y(), 5);
+}
+
+// A chart on a page not open keeps the profiles it is given and draws the last one when its page
+// opens; a chart drawn again keeps its series and draws as a chart given only the last profile.
+TEST(ChartElement, LaterAndRepeatedDrawingLooksAsADrawingOfTheLastProfile)
+{
+    auto page = [](QTabWidget &tabs, bool chartFirst) {
+        auto *chart = new ElementChartView(ElementChart::Window1);
+        if (chartFirst)
+            tabs.addTab(chart, "b");
+        tabs.addTab(new QWidget, "a");
+        if (!chartFirst)
+            tabs.addTab(chart, "b");
+        tabs.resize(520, 380);
+        tabs.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+        return chart;
+    };
+    HourlyProfile high;
+    high.fill(12000);
+    const HourlyProfile dip{-30, -10, 5, 20, 35, 50, 65, 80, 95, 110, 125, 140, 155};
+
+    QTabWidget freshTabs;
+    ElementChartView *fresh = page(freshTabs, true);
+    QTabWidget laterTabs;
+    ElementChartView *later = page(laterTabs, false);
+    for (const HourlyProfile &p : {high, dip, kWestWindow}) {
+        fresh->setProfile(p);
+        later->setProfile(p);   // its page is not open
+    }
+    laterTabs.setCurrentWidget(later);
+    QTest::qWait(20);
+    QTabWidget singleTabs;
+    ElementChartView *single = page(singleTabs, true);
+    single->setProfile(kWestWindow);
+    QTest::qWait(20);
+    const QImage expected = single->grab().toImage();
+    EXPECT_EQ(later->grab().toImage(), expected) << "the page opened after the profiles were set";
+    EXPECT_EQ(fresh->grab().toImage(), expected) << "the chart drawn three times over";
+    EXPECT_EQ(later->series()->count(), 13);
+    EXPECT_EQ(later->chart()->series().size(), 1);
 }
 
 TEST(ChartElement, MenuActsOnItsOwnChart)
@@ -338,7 +381,7 @@ TEST(ChartPie, SevenSlicesInOrderWithTheirColoursAndTheLargestPulledOut)
     EXPECT_EQ(pie.legendText(0), "Окна 36,4%");   // 1200 of 3300, Russian decimal comma
     EXPECT_EQ(pie.sliceHint(3), "Люди: 800 Вт (24,2%)");
 
-    // a new room rebuilds the slices; the largest moves
+    // a new room's gains: the largest slice moves
     pie.setGains(100, 200, 0, 0, 50, 0, 0);
     ASSERT_EQ(s->count(), 7);
     EXPECT_FALSE(s->slices().at(0)->isExploded());
@@ -346,6 +389,25 @@ TEST(ChartPie, SevenSlicesInOrderWithTheirColoursAndTheLargestPulledOut)
     // a slice of nothing draws no border line across the pie; the others keep theirs
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(s->slices().at(i)->pen().style() == Qt::NoPen, s->slices().at(i)->value() == 0) << i;
+}
+
+// A pie that takes another room's gains (the largest slice elsewhere, a slice emptied) draws as a
+// pie made for that room.
+TEST(ChartPie, NewGainsDrawAsAPieMadeForThem)
+{
+    GainPieChart again, single;
+    for (GainPieChart *pie : {&again, &single}) {
+        pie->resize(420, 320);
+        pie->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pie));
+    }
+    again.setGains(1200, 300, 150, 410, 800, 350, 90);
+    QTest::qWait(20);
+    again.setGains(100, 0, 40, 0, 500, 80, 0);
+    single.setGains(100, 0, 40, 0, 500, 80, 0);
+    QTest::qWait(20);
+    EXPECT_EQ(again.grab().toImage(), single.grab().toImage());
+    EXPECT_EQ(again.legendText(3), single.legendText(3));
 }
 
 TEST(ChartPie, EmptyAndNegativeGains)

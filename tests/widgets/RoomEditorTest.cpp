@@ -576,8 +576,9 @@ TEST_F(EditorFixture, ResultsFollowOnlyStoredValuesWhileARefusedAreaIsTyped)
     leave(area);
     const double lamp50 = field("RES_LAMP");
     ASSERT_GT(lamp50, 0);
-    const QPieSeries *pie = editor->pieChart()->series();
-    ASSERT_NE(pie, nullptr);
+    // the pie follows a post's result fields once they are all written: read through the editor,
+    // which lets it catch up
+    auto pieSlice = [this](int i) { return editor->pieChart()->series()->slices().at(i)->value(); };
 
     prompt.messages.clear();
     enter(area);
@@ -587,7 +588,7 @@ TEST_F(EditorFixture, ResultsFollowOnlyStoredValuesWhileARefusedAreaIsTyped)
         const double stored = field("R_AREA");
         EXPECT_DOUBLE_EQ(field("RES_LAMP"), HeatGainCalculator::lampOf(doc.RoomQuery)) << area->text().toStdString();
         EXPECT_EQ(text("Edit14"), formatGeneral(field("RES_LAMP"), area->locale())) << area->text().toStdString();
-        EXPECT_DOUBLE_EQ(pie->slices().at(4)->value(), field("RES_LAMP")) << area->text().toStdString();
+        EXPECT_DOUBLE_EQ(pieSlice(4), field("RES_LAMP")) << area->text().toStdString();
         EXPECT_TRUE(stored == 50 || stored <= 5000) << stored;
     }
     EXPECT_EQ(area->text(), u("99999999")) << "every digit stays in the box";
@@ -598,7 +599,7 @@ TEST_F(EditorFixture, ResultsFollowOnlyStoredValuesWhileARefusedAreaIsTyped)
     EXPECT_EQ(area->text(), u("50"));
     EXPECT_DOUBLE_EQ(field("RES_LAMP"), lamp50);
     EXPECT_EQ(text("Edit14"), formatGeneral(lamp50, area->locale()));
-    EXPECT_DOUBLE_EQ(pie->slices().at(4)->value(), lamp50);
+    EXPECT_DOUBLE_EQ(pieSlice(4), lamp50);
     EXPECT_DOUBLE_EQ(field("RES_ITOG"), lamp50 + field("RES_PEOPLE") + field("RES_OKNO") + field("RES_STENA") +
                                             field("RES_KROVLJA") + field("RES_VOZDUX") + field("RES_DRUGOE"));
 }
@@ -663,4 +664,66 @@ TEST_F(EditorFixture, ASizeTypedIntoAGroupOfNoWindowsCountsOneWindow)
     type(height, "2");
     leave(height);
     EXPECT_EQ(doc.RoomQuery.value("R_OKNO1_NUM").toInt(), 2);
+}
+
+// The row under the pages spans the editor at any width, and shows each line whole, the balance
+// line after the peak line, as the lines change from room to room and back from a floor.
+TEST_F(EditorFixture, LinesUnderThePagesSpanTheEditorAndShowWhole)
+{
+    addRoom(101);
+    southWindow(1.5);
+    addRoom(102);
+    QLabel *peak = editor->peakLine();
+    QLabel *balance = editor->balanceLine();
+    auto *row = find<QWidget>("BalanceRow");
+    int roomRowHeight = 0;
+    for (int width : {1090, 1240}) {
+        editor->resize(width, 640);
+        for (int n : {101, 102, 0, 101}) {
+            if (n)
+                select(n);
+            else
+                ASSERT_TRUE(doc.RoomQuery.locate("R_INC", floorKey, false, false));
+            QApplication::processEvents();
+            const QString what = QStringLiteral("%1 at %2").arg(n).arg(width);
+            const QRect r(row->mapTo(editor.get(), QPoint(0, 0)), row->size());
+            EXPECT_EQ(r.left(), 0) << what.toStdString();
+            EXPECT_EQ(r.width(), editor->width()) << what.toStdString();
+            EXPECT_EQ(r.bottom(), editor->height() - 1) << what.toStdString();
+            EXPECT_GE(r.height(), peak->sizeHint().height()) << what.toStdString();
+            if (!n) {
+                EXPECT_TRUE(peak->text().isEmpty());
+                continue;
+            }
+            ASSERT_FALSE(peak->text().isEmpty());
+            ASSERT_FALSE(balance->text().isEmpty());
+            EXPECT_GE(peak->width(), peak->sizeHint().width()) << what.toStdString();
+            EXPECT_GE(balance->x(), peak->geometry().right() + 18) << what.toStdString();
+            EXPECT_GE(balance->width(), balance->sizeHint().width()) << what.toStdString();
+            EXPECT_LE(balance->geometry().right(), row->width()) << what.toStdString();
+            if (!roomRowHeight)
+                roomRowHeight = r.height();
+            EXPECT_EQ(r.height(), roomRowHeight) << what.toStdString();
+        }
+    }
+}
+
+// A result field written while the row is being edited reaches the pie by itself once the events
+// have run (several fields of one post are drawn once), and the pie is not left behind when read
+// at once.
+TEST_F(EditorFixture, PieFollowsAResultFieldWrittenDuringAnEdit)
+{
+    addRoom(101);
+    select(101);
+    QPieSeries *pie = editor->pieChart()->series();
+    Table &r = doc.RoomQuery;
+    r.edit();
+    r.setValue("RES_LAMP", 123.0);
+    r.setValue("RES_DRUGOE", 45.0);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(pie->slices().at(4)->value(), 123.0);
+    EXPECT_DOUBLE_EQ(pie->slices().at(6)->value(), 45.0);
+    r.setValue("RES_LAMP", 7.0);
+    EXPECT_DOUBLE_EQ(editor->pieChart()->series()->slices().at(4)->value(), 7.0);
+    r.cancel();
 }

@@ -36,13 +36,18 @@ NiceScale niceScale(double lo, double hi, int maxIntervals)
 void applyNiceScale(QValueAxis *axis, double lo, double hi, int maxIntervals)
 {
     const NiceScale s = niceScale(lo, hi, maxIntervals);
-    axis->setRange(s.min, s.max);
-    axis->setTickCount(s.intervals + 1);
+    // only what differs is set: each setting lays the chart out again and measures its labels
+    if (axis->min() != s.min || axis->max() != s.max)
+        axis->setRange(s.min, s.max);
+    if (axis->tickCount() != s.intervals + 1)
+        axis->setTickCount(s.intervals + 1);
     int decimals = 0;
     while (decimals < 6 && std::abs(s.step * std::pow(10.0, decimals)
                                     - std::round(s.step * std::pow(10.0, decimals))) > 1e-6)
         ++decimals;
-    axis->setLabelFormat(QStringLiteral("%.") + QString::number(decimals) + QLatin1Char('f'));
+    const QString format = QStringLiteral("%.") + QString::number(decimals) + QLatin1Char('f');
+    if (axis->labelFormat() != format)
+        axis->setLabelFormat(format);
 }
 
 } // namespace kelvara

@@ -121,6 +121,17 @@ ElementChartView::ElementChartView(const QString &title, const QString &axisXTit
     }
     chart->addAxis(m_axisX, Qt::AlignBottom);
     chart->addAxis(m_axisY, Qt::AlignLeft);
+    // One series for the chart's life: a new profile replaces its points, so the chart is not laid
+    // out again (its axis labels measured anew) unless the value scale changes.
+    // Straight segments through the computed values: a smoothed curve would swing past a peak and
+    // show the designer a gain the room never has.
+    m_series = new QLineSeries;
+    m_series->setName(kSeriesName);
+    chart->addSeries(m_series);
+    m_series->setPointsVisible(true);
+    m_series->setMarkerSize(5);
+    m_series->attachAxis(m_axisX);
+    m_series->attachAxis(m_axisY);
 
     m_view = new QChartView(chart, this);
     m_view->setRenderHint(QPainter::Antialiasing);
@@ -159,6 +170,7 @@ ElementChartView::ElementChartView(const QString &title, const QString &axisXTit
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
 
+    applyLook();
     setProfile(HourlyProfile{});
 }
 
@@ -172,44 +184,57 @@ ElementChartView::~ElementChartView() = default;
 
 QChart *ElementChartView::chart() const
 {
+    drawPending();
     return m_view->chart();
+}
+
+QLineSeries *ElementChartView::series() const
+{
+    drawPending();
+    return m_series;
 }
 
 void ElementChartView::setProfile(const HourlyProfile &profile)
 {
     m_profile = profile;
-    // One redraw: the new series with its 13 points appears at once.
-    m_view->setUpdatesEnabled(false);
-    QChart *c = chart();
-    c->removeAllSeries();
-    // Straight segments through the computed values: a smoothed curve would swing past a peak and
-    // show the designer a gain the room never has.
-    m_series = new QLineSeries;
-    m_series->setName(kSeriesName);
+    m_drawPending = true;
+    // laying a chart out costs milliseconds: the charts of the editor's pages not open wait for
+    // their page
+    if (isVisible())
+        draw();
+}
+
+void ElementChartView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    drawPending();
+}
+
+void ElementChartView::drawPending() const
+{
+    if (m_drawPending)
+        const_cast<ElementChartView *>(this)->draw();
+}
+
+void ElementChartView::draw()
+{
+    m_drawPending = false;
     QList<QPointF> points;
     points.reserve(kHourSlots);
     double lo = 0;
     double hi = 0;
     for (int k = 0; k < kHourSlots; ++k) {
-        const double v = profile[size_t(k)];
+        const double v = m_profile[size_t(k)];
         points.append(QPointF(kFirstHour + k, v));
         if (std::isfinite(v)) {
             lo = std::min(lo, v);
             hi = std::max(hi, v);
         }
     }
-    m_series->replace(points);
-    c->addSeries(m_series);
-    m_series->setPointsVisible(true);
-    m_series->setMarkerSize(5);
-    m_series->attachAxis(m_axisX);
-    m_series->attachAxis(m_axisY);
-
+    // the scale first, so the new points are drawn once, on it
     // a little room above the highest point, so its marker is not cut by the plot's edge
     applyNiceScale(m_axisY, lo, hi + 0.04 * (hi - lo));
-    applyLook();
-    m_view->setUpdatesEnabled(true);
-    m_view->update();
+    m_series->replace(points);
 }
 
 void ElementChartView::setColourMode(bool colour)
@@ -244,11 +269,13 @@ void ElementChartView::setPrompt(UserPrompt *prompt)
 
 bool ElementChartView::saveImage(const QString &fileName) const
 {
+    drawPending();
     return chartimage::save(m_view, fileName, chartimage::formatOf(fileName));
 }
 
 QString ElementChartView::saveAsPicture()
 {
+    drawPending();
     return chartimage::saveWithPrompt(m_view, m_prompt);
 }
 
@@ -261,7 +288,7 @@ void ElementChartView::contextMenuEvent(QContextMenuEvent *event)
 void ElementChartView::applyLook()
 {
     const Palette p = paletteFor(m_colour, m_soft);
-    QChart *c = chart();
+    QChart *c = m_view->chart();
     c->setBackgroundBrush(p.background);
     c->setBackgroundPen(QPen(p.axis, 0.5));
     c->setPlotAreaBackgroundVisible(true);
@@ -274,12 +301,10 @@ void ElementChartView::applyLook()
         a->setLabelsColor(p.text);
         a->setTitleBrush(p.text);
     }
-    if (m_series) {
-        QPen pen(p.line, 2);
-        pen.setCapStyle(Qt::RoundCap);
-        m_series->setPen(pen);
-        m_series->setBrush(p.line);
-    }
+    QPen pen(p.line, 2);
+    pen.setCapStyle(Qt::RoundCap);
+    m_series->setPen(pen);
+    m_series->setBrush(p.line);
     m_monoAction->setChecked(!m_colour);
     m_colourAction->setChecked(m_colour);
     m_sharpAction->setChecked(!m_soft);

@@ -17,7 +17,6 @@
 class QChart;
 class QChartView;
 class QLineSeries;
-class QLineSeries;
 class QValueAxis;
 class QMenu;
 class QAction;
@@ -46,7 +45,9 @@ public:
     explicit ElementChartView(ElementChart c, QWidget *parent = nullptr);
     ~ElementChartView() override;
 
-    // Replaces the series by one line through (6, p[0]) .. (18, p[12]), drawn at once.
+    // Sets the line through (6, p[0]) .. (18, p[12]). A chart on screen draws it at once; a chart
+    // not shown (a page of the editor that is not open) keeps the profile and draws it when it is
+    // shown or when its chart or series is asked for.
     void setProfile(const HourlyProfile &profile);
     void setColourMode(bool colour);
     void setSoftColours(bool soft);
@@ -62,10 +63,14 @@ public:
     // Saves the chart as PNG, SVG or BMP by the file's extension; false when it cannot be written.
     bool saveImage(const QString &fileName) const;
 
+    // The chart and its series with the last profile drawn.
     QChart *chart() const;
-    QChartView *chartView() const { return m_view; }
-    // The current series (null before the first profile).
-    QLineSeries *series() const { return m_series; }
+    QChartView *chartView() const
+    {
+        drawPending();
+        return m_view;
+    }
+    QLineSeries *series() const;
     // The chart menu, for tests and for the editor's own additions.
     QMenu *menu() const { return m_menu; }
 
@@ -74,9 +79,13 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void applyLook();
+    // Draws the stored profile when it is not drawn yet.
+    void drawPending() const;
+    void draw();
 
     QChartView *m_view = nullptr;
     QLineSeries *m_series = nullptr;
@@ -90,6 +99,7 @@ private:
     QAction *m_saveAction = nullptr;
     UserPrompt *m_prompt = nullptr;
     HourlyProfile m_profile{};
+    bool m_drawPending = false;
     bool m_colour = true;
     bool m_soft = true;
 };

@@ -102,26 +102,37 @@ void GainPieChart::setGains(double okno, double stena, double krovlja, double vo
                             double people, double lamp, double drugoe)
 {
     m_values = {okno, stena, krovlja, people, lamp, vozdux, drugoe};
-    m_series->clear();
     const auto &cats = gainCategories();
+    // the seven slices are made once and then take each room's values: a slice made anew is laid
+    // out and measured anew
+    if (m_series->count() != int(cats.size())) {
+        m_series->clear();
+        for (int i = 0; i < int(cats.size()); ++i) {
+            auto *slice = new QPieSlice(cats[size_t(i)].label, 0);
+            slice->setColor(cats[size_t(i)].colour);
+            slice->setLabelVisible(false);
+            slice->setExplodeDistanceFactor(kExplodeFactor);
+            m_series->append(slice);
+            connect(slice, &QPieSlice::hovered, this, [this, i](bool on) {
+                m_view->setToolTip(on ? sliceHint(i) : QString());
+            });
+        }
+    }
     int biggest = -1;
     for (int i = 0; i < int(cats.size()); ++i) {
         const double v = std::max(0.0, m_values[size_t(i)]);
-        auto *slice = new QPieSlice(cats[size_t(i)].label, v);
-        slice->setColor(cats[size_t(i)].colour);
-        // a slice of nothing keeps its legend entry but draws no border line across the pie
-        slice->setPen(v > 0 ? QPen(Qt::white, 1) : QPen(Qt::NoPen));
-        slice->setLabelVisible(false);
-        slice->setExplodeDistanceFactor(kExplodeFactor);
-        m_series->append(slice);
         if (v > 0 && (biggest < 0 || v > std::max(0.0, m_values[size_t(biggest)])))
             biggest = i;
-        connect(slice, &QPieSlice::hovered, this, [this, i](bool on) {
-            m_view->setToolTip(on ? sliceHint(i) : QString());
-        });
     }
-    if (biggest >= 0)
-        m_series->slices().at(biggest)->setExploded(true);
+    const QList<QPieSlice *> slices = m_series->slices();
+    for (int i = 0; i < int(cats.size()); ++i) {
+        const double v = std::max(0.0, m_values[size_t(i)]);
+        QPieSlice *slice = slices.at(i);
+        slice->setValue(v);
+        // a slice of nothing keeps its legend entry but draws no border line across the pie
+        slice->setPen(v > 0 ? QPen(Qt::white, 1) : QPen(Qt::NoPen));
+        slice->setExploded(i == biggest);
+    }
     m_empty = false;
     updateLegend();
 }
@@ -183,10 +194,17 @@ void GainPieChart::layOutLegend()
 
 void GainPieChart::updateLegend()
 {
+    bool changed = false;
     for (int i = 0; i < int(m_legend.size()); ++i) {
-        m_legend[size_t(i)]->setText(legendText(i));
+        const QString text = legendText(i);
+        if (m_legend[size_t(i)]->text() != text) {
+            m_legend[size_t(i)]->setText(text);
+            changed = true;
+        }
         m_legend[size_t(i)]->setToolTip(m_empty ? QString() : sliceHint(i));
     }
+    if (!changed)
+        return;
     m_legendColumns = 0;   // longer texts may need fewer columns
     layOutLegend();
 }

@@ -35,7 +35,7 @@ public:
     explicit GainPieChart(QWidget *parent = nullptr);
     ~GainPieChart() override;
 
-    // Rebuilds the seven slices from the room's gain fields (RES_OKNO .. RES_DRUGOE), in watts.
+    // Shows the room's gain fields (RES_OKNO .. RES_DRUGOE), in watts, in the seven slices.
     // A negative value (a wall that gives off heat) is drawn as an empty slice.
     void setGains(double okno, double stena, double krovlja, double vozdux, double people,
                   double lamp, double drugoe);

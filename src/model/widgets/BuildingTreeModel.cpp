@@ -6,7 +6,7 @@ BuildingTreeModel::BuildingTreeModel(Table &table, QObject *parent)
     : QAbstractItemModel(parent), m_table(table)
 {
     connect(&m_table, &Table::rowsChanged, this, &BuildingTreeModel::refresh);
-    connect(&m_table, &Table::currentChanged, this, &BuildingTreeModel::refresh);
+    connect(&m_table, &Table::currentChanged, this, &BuildingTreeModel::currentRowChanged);
     refresh();
 }
 
@@ -64,6 +64,24 @@ std::vector<BuildingTreeModel::Node> BuildingTreeModel::snapshot() const
             node.parent = *it;
     }
     return nodes;
+}
+
+// A move of the cursor stores nothing (a stored change tells its rows first): the snapshot is taken
+// again only when the current row is not as the model has it, not for each of 999 rooms selected.
+void BuildingTreeModel::currentRowChanged()
+{
+    const int i = m_table.recNo() - 1;
+    if (m_table.rowCount() == int(m_nodes.size()) && i >= 0 && i < int(m_nodes.size())) {
+        const Node &node = m_nodes[size_t(i)];
+        const int inc = m_table.fieldIndex(QStringLiteral("R_INC"));
+        const int par = m_table.fieldIndex(QStringLiteral("R_PARENT"));
+        const int cap = m_table.fieldIndex(QStringLiteral("R_NUMNAME"));
+        if (inc >= 0 && par >= 0 && cap >= 0 && node.bookmark == m_table.bookmarkAt(i)
+            && node.key == m_table.valueAt(i, inc).toInt() && node.parentKey == m_table.valueAt(i, par).toInt()
+            && node.caption == m_table.valueAt(i, cap).toString())
+            return;
+    }
+    refresh();
 }
 
 void BuildingTreeModel::refresh()

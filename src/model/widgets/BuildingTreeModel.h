@@ -7,9 +7,10 @@
 // no row is ever out of sight. Siblings keep the table's order (ascending R_NUM). The caption is
 // R_NUMNAME; the icon tells a node with children from one without.
 //
-// Data flow: the table's notifications drive the model. After `rowsChanged` or `currentChanged`
-// (a post, a delete, rows replaced) the model takes a snapshot of key, parent and caption of every
-// row: when the keys and parents are as before only the changed captions are announced
+// Data flow: the table's notifications drive the model. After `rowsChanged` (a post, a delete,
+// rows replaced), and after `currentChanged` where the current row is not as its node has it, the
+// model takes a snapshot of key, parent and caption of every row: when the keys and parents are as
+// before only the changed captions are announced
 // (dataChanged), otherwise the model is reset. Values are read from the stored rows, so a row
 // being edited shows its new caption once it is stored. Nodes are addressed by the table's
 // bookmarks; the model never moves the cursor (BuildingTreeView links selection and cursor).
@@ -61,6 +62,7 @@ private:
         std::vector<int> children;  // node indexes in table order
     };
     std::vector<Node> snapshot() const;
+    void currentRowChanged();
     QModelIndex indexOfNode(int node) const;
 
     Table &m_table;

@@ -126,6 +126,8 @@ void BuildingTreeView::onCurrentIndexChanged(const QModelIndex &current)
 
 void BuildingTreeView::setEmptyHint(const QString &hint)
 {
+    if (hint == m_emptyHint)
+        return;   // told again at every selection: the tree is not repainted for nothing
     m_emptyHint = hint;
     viewport()->update();
 }
