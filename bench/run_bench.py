@@ -2,7 +2,8 @@
 """Runs the benchmarks of Kelvara and prints each figure beside its baseline (called by scripts/bench).
 
 Figures, each measured in the same run as its baseline:
-  start-up to the first painted main window with a 999-room project  vs  a minimal Qt window (goal <= 2x)
+  start-up to the first painted main window with a 999-room project  vs  a minimal Qt window
+                                                      (goals: CPU time <= 2x, peak memory <= 1.5x)
   open / recalculate every room / save of the 999-room project        vs  reading the file's bytes (goal < 10x)
   project report of the 999 rooms to PDF                              vs  a one-page PDF
 and the peak memory (maximum resident set) of a process doing each, beside that of its baseline.
@@ -149,7 +150,7 @@ def main():
 
     rows.append(("Start-up to the first painted main window, 999-room project",
                  med(runs["kelvara"], 0), med(runs["kelvara"], 1), "minimal Qt window",
-                 med(runs["base"], 0), med(runs["base"], 1), 2.0,
+                 med(runs["base"], 0), med(runs["base"], 1), {"cpu": 2.0, "memory": 1.5},
                  max(x[2] for x in runs["kelvara"]), max(x[2] for x in runs["base"])))
 
     def bench(name):
@@ -198,7 +199,11 @@ def main():
     for fig, wall, cpu, bname, bwall, bcpu, goal, mem, bmem in rows:
         rw = wall / bwall if bwall > 0 else float("inf")
         rc = cpu / bcpu if bcpu > 0 else float("inf")
-        if isinstance(goal, tuple):   # an absolute goal: (its text, the wall time in ms)
+        if isinstance(goal, dict):    # goals on the CPU time and the peak memory beside the baseline's
+            rm = mem / bmem if bmem > 0 else float("inf")
+            verdict = (f"CPU ≤ {goal['cpu']:g}×: " + ("met" if rc <= goal["cpu"] else "missed")
+                       + f"; memory ≤ {goal['memory']:g}× ({rm:.2f}×): " + ("met" if rm <= goal["memory"] else "missed"))
+        elif isinstance(goal, tuple):   # an absolute goal: (its text, the wall time in ms)
             verdict = f"{goal[0]}: " + ("met" if wall < goal[1] else "missed")
         else:
             verdict = "" if goal is None else (f"≤ {goal:g}×: " + ("met" if rw <= goal else "missed"))
