@@ -181,6 +181,9 @@ MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // the window no longer follows the project's tables while its parts go
+    disconnect(&m_doc->RoomQuery, nullptr, this, nullptr);
+    disconnect(&m_doc->QueryProjectData, nullptr, this, nullptr);
     delete m_services;   // and its dialogs
     m_services = nullptr;
     // the dialogs and models refer to the document and the store: they go first
