@@ -114,7 +114,16 @@ void TDataFile::DecryptBuf(void *pBuf, int BufLen)
     for (qsizetype i = 1; i < BufLen; i += period) {
         const qsizetype n = std::min<qsizetype>(period, BufLen - i);
         unsigned char *block = bytes + i;
-        for (qsizetype k = 0; k < n; ++k)
+        // eight bytes a step, the rest one at a time
+        qsizetype k = 0;
+        for (; k + 8 <= n; k += 8) {
+            quint64 b, p;
+            std::memcpy(&b, block + k, 8);
+            std::memcpy(&p, pattern + k, 8);
+            b ^= p;
+            std::memcpy(block + k, &b, 8);
+        }
+        for (; k < n; ++k)
             block[k] ^= pattern[k];
     }
 }
