@@ -296,6 +296,7 @@ private:
     const QVector<QVariant> *currentBuffer() const;
     void invalidateView() const;
     void rebuildView() const;
+    void showFromFirstRow();
     bool rowInView(const Row &r) const;
     int storageIndexOf(Bookmark id) const;
     void replaceLoaded(std::vector<FieldDef> &&fields, std::vector<Row> &&rows, qint32 nextAutoInc, Bookmark nextId);

@@ -121,6 +121,18 @@ void Table::setCursorToStorage(int storageIndex)
         }
 }
 
+// The view built anew with the cursor on its first row; the views are told of both.
+void Table::showFromFirstRow()
+{
+    invalidateView();
+    rebuildView();
+    m_cur = m_view.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.empty();
+    notifyRows();
+    notifyCurrent();
+}
+
 void Table::first()
 {
     checkBrowseOrPost();

@@ -214,13 +214,7 @@ void Table::rowsReplaced()
         journal(RowChangeKind::Reset, 0, -1, {}, {});
     sortRows();
     m_changed = false;
-    invalidateView();
-    rebuildView();
-    m_cur = m_view.empty() ? -1 : 0;
-    m_bof = true;
-    m_eof = m_view.empty();
-    notifyRows();
-    notifyCurrent();
+    showFromFirstRow();
 }
 
 void Table::replaceRows(const std::vector<QVector<QVariant>> &rows, qint32 nextAutoInc)

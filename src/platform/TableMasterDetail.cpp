@@ -39,13 +39,7 @@ void Table::onMasterChanged()
         return;
     if (isEditing())
         cancel();
-    invalidateView();
-    rebuildView();
-    m_cur = m_view.empty() ? -1 : 0;
-    m_bof = true;
-    m_eof = m_view.empty();
-    notifyRows();
-    notifyCurrent();
+    showFromFirstRow();
 }
 
 } // namespace kelvara
