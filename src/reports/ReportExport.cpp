@@ -27,11 +27,7 @@ QByteArray pngOf(const PreparedItem &it)
     } else {
         img = it.image;
     }
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
+    return pngBytes(img);
 }
 
 QString alignOf(const ReportStyle &s)

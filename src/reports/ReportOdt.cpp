@@ -11,7 +11,6 @@
 #include "reports/ReportFlow.h"
 #include "reports/ReportPainter.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
@@ -254,15 +253,6 @@ struct Picture {
     QByteArray png;
 };
 
-QByteArray pngOf(const QImage &img)
-{
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
-}
-
 // The size a picture item is shown at inside its cell (pictures keep their proportions).
 QSizeF pictureSizeMm(const PreparedItem &it, const QImage &img, double padding)
 {
@@ -325,7 +315,7 @@ private:
         const QImage img = it->kind == ReportObjectKind::Chart ? renderChartImage(*it, 8.0) : it->image;
         const QSizeF size = pictureSizeMm(*it, img, it->style.paddingMm);
         const QString path = QStringLiteral("Pictures/picture%1.png").arg(m_pictures.size() + 1);
-        m_pictures.push_back({path, pngOf(img)});
+        m_pictures.push_back({path, pngBytes(img)});
         const QString pictPara = styles.name(
             QStringLiteral("paragraph"),
             QStringLiteral("<style:paragraph-properties fo:text-align=\"%1\" fo:margin-top=\"0mm\" fo:margin-bottom=\"0mm\"/>"

@@ -2,6 +2,7 @@
 
 #include "platform/Rounding.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QLocale>
@@ -254,6 +255,15 @@ void paintReportPage(QPainter &painter, const PreparedPage &page, int pageIndex,
         }
     }
     painter.restore();
+}
+
+QByteArray pngBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    image.save(&buf, "PNG");
+    return bytes;
 }
 
 QImage renderChartImage(const PreparedItem &chart, double dotsPerMm)

@@ -22,6 +22,8 @@ double textHeightMm(const ReportStyle &style, double widthMm, const QString &tex
 
 // Draws a chart item alone into `target`, as on the page (used for the pictures of the exports).
 QImage renderChartImage(const PreparedItem &chart, double dotsPerMm);
+// A picture of an export as the bytes of a PNG file.
+QByteArray pngBytes(const QImage &image);
 
 // Paints the pages into a PDF writer, each page in its own size and orientation. False on failure.
 bool writeReportPdf(QPdfWriter &pdf, const std::vector<PreparedPage> &pages, const QString &title,

@@ -12,7 +12,6 @@
 #include "reports/ReportFlow.h"
 #include "reports/ReportPainter.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <cmath>
@@ -51,15 +50,6 @@ QByteArray rtfText(const QString &s)
         }
     }
     return out;
-}
-
-QByteArray pngOf(const QImage &img)
-{
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
 }
 
 class RtfWriter {
@@ -231,7 +221,7 @@ private:
                 s.scale(size, Qt::KeepAspectRatio);
                 size = s;
             }
-            const QByteArray png = pngOf(img);
+            const QByteArray png = pngBytes(img);
             c += "\\fs2{\\pict\\pngblip\\picw" + num(img.width()) + "\\pich" + num(img.height()) + "\\picwgoal"
                  + num(twips(size.width())) + "\\pichgoal" + num(twips(size.height())) + '\n';
             const QByteArray hex = png.toHex();
