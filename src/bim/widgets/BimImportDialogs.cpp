@@ -1,5 +1,6 @@
 #include "bim/widgets/BimImportDialogs.h"
 
+#include "model/widgets/BuildingTypeBox.h"
 #include "model/widgets/CityPicker.h"
 #include "model/widgets/DialogButtons.h"
 #include "platform/Table.h"
@@ -26,13 +27,9 @@ TImportCityForm::TImportCityForm(Table &cities, std::function<bool()> reload, QW
     m_model->setWordWrap(true);
     m_picker = new CityPicker(cities, this);
 
-    auto *type = new QGroupBox(QStringLiteral("Укажите тип здания"), this);
-    m_clear = new QRadioButton(QStringLiteral("Чистая атмосфера"), type);
-    m_industrial = new QRadioButton(QStringLiteral("Промышленный район (загрязненная атмосфера)"), type);
-    m_clear->setChecked(true);
-    auto *typeLayout = new QGridLayout(type);
-    typeLayout->addWidget(m_clear, 0, 0);
-    typeLayout->addWidget(m_industrial, 0, 1);
+    const BuildingTypeBox type = BuildingTypeBox::make(this);
+    m_clear = type.clear;
+    m_industrial = type.industrial;
 
     const DialogButtons b = DialogButtons::make(this);
     m_ok = b.ok;
@@ -43,7 +40,7 @@ TImportCityForm::TImportCityForm(Table &cities, std::function<bool()> reload, QW
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_model);
     layout->addWidget(m_picker, 1);
-    layout->addWidget(type);
+    layout->addWidget(type.group);
     layout->addLayout(b.row);
     resize(560, 480);
     connect(m_picker, &CityPicker::cityChanged, this, &TImportCityForm::updateOk);

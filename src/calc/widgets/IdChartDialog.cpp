@@ -74,6 +74,17 @@ void IdChartDialog::failed(const QString &path, const QString &why)
                          QStringLiteral("Ошибка"), PromptIcon::Error);
 }
 
+bool IdChartDialog::write(const QString &path, const QByteArray &bytes)
+{
+    try {
+        writeFileDurably(path, bytes);
+    } catch (const FileWriteError &e) {
+        failed(path, e.message());
+        return false;
+    }
+    return true;
+}
+
 bool IdChartDialog::savePng(const QString &path)
 {
     const QImage image = renderIdChart(m_canvas->data(), QSize(kPngWidth, kPngHeight));
@@ -84,13 +95,7 @@ bool IdChartDialog::savePng(const QString &path)
         failed(path, QStringLiteral("изображение не сформировано"));
         return false;
     }
-    try {
-        writeFileDurably(path, bytes);
-    } catch (const FileWriteError &e) {
-        failed(path, e.message());
-        return false;
-    }
-    return true;
+    return write(path, bytes);
 }
 
 bool IdChartDialog::saveSvg(const QString &path)
@@ -109,13 +114,7 @@ bool IdChartDialog::saveSvg(const QString &path)
         paintIdChart(p, QRectF(0, 0, kPngWidth, kPngHeight), m_canvas->data());
     }
     buffer.close();
-    try {
-        writeFileDurably(path, bytes);
-    } catch (const FileWriteError &e) {
-        failed(path, e.message());
-        return false;
-    }
-    return true;
+    return write(path, bytes);
 }
 
 QString IdChartDialog::chooseFile(const QString &filter, const QString &suffix)

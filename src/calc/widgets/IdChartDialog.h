@@ -49,6 +49,8 @@ public:
 
 private:
     void failed(const QString &path, const QString &why);
+    // The file written whole (a failure told, naming the file).
+    bool write(const QString &path, const QByteArray &bytes);
     // The file the user chooses for the chart (the given filter and suffix); empty when cancelled.
     QString chooseFile(const QString &filter, const QString &suffix);
 

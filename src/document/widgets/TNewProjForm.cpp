@@ -1,6 +1,7 @@
 #include "document/widgets/TNewProjForm.h"
 
 #include "document/ProjectDocument.h"
+#include "model/widgets/BuildingTypeBox.h"
 #include "model/widgets/CityPicker.h"
 #include "model/widgets/DialogButtons.h"
 
@@ -22,14 +23,9 @@ TNewProjForm::TNewProjForm(ProjectDocument &doc, UserPrompt &prompt, Table &citi
 
     m_picker = new CityPicker(cities, this);
 
-    auto *type = new QGroupBox(QStringLiteral("Укажите тип здания"), this);
-    type->setObjectName(QStringLiteral("BuildingTypeGroup"));
-    m_clear = new QRadioButton(QStringLiteral("Чистая атмосфера"), type);
-    m_industrial = new QRadioButton(QStringLiteral("Промышленный район (загрязненная атмосфера)"), type);
-    m_clear->setChecked(true);
-    auto *typeLayout = new QGridLayout(type);
-    typeLayout->addWidget(m_clear, 0, 0);
-    typeLayout->addWidget(m_industrial, 0, 1);
+    const BuildingTypeBox type = BuildingTypeBox::make(this);
+    m_clear = type.clear;
+    m_industrial = type.industrial;
 
     const DialogButtons b = DialogButtons::make(this);
     m_ok = b.ok;
@@ -37,7 +33,7 @@ TNewProjForm::TNewProjForm(ProjectDocument &doc, UserPrompt &prompt, Table &citi
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_picker, 1);
-    layout->addWidget(type);
+    layout->addWidget(type.group);
     layout->addLayout(b.row);
     resize(560, 460);
     setFixedSize(sizeHint().expandedTo(QSize(560, 460)));
