@@ -50,7 +50,11 @@ CITY_FIELDS = [("City", "Text", 25), ("Shirota", "Integer", 0), ("RashetT", "Flo
                ("Skorost", "Float", 0),
                # optional trailing fields: geographic latitude and longitude in degrees, read only by
                # the map generator (the program reads fields 1..9 by position)
-               ("GeoShirota", "Float", 0), ("GeoDolgota", "Float", 0)]
+               ("GeoShirota", "Float", 0), ("GeoDolgota", "Float", 0),
+               # cold period (coldest five-day period at 0.92 and 0.98, January wind, the period
+               # with a mean daily temperature <= 8 C) and the warmest month's humidity at 15 h
+               ("T5_092", "Float", 0), ("T5_098", "Float", 0), ("Vjan", "Float", 0),
+               ("Zot", "Integer", 0), ("Tot", "Float", 0), ("Vlaga15", "Integer", 0)]
 
 SOLAR_ORIENT = ["S", "SV", "V", "UV", "U", "UZ", "SZ", "Z"]   # stored order: SZ before Z
 SUMRAD_FIELDS = [("Chas", "Integer", 0)]
@@ -345,6 +349,16 @@ def build_cities(ref, notes, keep_band_68):
         if not (-90 <= lat <= 90 and -180 <= lon <= 180):
             raise DataError("%s: coordinates out of range" % w)
         coords[r["City"].strip()] = (lat, lon)
+    extra = {}
+    for i, r in enumerate(read_csv(os.path.join(ref, "climate", "cities_extra.csv"))):
+        w = "cities_extra.csv row %d" % (i + 2)
+        values = {"T5_092": parse_float(r["T5_092"], w), "T5_098": parse_float(r["T5_098"], w),
+                  "Vjan": parse_float(r["Vjan"], w), "Zot": parse_int(r["Zot"], w),
+                  "Tot": parse_float(r["Tot"], w), "Vlaga15": parse_int(r["Vlaga15"], w)}
+        if not (-70 <= values["T5_098"] <= values["T5_092"] <= 20 and 0 <= values["Vlaga15"] <= 100
+                and 0 <= values["Zot"] <= 366 and 0 <= values["Vjan"] <= 60):
+            raise DataError("%s: cold-period values out of range" % w)
+        extra[r["City"].strip()] = values
     for i, r in enumerate(read_csv(os.path.join(ref, "climate", "cities.csv"))):
         w = "cities.csv row %d" % (i + 2)
         band = parse_int(r["Shirota"], w)
@@ -362,6 +376,9 @@ def build_cities(ref, notes, keep_band_68):
         if r["City"].strip() not in coords:
             raise DataError("%s: %s has no coordinates in cities_latitudes.csv" % (w, r["City"]))
         rows[-1]["GeoShirota"], rows[-1]["GeoDolgota"] = coords[r["City"].strip()]
+        if r["City"].strip() not in extra:
+            raise DataError("%s: %s has no cold-period values in cities_extra.csv" % (w, r["City"]))
+        rows[-1].update(extra[r["City"].strip()])
     names = [r["City"] for r in rows]
     if len(set(n.casefold() for n in names)) != len(names):
         raise DataError("cities.csv: duplicate city names")

@@ -238,7 +238,7 @@ void InsightCommands::showRoomIdChart()
     if (!balance)
         return;
     m_idChart->fill({QStringLiteral("помещение %1").arg(m_doc.RoomQuery.asString(QStringLiteral("R_NUMNAME"))),
-                     *balance, m_doc.balanceSettings});
+                     *balance, m_doc.balanceSettings, outdoorHumidityNote(m_doc.ProjectData)});
     if (m_window.runDialog)
         m_window.runDialog(*m_idChart);
     else
@@ -252,7 +252,7 @@ void InsightCommands::showBuildingIdChart()
     if (!loads)
         return;
     m_idChart->fill({QStringLiteral("здание (%1 помещ.)").arg(loads->rooms.size()), loads->buildingBalance,
-                     m_doc.balanceSettings});
+                     m_doc.balanceSettings, outdoorHumidityNote(m_doc.ProjectData)});
     if (m_window.runDialog)
         m_window.runDialog(*m_idChart);
     else

@@ -543,6 +543,9 @@ QWidget *RoomEditor::buildWindowPage(int n)
     auto *alphaGroup = new QGroupBox(QStringLiteral(" Теплопропускание окна: "), page);
     auto *alphaLayout = new QHBoxLayout(alphaGroup);
     alphaLayout->addWidget(shown(p + "KALPHA", alphaGroup));
+    alphaGroup->setToolTip(QStringLiteral("Теплопропускание окна Kα относительно одинарного прозрачного остекления: "
+                                          "1,0 — одно прозрачное стекло; из g (SHGC) окна или стеклопакета "
+                                          "Kα = g ⁄ 0,87"));
     alphaLayout->addStretch(1);
     auto *coefGroup = new QGroupBox(QStringLiteral(" Коэффициенты уменьшения поступлений тепла "), page);
     auto *coef = new QHBoxLayout(coefGroup);

@@ -1,6 +1,7 @@
 #include "bim/BuildingMapping.h"
 
 #include "bim/GbXmlReader.h"
+#include "calc/GlazingCoefficient.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -498,7 +499,14 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
                                     .arg(label, orientationText(o), area1(w.area));
             g.tilt = std::clamp(int(std::lround(w.tiltArea / w.area / 5)) * 5, 0, 90);
             g.k = w.thermal.u();
-            g.kAlpha = w.thermal.shgc();
+            // the model's SHGC is a fraction of the incident radiation; Kα is relative to one clear pane
+            if ((g.shgc = w.thermal.shgc())) {
+                g.kAlpha = glazingCoefficientFromSolarGain(*g.shgc);
+                out.converted << QStringLiteral("%1: окна ориентации %2 — Kα %3 из SHGC модели %4 (Kα = g ⁄ 0,87)")
+                                     .arg(label, orientationText(o),
+                                          QLocale(QLocale::Russian, QLocale::Russia).toString(*g.kAlpha, 'f', 2),
+                                          QLocale(QLocale::Russian, QLocale::Russia).toString(*g.shgc, 'g', 3));
+            }
             g.name = w.thermal.name();
             if (w.thermal.names.size() > 1)
                 out.merged << QStringLiteral("%1: окна ориентации %2 разных типов объединены (%3)")
@@ -578,7 +586,7 @@ QJsonObject importLogJson(const MappedBuilding &building, const QString &source)
                 windows.append(QJsonObject{{"orientation", orientationText(w.orientation)}, {"area", w.area},
                                            {"width", w.width}, {"height", w.height}, {"count", w.count},
                                            {"tilt", w.tilt}, {"k", optional(w.k)}, {"kAlpha", optional(w.kAlpha)},
-                                           {"glazing", w.name}});
+                                           {"shgc", optional(w.shgc)}, {"glazing", w.name}});
             rooms.append(QJsonObject{{"floor", f.name}, {"number", r.number}, {"name", r.name}, {"space", r.spaceId},
                                      {"area", r.area}, {"unconditioned", r.unconditioned}, {"walls", walls},
                                      {"windows", windows}, {"roofArea", r.roofArea}, {"roofK", optional(r.roofK)},
@@ -591,6 +599,7 @@ QJsonObject importLogJson(const MappedBuilding &building, const QString &source)
                        {"rooms", rooms},
                        {"merged", QJsonArray::fromStringList(building.merged)},
                        {"leftOut", QJsonArray::fromStringList(building.leftOut)},
+                       {"converted", QJsonArray::fromStringList(building.converted)},
                        {"warnings", QJsonArray::fromStringList(building.warnings)}};
 }
 

@@ -29,6 +29,7 @@ struct MappedWindow {
     int tilt = 0;          // degrees from vertical (0 vertical, 90 horizontal), in steps of 5
     double area = 0;       // glazed area of the group, m²
     std::optional<double> k, kAlpha;
+    std::optional<double> shgc;   // the model's g the Kα was worked out from
     QString name;
 };
 
@@ -65,6 +66,7 @@ struct MappedBuilding {
     QStringList warnings;   // anything the designer should look at
     QStringList merged;     // what was merged into one group
     QStringList leftOut;    // surfaces and sectors not taken, with the reason
+    QStringList converted;  // values the model gives in another sense, and what they became
     int roomCount() const;
 };
 

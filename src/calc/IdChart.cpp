@@ -108,9 +108,10 @@ void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, cons
     p.setFont(font);
     p.setPen(Qt::black);
     p.drawText(QRectF(area.left(), area.top() + unit * 2.1, area.width(), unit * 1.4), Qt::AlignHCenter | Qt::AlignVCenter,
-               QStringLiteral("Барометрическое давление p = %1 кПа; φ в помещении %2 %; Δt притока %3 К")
+               QStringLiteral("Барометрическое давление p = %1 кПа; φ в помещении %2 %; Δt притока %3 К%4")
                    .arg(number(loc, pressure, 3), number(loc, data.settings.roomHumidity, 0),
-                        number(loc, data.settings.supplyDt, 1)));
+                        number(loc, data.settings.supplyDt, 1),
+                        data.outdoorNote.isEmpty() ? QString() : QStringLiteral("; ") + data.outdoorNote));
 
     // the unsaturated field: left of the curve φ = 100 %
     QPainterPath saturation;

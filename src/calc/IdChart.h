@@ -24,6 +24,7 @@ struct IdChartData {
     QString subject;                 // "Помещение 101 Офис", "Здание"
     MoistBalance balance;
     BalanceSettings settings;
+    QString outdoorNote;             // where the outdoor point's humidity comes from, under the settings
 };
 
 // Paints the chart into `area` (device units); fonts and pens scale with the area.

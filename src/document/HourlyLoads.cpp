@@ -110,7 +110,7 @@ MoistBalance roomBalanceOf(ProjectDocument &doc, const Table &room, const std::o
     in.flow = f("R_FLOW");
     in.supplyTemp = f("R_FLOWTEMP");
     in.roomTemp = f("R_TEMP");
-    in.outdoorHumidity = doc.ProjectData.Vlazhnost;
+    in.outdoorHumidity = outdoorDesignHumidity(doc.ProjectData);
     return roomBalance(in, doc.balanceSettings);
 }
 
@@ -131,7 +131,7 @@ MoistBalance buildingBalanceOf(ProjectDocument &doc, const std::vector<RoomLoadE
         roomTemp = double(weighted / area);
     else if (!rooms.empty())
         roomTemp = double(plain / static_cast<long double>(rooms.size()));
-    return buildingBalance(balances, projectDesignTemperature(doc), doc.ProjectData.Vlazhnost, roomTemp,
+    return buildingBalance(balances, projectDesignTemperature(doc), outdoorDesignHumidity(doc.ProjectData), roomTemp,
                            doc.balanceSettings);
 }
 

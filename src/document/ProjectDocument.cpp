@@ -64,6 +64,8 @@ void readClimate(TDataFile &file, TProjectData &values)
     };
     values.CShirota = integer("Shirota", 0, 90);
     values.Vlazhnost = integer("Vlaga", 0, 100);
+    // written since the outdoor point of the balance takes the humidity at 15 h; absent in older files
+    values.Vlazhnost15 = file.ReadData(kData, QStringLiteral("Vlaga15")) ? integer("Vlaga15", 0, 100) : 0;
     const struct {
         const char *name;
         double *field;
@@ -259,6 +261,9 @@ void ProjectDocument::writeProject(QByteArray &bytes)
     file.WriteBoolean(kData, QStringLiteral("IsClear"), d.IsClear);
     step();
     file.WriteInteger(kData, QStringLiteral("FileVersion"), kFileVersion);
+    // after the records of earlier versions, which keep their places
+    step();
+    file.WriteInteger(kData, QStringLiteral("Vlaga15"), d.Vlazhnost15);
 }
 
 bool ProjectDocument::LoadProject(const QString &FileName)
@@ -513,6 +518,9 @@ void ProjectDocument::copyCityValues(const Table &cities)
     d.T_midMax = cities.value(7).toDouble();
     d.Vlazhnost = cities.value(8).toInt();
     d.Vnar = cities.value(9).toDouble();
+    // appended columns are found by name: a user's city table of an earlier version lacks them
+    const int humidity15 = cities.fieldIndex(QStringLiteral("Vlaga15"));
+    d.Vlazhnost15 = humidity15 >= 0 ? std::clamp(cities.value(humidity15).toInt(), 0, 100) : 0;
 }
 
 void ProjectDocument::loadSolarTables()

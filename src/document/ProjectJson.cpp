@@ -449,6 +449,8 @@ QJsonObject exportProject(ProjectDocument &doc)
     QJsonObject climate;
     climate.insert(QStringLiteral("Shirota"), d.CShirota);
     climate.insert(QStringLiteral("Vlaga"), d.Vlazhnost);
+    if (d.Vlazhnost15 > 0)
+        climate.insert(QStringLiteral("Vlaga15"), d.Vlazhnost15);
     TProjectData copy = d;
     for (const ClimateKey &k : kClimate)
         if (double *v = climateField(copy, QString::fromLatin1(k.name)))
@@ -577,7 +579,7 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
                                         ? objectAt(json.value(QStringLiteral("climate")), QStringLiteral("climate"))
                                         : QJsonObject();
     for (auto it = climateJson.begin(); it != climateJson.end(); ++it) {
-        const bool known = it.key() == u"IsClear"
+        const bool known = it.key() == u"IsClear" || it.key() == u"Vlaga15"
                            || std::any_of(kClimate.begin(), kClimate.end(),
                                           [&](const ClimateKey &k) { return it.key() == QLatin1String(k.name); });
         if (!known)
@@ -626,6 +628,18 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
         if (!climateJson.value(QStringLiteral("IsClear")).isBool())
             throw ProjectJsonError(QStringLiteral("climate: поле IsClear должно быть true или false"));
         data.IsClear = climateJson.value(QStringLiteral("IsClear")).toBool();
+    }
+    // the humidity at 15 h is optional: a climate that gives its humidity without it falls back to the
+    // mean; humidity taken from the city takes the city's value at 15 h too
+    if (const QJsonValue v = climateJson.value(QStringLiteral("Vlaga15")); !v.isUndefined()) {
+        if (!v.isDouble() || v.toDouble() != std::floor(v.toDouble()))
+            throw ProjectJsonError(QStringLiteral("climate: поле Vlaga15 должно быть целым числом"));
+        if (!(v.toDouble() >= 0 && v.toDouble() <= 100))
+            throw ProjectJsonError(outOfRange(QStringLiteral("climate"), QStringLiteral("Vlaga15"), v.toDouble(), 0, 100));
+        data.Vlazhnost15 = v.toInt();
+    } else if (cityRow && !climateJson.contains(QStringLiteral("Vlaga"))) {
+        if (const int pos = cities->fieldIndex(QStringLiteral("Vlaga15")); pos >= 0)
+            data.Vlazhnost15 = std::clamp(cities->valueAt(*cityRow, pos).toInt(), 0, 100);
     }
     if (!hasSolarBand(data.CShirota))
         throw ProjectJsonError(QStringLiteral("climate: для широты %1 нет солнечных таблиц").arg(data.CShirota));

@@ -2,7 +2,8 @@
 // ProjectJson: a whole project as JSON, for kelvara-cli and scripted batch work.
 //
 //   {"format": "kelvara-project", "version": 1,
-//    "climate": {Shirota, Vlaga, Vnar, T_nar, T_nar95, T_nar98, T_midMax, T_absMax, Ampl, IsClear},
+//    "climate": {Shirota, Vlaga, Vnar, T_nar, T_nar95, T_nar98, T_midMax, T_absMax, Ampl, IsClear,
+//                Vlaga15 (optional: the humidity at 15 h; a missing one falls back to Vlaga)},
 //    "project": {the QueryProjectData row; "Дата" as "YYYY-MM-DD"},
 //    "floors":  [EtazhDataSet rows], "rooms": [every RoomQuery row, floors included]}
 //

@@ -297,6 +297,7 @@ void TProjectData::reset()
     IsClear = true;
     CShirota = 0;
     Vlazhnost = 0;
+    Vlazhnost15 = 0;
     Vnar = T_nar = T_nar95 = T_nar98 = T_midMax = T_absMax = Ampl = 0;
     ProjectName.clear();
 }

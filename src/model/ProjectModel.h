@@ -40,6 +40,7 @@ struct TProjectData {
     bool IsClear = true;
     int CShirota = 0;
     int Vlazhnost = 0;
+    int Vlazhnost15 = 0;   // the same month's humidity at 15 h, %; 0 = not known (files and tables before it)
     double Vnar = 0;
     double T_nar = 0;
     double T_nar95 = 0;
@@ -53,6 +54,20 @@ struct TProjectData {
     // No open project: texts empty, numbers 0, IsClear true; FileVersion keeps its value.
     void reset();
 };
+
+// The outdoor humidity of the heat and moisture balance, %: the warmest month's humidity at 15 h,
+// the hour of the design temperature, where the climate record has it; else the month's mean.
+inline int outdoorDesignHumidity(const TProjectData &d)
+{
+    return d.Vlazhnost15 > 0 ? d.Vlazhnost15 : d.Vlazhnost;
+}
+// Where that humidity comes from, as the balance's pages say it.
+inline QString outdoorHumidityNote(const TProjectData &d)
+{
+    return d.Vlazhnost15 > 0 ? QStringLiteral("φ наружного воздуха — наиболее теплого месяца в 15 ч")
+                             : QStringLiteral("φ наружного воздуха — средняя наиболее теплого месяца "
+                                              "(нет данных на 15 ч)");
+}
 
 // ---- Choice lists and their derived values ---------------------------------------------------
 namespace choices {

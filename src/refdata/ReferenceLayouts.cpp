@@ -38,7 +38,8 @@ ReferenceLayout cities()
     ReferenceLayout l;
     const char *t = "Температура,  °С";
     l.fields = {txt("City", 25), i4("Shirota"), r8("RashetT"), r8("T95"), r8("T98"), r8("ABSMAX"),
-                r8("AMP"), r8("MIDMAX"), i4("Vlaga"), r8("Skorost")};
+                r8("AMP"), r8("MIDMAX"), i4("Vlaga"), r8("Skorost"), r8("GeoShirota"), r8("GeoDolgota"),
+                r8("T5_092"), r8("T5_098"), r8("Vjan"), i4("Zot"), r8("Tot"), i4("Vlaga15")};
     l.titles = {title("City", "Город"),
                 title("Shirota", "Широта, °"),
                 title("RashetT", t, "Расчетная по параметрам Б"),
@@ -48,7 +49,15 @@ ReferenceLayout cities()
                 title("AMP", "Среднесуточная амплитуда температуры наружного воздуха, °С:"),
                 title("MIDMAX", t, "Средняя макс. наиболее теплого месяца"),
                 title("Vlaga", "Средняя месячная относительная влажность воздуха , %"),
-                title("Skorost", "Минимальная из средних скоростей ветра за июль, м/с")};
+                title("Skorost", "Минимальная из средних скоростей ветра за июль, м/с"),
+                title("GeoShirota", "Географическая широта, °"),
+                title("GeoDolgota", "Географическая долгота, °"),
+                title("T5_092", t, "Наиболее холодной пятидневки обеспеченностью 0.92"),
+                title("T5_098", t, "Наиболее холодной пятидневки обеспеченностью 0.98"),
+                title("Vjan", "Максимальная из средних скоростей ветра за январь, м/с"),
+                title("Zot", "Продолжительность периода со средней суточной температурой ≤ 8 °С, сут"),
+                title("Tot", t, "Средняя периода со средней суточной температурой ≤ 8 °С"),
+                title("Vlaga15", "Средняя месячная относительная влажность воздуха в 15 ч, %")};
     l.sortField = QStringLiteral("City");
     l.readOnly = true;
     return l;

@@ -465,7 +465,8 @@ void ProjectReports::writeRoomBalance(Report &r)
     put("BalanceMoisture", tenth(b.moisture, loc) + QStringLiteral(" г/ч"));
     put("BalanceEpsilon", b.epsilon ? epsilonOf(b, loc) + QStringLiteral(" кДж/кг") : epsilonOf(b, loc));
     put("BalanceAirflow", tenth(b.supplyAirflow, loc) + QStringLiteral(" м³/ч"));
-    put("BalanceParams", balanceSettingsText(m_doc.balanceSettings, loc));
+    put("BalanceParams", balanceSettingsText(m_doc.balanceSettings, loc) + QStringLiteral("; ")
+                             + outdoorHumidityNote(m_doc.ProjectData));
     put("BalanceOutdoor", stateLine(b.outdoor, loc));
     put("BalanceRoom", stateLine(b.room, loc));
     put("BalanceSupply", b.supply ? stateLine(*b.supply, loc) : QStringLiteral("—"));
@@ -474,7 +475,8 @@ void ProjectReports::writeRoomBalance(Report &r)
         const QSize pixels(int(picture->rect.width() / 25.4 * 200), int(picture->rect.height() / 25.4 * 200));
         const QString subject = QStringLiteral("помещение %1").arg(m_doc.RoomQuery.asString(QStringLiteral("R_NUMNAME")));
         if (pixels.width() > 0 && pixels.height() > 0)
-            picture->image = renderIdChart({subject, b, m_doc.balanceSettings}, pixels, loc);
+            picture->image = renderIdChart({subject, b, m_doc.balanceSettings, outdoorHumidityNote(m_doc.ProjectData)},
+                                           pixels, loc);
     }
 }
 
@@ -506,7 +508,8 @@ void ProjectReports::writeProjectBalance(Report &r)
         if (ReportObject *o = text(name))
             o->setText(value);
     };
-    put("Memo_BALPARAMS", balanceSettingsText(m_doc.balanceSettings, loc));
+    put("Memo_BALPARAMS", balanceSettingsText(m_doc.balanceSettings, loc) + QStringLiteral("; ")
+                              + outdoorHumidityNote(m_doc.ProjectData));
     const std::optional<ProjectLoads> &loads = projectLoadsOnce();
     if (!loads) {
         put("Memo_BALPARAMS", QStringLiteral("Баланс не рассчитан: нет таблицы солнечной радиации"));

@@ -194,7 +194,9 @@ TEST(GbXml, FeetModelMapsOntoFloorsAndRoomsWithHandComputedAreas)
     EXPECT_NEAR(southWindows->width * southWindows->height * southWindows->count, 40 * kSqFt, 0.005);
     EXPECT_EQ(southWindows->tilt, 0);
     EXPECT_EQ(southWindows->k, 1.8);
-    EXPECT_EQ(southWindows->kAlpha, 0.6);
+    // the model's SHGC 0.60 is a fraction of the incident radiation: Kα = 0.60 ⁄ 0.87 = 0.69
+    EXPECT_EQ(southWindows->shgc, 0.6);
+    EXPECT_EQ(southWindows->kAlpha, 0.69);
     EXPECT_EQ(southWindows->name, "Двухкамерный стеклопакет");
     const MappedWindow *northWindow = window(*r101, N);
     ASSERT_TRUE(northWindow);
@@ -210,7 +212,9 @@ TEST(GbXml, FeetModelMapsOntoFloorsAndRoomsWithHandComputedAreas)
     ASSERT_TRUE(door);
     EXPECT_NEAR(door->area, 42 * kSqFt, 1e-9);
     EXPECT_EQ(door->k, 2.839);   // 0.5 Btu/(h·ft²·°F)
-    EXPECT_EQ(door->kAlpha, 0.4);
+    EXPECT_EQ(door->kAlpha, 0.46);   // 40 % ⁄ 0.87
+    EXPECT_TRUE(b.converted.join('\n').contains("окна ориентации Ю — Kα 0,69 из SHGC модели 0,6 (Kα = g ⁄ 0,87)"))
+        << b.converted.join('\n').toStdString();
 
     // 201: roof 20 × 20 ft less a skylight 4 × 4 ft; the skylight is the horizontal group, tilt 90
     const MappedRoom *r201 = room(b, 201);
@@ -319,7 +323,7 @@ TEST(GbXml, ImportBuildsARecalculatedProjectWithTheRemarksAsInputChecks)
     EXPECT_NEAR(rq.value("R_STENA3_AREA").toDouble(), 240 * kSqFt, 0.005);
     EXPECT_EQ(rq.asString("R_OKNO2_ORIENT"), "Ю");
     EXPECT_EQ(rq.asInt("R_OKNO2_NUM"), 2);
-    EXPECT_EQ(rq.value("R_OKNO2_KALPHA").toDouble(), 0.6);
+    EXPECT_EQ(rq.value("R_OKNO2_KALPHA").toDouble(), 0.69);
     EXPECT_EQ(rq.asString("R_OKNO2_ZASHITATIP"), "Без затеняющих устройств");   // what a new room gets
     EXPECT_GT(rq.value("RES_OKNO").toDouble(), 0);
     EXPECT_GT(rq.value("RES_STENA").toDouble(), 0);

@@ -4,7 +4,9 @@
 
 #include "CalcFixture.h"
 
+#include "calc/GlazingCoefficient.h"
 #include "platform/Rounding.h"
+#include "platform/XmlPacket.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -748,4 +750,54 @@ TEST(Hooks, ProfilesNotFilledLeaveTheirGainsAsTheyWereAndTheRestIsComputed)
     EXPECT_EQ(env.p.get("RES_STENA"), 0.81);    // kept
     EXPECT_EQ(env.p.get("RES_OKNO"), 420);
     EXPECT_THROW(env.p.calc.TP_SolveStena(env.p.rooms), TableError);
+}
+
+// ---- Kα of the glazing catalog -------------------------------------------------------------------
+// The solar tables give the heat through one clear pane, so the shipped catalog's Kα is relative to it:
+// table Г.1's values for sashes and blocks, g ⁄ 0.87 for the glazing units of which a maker gives g.
+// A window of a clear single-chamber unit now gains 0.90 ⁄ 0.78 of the solar heat it gained with g.
+TEST(Glazing, CatalogCoefficientsAreRelativeToOneClearPane)
+{
+    Table catalog(QStringLiteral("db_tip_svetoproz.xml"));
+    loadXmlPacket(catalog, readAll(sourcePath(QStringLiteral("data/Xml_db/db_tip_svetoproz.xml"))),
+                  QStringLiteral("db_tip_svetoproz.xml"));
+    const struct {
+        const char *name;
+        double kAlpha, tau;
+    } rows[] = {
+        {"Двойное остекление в раздельных деревянных переплетах", 0.85, 0.65},
+        {"Однокамерный стеклопакет из обычного стекла в одинарном деревянном или ПВХ переплете", 0.85, 0.8},
+        {"Два однокамерных стеклопакета в раздельных переплетах", 0.72, 0.6},
+        {"Блоки стеклянные пустотные 194х194х98 мм (швы 6 мм), без переплета", 0.65, 0.9},
+        {"Стеклопакет 4М1-12-4М1 (однокамерный; U без учета рамы)", 0.90, 0.8},               // g 0.78
+        {"Стеклопакет 4М1-16-К4 (однокамерный, К-стекло; U без учета рамы)", 0.87, 0.8},      // g 0.76
+        {"Стеклопакет 4М1-Ar16-И4 (однокамерный, И-стекло, аргон; U без учета рамы)", 0.59, 0.8},   // g 0.51
+        {"Стеклопакет 4М1-6-4М1-6-4М1 (двухкамерный; U без учета рамы)", 0.83, 0.8},          // g 0.72
+    };
+    for (const auto &r : rows) {
+        ASSERT_TRUE(catalog.locate(QStringLiteral("Typ"), QString::fromUtf8(r.name), false, false)) << r.name;
+        EXPECT_EQ(catalog.value(QStringLiteral("Teplopropuskanie")).toDouble(), r.kAlpha) << r.name;
+        EXPECT_EQ(catalog.value(QStringLiteral("Kzatenenija")).toDouble(), r.tau) << r.name;
+    }
+    for (int row = 0; row < catalog.rowCount(); ++row) {
+        const double k = catalog.valueAt(row, catalog.fieldIndex(QStringLiteral("Teplopropuskanie"))).toDouble();
+        EXPECT_TRUE(k >= 0.5 && k <= 1.0) << catalog.valueAt(row, 0).toString().toStdString() << " " << k;
+    }
+
+    // the rule itself: 0.78 → 0.90, a model's SHGC 0.60 → 0.69, halves to even
+    EXPECT_EQ(glazingCoefficientFromSolarGain(0.78), 0.90);
+    EXPECT_EQ(glazingCoefficientFromSolarGain(0.60), 0.69);
+    EXPECT_EQ(glazingCoefficientFromSolarGain(0.87), 1.0);
+
+    // a south window without conduction: its gain is the solar part alone, in proportion to Kα
+    auto solarOf = [](double kAlpha) {
+        Env env;
+        env.window(1, 4, 1.0, kAlpha, 0.0, 1.5, 1.4, 1);
+        env.p.calc.TP_SolveOkno(env.p.rooms);
+        return env.p.state.EachWindowHourlyGains[0];
+    };
+    const HourlyProfile before = solarOf(0.78), after = solarOf(0.90);
+    for (size_t h = 0; h < before.size(); ++h)
+        EXPECT_NEAR(after[h], before[h] * 0.90 / 0.78, 1e-9) << h;
+    EXPECT_GT(after[6], 0);
 }

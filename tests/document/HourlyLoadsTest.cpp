@@ -172,8 +172,9 @@ TEST(MoistBalance, RoomsAndBuildingFromWhatRecalcReports)
     const QJsonObject r = recalc["rooms"][0].toObject();
     const double p = 101.325;
     const double dIn = 621.945 * 0.5 * saturationPressure(23) / (p - 0.5 * saturationPressure(23));
-    const double phiOut = d.doc.ProjectData.Vlazhnost / 100.0;
-    ASSERT_GT(phiOut, 0);
+    // Казань: the warmest month's humidity at 15 h, 50 % (its mean over the day is 64 %)
+    const double phiOut = 0.50;
+    EXPECT_EQ(d.doc.ProjectData.Vlazhnost, 64);
     const double dOut = 621.945 * phiOut * saturationPressure(28) / (p - phiOut * saturationPressure(28));
     const double sensible = r["RES_OKNO"].toDouble() + r["RES_STENA"].toDouble() + r["RES_KROVLJA"].toDouble()
                             + 2 * 79 + r["RES_LAMP"].toDouble() + r["RES_DRUGOE"].toDouble()
@@ -221,6 +222,13 @@ TEST(MoistBalance, RoomsAndBuildingFromWhatRecalcReports)
     const std::optional<MoistBalance> current = currentRoomBalance(d.doc);
     ASSERT_TRUE(current);
     EXPECT_NEAR(current->supplyAirflow, sensible / (0.336 * 8), 0.01);
+
+    // a climate without the humidity at 15 h (a file or a city table of an earlier version): the mean
+    d.doc.ProjectData.Vlazhnost15 = 0;
+    d.doc.balanceSettings.supplyDt = 6;
+    d.doc.balanceSettings.roomHumidity = 50;
+    const double dMean = 621.945 * 0.64 * saturationPressure(28) / (p - 0.64 * saturationPressure(28));
+    EXPECT_NEAR(projectLoads(d.doc).rooms[0].balance.moisture, 2 * 99 + 1.2 * 150 * (dMean - dIn), 0.01);
 }
 
 TEST(InputChecks, EachCheckFiresOnItsInputAndIsQuietOnTheExample)
@@ -263,6 +271,10 @@ TEST(InputChecks, EachCheckFiresOnItsInputAndIsQuietOnTheExample)
          "больше площади стены", EditorPage::Windows},
         {"window sized but counted 0", with(glazed, {{"R_OKNO1_NUM", 0}}), "Окно 1: размеры заданы, количество 0",
          EditorPage::Windows},
+        {"glazing coefficient above one pane", with(glazed, {{"R_OKNO1_KALPHA", 1.2}}),
+         "окно 1: Kα = 1,2, проверьте коэффициент теплопропускания", EditorPage::Windows},
+        {"glazing coefficient near zero", with(glazed, {{"R_OKNO1_KALPHA", 0.04}}),
+         "проверьте коэффициент теплопропускания", EditorPage::Windows},
     };
     {
         Doc server;   // 600 W/m² is an office's excess but a server room's normal

@@ -145,6 +145,7 @@ TEST(ProjectDocument, SaveWritesTheFourteenRecordsInOrderAndLoadGivesThemBack)
     f.doc.RoomQuery.setValue("R_AREA", 12.3);
     f.doc.RoomQuery.post();
     f.doc.ProjectData.Vnar = 0.1;   // extended precision keeps a double exactly
+    f.doc.ProjectData.Vlazhnost15 = 48;
     const QString file = f.path("p.qtx2");
     f.doc.SaveProject(file);
     f.doc.SaveProject(file);   // twice: same order, no duplicates
@@ -153,7 +154,7 @@ TEST(ProjectDocument, SaveWritesTheFourteenRecordsInOrderAndLoadGivesThemBack)
     const QStringList expected{"DataSet/RoomDatabase", "DataSet/ProjectData", "DataSet/EtazhData",
                                "Data/Shirota", "Data/Vlaga", "Data/Vnar", "Data/T_nar", "Data/T_nar95",
                                "Data/T_nar98", "Data/T_midMax", "Data/T_absMax", "Data/Ampl",
-                               "Data/IsClear", "Data/FileVersion"};
+                               "Data/IsClear", "Data/FileVersion", "Data/Vlaga15"};
     QStringList got;
     for (const auto &r : records)
         got << r.section + "/" + r.name;
@@ -170,6 +171,7 @@ TEST(ProjectDocument, SaveWritesTheFourteenRecordsInOrderAndLoadGivesThemBack)
     EXPECT_EQ(other.ProjectData.CShirota, 56);
     EXPECT_EQ(other.ProjectData.T_nar, 23.5);
     EXPECT_EQ(other.ProjectData.Vnar, 0.1);
+    EXPECT_EQ(other.ProjectData.Vlazhnost15, 48);
     EXPECT_EQ(other.ProjectData.FileVersion, 3.0);
     EXPECT_EQ(other.RoomQuery.rowCount(), 2);
     EXPECT_EQ(other.RoomQuery.saveToBytes(), f.doc.RoomQuery.saveToBytes());
@@ -190,7 +192,7 @@ TEST(ProjectDocument, SaveKeepsForeignRecordsFirstAndFailureLeavesOldFileIntact)
     f.doc.SaveProject(file);
     const QByteArray good = test::readAll(file);
     auto records = decodeContainer(good);
-    ASSERT_EQ(records.size(), 15u);
+    ASSERT_EQ(records.size(), 16u);
     EXPECT_EQ(records[0].section, "Extra");
 
     f.floor("Новый этаж");
@@ -198,7 +200,7 @@ TEST(ProjectDocument, SaveKeepsForeignRecordsFirstAndFailureLeavesOldFileIntact)
     QTemporaryDir tmp;
     const QByteArray oldTmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(tmp.path()));
-    for (int failAt = 1; failAt <= 14; ++failAt) {
+    for (int failAt = 1; failAt <= 15; ++failAt) {
         f.doc.saveFaultInjection = [failAt](int record) {
             if (record == failAt)
                 throw DataFileError("диск заполнен");

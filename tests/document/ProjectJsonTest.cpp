@@ -111,6 +111,7 @@ TEST(ProjectJson, MissingFieldsTakeNewRoomValuesAndDerivedValuesFollowChoices)
     // climate and design temperature of the city
     EXPECT_EQ(out["climate"]["Shirota"].toInt(), 56);
     EXPECT_EQ(out["climate"]["Ampl"].toDouble(), 10.3);
+    EXPECT_EQ(out["climate"]["Vlaga15"].toInt(), 50);   // the city's humidity at 15 h
     EXPECT_EQ(out["project"]["Тр"].toDouble(), 27.0);
     const QJsonObject r = roomByInc(out, 2);
     EXPECT_EQ(r["R_NUMNAME"].toString(), "5 Офис");
@@ -246,6 +247,11 @@ TEST(ProjectJson, BrokenInvariantsAreRefusedNamingTheRow)
              c["Vlaga"] = 500;
              p["climate"] = c;
          }, "climate: Vlaga = 500 вне допустимого диапазона от 0 до 100"},
+        {"humidity at 15 h", [&](QJsonObject &p) {
+             QJsonObject c = p["climate"].toObject();
+             c["Vlaga15"] = 101;
+             p["climate"] = c;
+         }, "climate: Vlaga15 = 101 вне допустимого диапазона от 0 до 100"},
         {"design temperature", [&](QJsonObject &p) {
              QJsonObject c = p["climate"].toObject();
              c["T_nar"] = 1e300;

@@ -132,6 +132,7 @@ void ImportSummaryDialog::show(const MappedBuilding &building, const QString &mo
     section(QStringLiteral("Предупреждения:"), building.warnings);
     section(QStringLiteral("Не учтено:"), building.leftOut);
     section(QStringLiteral("Объединено:"), building.merged);
+    section(QStringLiteral("Из модели:"), building.converted);
     m_details->setPlainText(lines.join(QLatin1Char('\n')));
 }
 

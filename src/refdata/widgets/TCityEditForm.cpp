@@ -13,7 +13,8 @@ std::vector<TableColumn> cityColumns(const ReferenceTable &t)
     std::vector<TableColumn> all = ReferenceEditForm::columnsOf(t);
     std::vector<TableColumn> out;
     // the grid shows MIDMAX before AMP
-    for (const char *name : {"City", "Shirota", "RashetT", "T95", "T98", "ABSMAX", "MIDMAX", "AMP", "Vlaga", "Skorost"})
+    for (const char *name : {"City", "Shirota", "RashetT", "T95", "T98", "ABSMAX", "MIDMAX", "AMP", "Vlaga", "Skorost",
+                             "Vlaga15", "T5_092", "T5_098", "Vjan", "Zot", "Tot"})
         for (TableColumn &c : all)
             if (c.field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
                 c.readOnly = true;

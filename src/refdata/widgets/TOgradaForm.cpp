@@ -43,7 +43,8 @@ std::vector<CatalogColumn> TOgradaForm::columns(EnvelopeKind kind)
     case EnvelopeKind::Glazing:
         return {{QStringLiteral("Teploperedacha"), k, QStringLiteral("Коэффициент теплопередачи для остекления, Вт/(м²·°C)")},
                 {QStringLiteral("Teplopropuskanie"), QStringLiteral("Kα"),
-                 QStringLiteral("Коэффициент теплопропускания заполнения светового проема")},
+                 QStringLiteral("Коэффициент теплопропускания заполнения светового проема Kα относительно "
+                                "одинарного прозрачного остекления (из g стеклопакета: g ⁄ 0,87)")},
                 {QStringLiteral("Kzatenenija"), QStringLiteral("Затенение"),
                  QStringLiteral("Коэффициент затенения стекол переплетами рам")}};
     case EnvelopeKind::Walls:
