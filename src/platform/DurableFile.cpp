@@ -174,6 +174,34 @@ QString resolvedTarget(const QString &path)
     return canonical.isEmpty() ? info.symLinkTarget() : canonical;
 }
 
+#ifndef Q_OS_WIN
+// A link in a world-writable sticky folder (such as /tmp) that belongs neither to the user nor to
+// the folder's owner is another user's: following it would let them choose which file the save
+// replaces (a root-owned one, for a superuser). Every link of the chain is refused so, as the
+// kernel's protected-symlinks rule refuses it.
+void refuseForeignLinkInSharedFolder(const QString &path)
+{
+    QString hop = QFileInfo(path).absoluteFilePath();
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray name = QFile::encodeName(hop);
+        struct stat link {};
+        if (::lstat(name.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return;
+        const QString folder = QFileInfo(hop).absolutePath();
+        struct stat dir {};
+        if (::stat(QFile::encodeName(folder).constData(), &dir) == 0 && (dir.st_mode & S_ISVTX)
+            && (dir.st_mode & S_IWOTH) && link.st_uid != ::geteuid() && link.st_uid != dir.st_uid)
+            fail(FileWriteError::Other, hop,
+                 QStringLiteral("это ссылка другого пользователя в общей папке \"%1\", по ней не сохраняется")
+                     .arg(native(folder)));
+        const QString to = QFile::symLinkTarget(hop);
+        if (to.isEmpty())
+            return;
+        hop = to;
+    }
+}
+#endif
+
 QString newTemporaryName(const QString &target)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -455,6 +483,9 @@ int removeStaleTemporaries(const QString &path)
 
 void writeFileDurably(const QString &path, const QByteArray &bytes)
 {
+#ifndef Q_OS_WIN
+    refuseForeignLinkInSharedFolder(path);
+#endif
     const QString target = resolvedTarget(path);
     try {
         if (!QFileInfo(target).absoluteDir().exists())
