@@ -238,6 +238,40 @@ TEST(DurableFile, KeepsPermissionsAndFollowsLinks)
 #endif
 }
 
+// A read, change and write back replaces the file only while it is the one it read: a save of another
+// writer in between (even of the same size, within the same second) keeps its file and the late
+// writer is told so.
+TEST(DurableFile, AWriteBackOfWhatWasReadLosesToAWriterInBetween)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("p.qtx2");
+    test::writeAll(target, "read");
+    const FileStamp read = fileStamp(target);
+    EXPECT_TRUE(read.exists);
+    writeFileDurablyIfUnchanged(target, "back", read);   // nobody came between
+    EXPECT_EQ(test::readAll(target), "back");
+
+    const FileStamp again = fileStamp(target);
+    EXPECT_NE(again, read);
+    writeFileDurably(target, "imp!");   // another writer: same size
+    try {
+        writeFileDurablyIfUnchanged(target, "late", again);
+        ADD_FAILURE() << "the other writer's file was replaced";
+    } catch (const FileWriteError &e) {
+        EXPECT_EQ(e.cause(), FileWriteError::Changed);
+        EXPECT_TRUE(e.message().contains("после чтения файл изменила другая программа")) << e.message().toStdString();
+    }
+    EXPECT_EQ(test::readAll(target), "imp!");
+
+    // a file that was missing when read and exists now is another writer's too
+    const QString fresh = dir.filePath("fresh.qtx2");
+    const FileStamp none = fileStamp(fresh);
+    EXPECT_FALSE(none.exists);
+    writeFileDurably(fresh, "theirs");
+    EXPECT_THROW(writeFileDurablyIfUnchanged(fresh, "mine", none), FileWriteError);
+    EXPECT_EQ(test::readAll(fresh), "theirs");
+}
+
 #ifndef Q_OS_WIN
 // In a world-writable sticky folder a link of another user is not followed (it could point a save of
 // the superuser at any file); the user's own link there, and another user's link in a private folder,
