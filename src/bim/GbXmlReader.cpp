@@ -1,5 +1,7 @@
 #include "bim/GbXmlReader.h"
 
+#include "platform/XmlErrorText.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -82,7 +84,7 @@ public:
         if (m_xml.hasError()) {
             if (!m_rootSeen && m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
                 throw BimError(QStringLiteral("Файл не является моделью gbXML: в нем нет элементов XML"));
-            throw BimError(QStringLiteral("Ошибка XML в строке %1: %2").arg(m_xml.lineNumber()).arg(m_xml.errorString()));
+            throw BimError(QStringLiteral("Ошибка XML в строке %1: %2").arg(m_xml.lineNumber()).arg(xmlErrorText(m_xml)));
         }
         return std::move(m_model);
     }

@@ -2,6 +2,7 @@
 
 #include "platform/Cp1251.h"
 #include "platform/EchoText.h"
+#include "platform/XmlErrorText.h"
 #include "platform/XmlLongTags.h"
 
 #include <QBuffer>
@@ -334,7 +335,7 @@ XmlPacketContent parseXmlPacket(const QByteArray &bytes, const QString &source)
 
     if (!r.readNextStartElement()) {
         if (r.hasError())
-            fail(source, r.lineNumber(), r.errorString());
+            fail(source, r.lineNumber(), xmlErrorText(r));
         fail(source, r.lineNumber(), QStringLiteral("файл пуст или не является пакетом данных"));
     }
     if (r.name() != u"DATAPACKET")
@@ -373,12 +374,12 @@ XmlPacketContent parseXmlPacket(const QByteArray &bytes, const QString &source)
         }
     }
     if (r.hasError())
-        fail(source, r.lineNumber(), r.errorString());
+        fail(source, r.lineNumber(), xmlErrorText(r));
     // nothing but white space and comments may follow the packet
     while (!r.atEnd()) {
         r.readNext();
         if (r.hasError())
-            fail(source, r.lineNumber(), r.errorString());
+            fail(source, r.lineNumber(), xmlErrorText(r));
         if (r.isStartElement())
             fail(source, r.lineNumber(), QStringLiteral("лишние данные после пакета"));
     }

@@ -2,6 +2,7 @@
 
 #include "platform/Cp1251.h"
 #include "platform/CsvText.h"
+#include "platform/XmlErrorText.h"
 #include "platform/EchoText.h"
 #include "platform/Table.h"
 #include "platform/XmlLongTags.h"
@@ -494,7 +495,7 @@ ShownPacket Reader::read()
     std::vector<RawRow> rows;
     if (!r.readNextStartElement()) {
         if (r.hasError())
-            failHere(r.errorString());
+            failHere(xmlErrorText(r));
         failHere(QStringLiteral("файл пуст или не является пакетом данных"));
     }
     if (r.name() != u"DATAPACKET")
@@ -526,11 +527,11 @@ ShownPacket Reader::read()
         }
     }
     if (r.hasError())
-        failHere(r.errorString());
+        failHere(xmlErrorText(r));
     while (!r.atEnd()) {
         r.readNext();
         if (r.hasError())
-            failHere(r.errorString());
+            failHere(xmlErrorText(r));
         if (r.isStartElement())
             failHere(QStringLiteral("лишние данные после пакета"));
     }

@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -246,4 +247,36 @@ TEST(XmlPacket, ManyFieldsLandInTheirFieldsByName)
     EXPECT_TRUE(errorOf(packet(fields, "<ROW" + row + " F3=\"1\"/>")).contains("атрибут \"F3\" указан дважды"));
     EXPECT_TRUE(errorOf(packet(fields, "<ROW" + row + "/>\n\n<ROW F1=\"x\"/>")).contains("строка 4: недопустимое значение \"x\""))
         << errorOf(packet(fields, "<ROW" + row + "/>\n\n<ROW F1=\"x\"/>")).toStdString();
+}
+
+// A broken XML file is refused in Russian: what is wrong, never the XML reader's English words.
+TEST(XmlPacket, ReaderErrorsAreToldInRussian)
+{
+    const QString utf32 = QStringLiteral("<?xml version=\"1.0\"?><DATAPACKET/>");
+    QByteArray wide;
+    for (const QChar c : utf32)
+        wide += QByteArray::fromRawData("\0\0\0", 3) + char(c.unicode());
+    const struct {
+        QByteArray bytes;
+        const char *said;
+    } cases[] = {
+        {"<DATAPACKET Version=\"2.0\"><METADATA>", "файл обрывается до конца документа XML"},
+        {"<DATAPACKET><METADATA></ROWDATA></DATAPACKET>", "открывающий и закрывающий теги не совпадают"},
+        {"<DATAPACKET a=\"&#xFFFFFFF;\"/>", "неверная ссылка на символ"},
+        {"   text before", "ожидается открывающий тег"},
+        {"<DATAPACKET/><DATAPACKET/>", "лишнее содержимое после конца документа"},
+        {wide, ""},
+    };
+    for (const auto &c : cases) {
+        Table t(QStringLiteral("x.xml"));
+        try {
+            loadXmlPacket(t, c.bytes, QStringLiteral("x.xml"));
+            ADD_FAILURE() << "accepted: " << c.bytes.left(40).toStdString();
+        } catch (const TableError &e) {
+            const QString told = e.message().section(QStringLiteral(": "), 1);
+            EXPECT_TRUE(told.contains(QString::fromUtf8(c.said))) << told.toStdString();
+            EXPECT_FALSE(told.contains(QRegularExpression(QStringLiteral("[a-z]{3,}"))))
+                << "English in: " << told.toStdString();
+        }
+    }
 }
