@@ -77,6 +77,21 @@ HeatGainCalculator::HeatGainCalculator(HeatGainState &state, const TProjectData 
 {
 }
 
+void HeatGainCalculator::takeReferencesOf(const HeatGainCalculator &other)
+{
+    CalcTables t = other.m_tables;
+    t.people = m_tables.people;
+    t.peopleLoaded = m_tables.peopleLoaded;
+    m_tables = t;
+    m_state.RoofSunProfiles = other.m_state.RoofSunProfiles;
+    m_state.RoofShadeProfiles = other.m_state.RoofShadeProfiles;
+    m_state.WallProfiles = other.m_state.WallProfiles;
+    m_missingRoofTables = other.m_missingRoofTables;
+    m_missingWallTables = other.m_missingWallTables;
+    m_roofFilled = other.m_roofFilled;
+    m_wallFilled = other.m_wallFilled;
+}
+
 double HeatGainCalculator::tOut() const
 {
     if (!m_projectRow.hasCurrent())

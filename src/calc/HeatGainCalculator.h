@@ -105,6 +105,10 @@ public:
     // Rows p(i) of each wall table (Orientacija order), fields 1..13, into WallProfiles of that
     // table's class; a missing or short medium or heavy table takes the light profiles.
     void fillWallProfiles(Table *light, Table *medium, Table *heavy);
+    // Takes the reference data of another calculator: its tables (the people table stays this
+    // one's), the equivalent-temperature profiles and what could not be filled. A project built
+    // beside the open one computes with exactly the open project's references.
+    void takeReferencesOf(const HeatGainCalculator &other);
 
     // ---- Envelope -------------------------------------------------------------------------------
     static double GetPopravka(int ves, double tOut, double tIn, double ampl);

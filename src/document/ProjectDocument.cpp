@@ -8,6 +8,7 @@
 #include "platform/Extended80.h"
 #include "platform/InputFile.h"
 #include "platform/Rounding.h"
+#include "platform/TableGuards.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -353,20 +354,23 @@ bool ProjectDocument::LoadProject(const QString &FileName)
         return refuseDamaged(e.message());
     }
 
-    // Every record was read and checked: the project takes them.
-    RoomQuery.disableControls();
-    RoomQuery.cancel();
-    ProjectData = values;
-    // the current room is shown (and calculated) below, before the band's solar heat is taken
+    // Every record was read and checked. The reference tables of the project's band are made
+    // ready first: a table that cannot be read then leaves the open project as it was.
     if (prepareCalcTables)
-        prepareCalcTables(ProjectData.CShirota);
-    for (std::size_t i = 0; i < tables.size(); ++i)
-        tables[i].first->adoptLoaded(*loaded[i]);
-    if (EtazhDataSet.masterField().isEmpty())
-        EtazhDataSet.setMasterField(QStringLiteral("R_PARENT"));
-    RoomQuery.first();
-    showCurrentRoom();
-    RoomQuery.enableControls();
+        prepareCalcTables(values.CShirota);
+    // the project takes the records
+    {
+        FrozenViews frozen(RoomQuery);
+        RoomQuery.cancel();
+        ProjectData = values;
+        // the current room is shown (and calculated) below, before the band's solar heat is taken
+        for (std::size_t i = 0; i < tables.size(); ++i)
+            tables[i].first->adoptLoaded(*loaded[i]);
+        if (EtazhDataSet.masterField().isEmpty())
+            EtazhDataSet.setMasterField(QStringLiteral("R_PARENT"));
+        RoomQuery.first();
+        showCurrentRoom();
+    }
 
     loadSolarTables();
     m_climateCause = ClimateCause::Opened;

@@ -1,8 +1,10 @@
 #include "document/ProjectJson.h"
 
 #include "calc/CoincidentLoad.h"
+#include "document/BuiltProject.h"
 #include "document/HourlyLoads.h"
 #include "platform/Rounding.h"
+#include "platform/TableGuards.h"
 #include "refdata/ReferenceLayouts.h"
 
 #include <QDir>
@@ -824,30 +826,25 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
         }
     }
 
-    // ---- everything checked: replace the project
+    // ---- everything checked: build the project on tables of its own and calculate it there, then
+    // let it take the open project's place; a fault up to then leaves the open project untouched
     std::vector<QVector<QVariant>> roomTable;
     for (const RowBuild &r : rows)
         roomTable.push_back(r.values);
 
-    doc.RoomQuery.disableControls();
-    try {
-        doc.ProjectData = data;
-        doc.ProjectData.ProjectName = ProjectDocument::untitledName();
-        doc.QueryProjectData.replaceRows({projectRow});
-        doc.QueryProjectData.first();
-        const QString master = etazh.masterField();
-        etazh.setMasterField(QString());
-        etazh.replaceRows(floorTable);
-        etazh.setMasterField(master.isEmpty() ? QStringLiteral("R_PARENT") : master);
-        doc.RoomQuery.replaceRows(roomTable, nextInc);
-        doc.loadSolarTables();
-    } catch (...) {
-        doc.RoomQuery.enableControls();
-        throw;
+    BuiltProject built(doc);
+    ProjectDocument &b = built.doc();
+    b.ProjectData = data;
+    b.ProjectData.ProjectName = ProjectDocument::untitledName();
+    b.QueryProjectData.replaceRows({projectRow});
+    b.QueryProjectData.first();
+    {
+        MasterLinkUndone wholeTable(b.EtazhDataSet, QStringLiteral("R_PARENT"));
+        b.EtazhDataSet.replaceRows(floorTable);
     }
-    doc.RoomQuery.enableControls();
-    recalcProject(doc);
-    doc.RoomQuery.first();
+    b.RoomQuery.replaceRows(roomTable, nextInc);
+    recalcProject(b);
+    commitBuiltProject(doc, b);
 }
 
 // ---- Recalculation --------------------------------------------------------------------------------

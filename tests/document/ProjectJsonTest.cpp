@@ -2,8 +2,11 @@
 // it; imported rooms carry the results the room editor gives for the same inputs; broken invariants
 // are refused with a message naming the row, leaving the open project as it was.
 
+#include "document/BuildingImport.h"
+#include "document/CalcBinding.h"
 #include "document/ProjectJson.h"
 #include "refdata/ReferenceLayouts.h"
+#include "refdata/ReferenceStore.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
 
@@ -454,4 +457,99 @@ TEST(ProjectJson, DuplicateKeysAreRefusedNamingTheKey)
         }
     }
     EXPECT_NO_THROW(parseProjectJson("{\"a\": {\"b\": 1}, \"c\": {\"b\": 1}, \"b\": [\"b\", \"b\"]}"));
+}
+
+// An import is one step: a project whose calculation cannot be made (here a damaged solar table of
+// its band) is refused before it touches the open project; the saved project that was open keeps
+// its rows, climate, file name and unmodified state, for the JSON import and the building import.
+TEST(ProjectJson, ImportThatCannotBeCalculatedLeavesTheSavedProjectOpen)
+{
+    QTemporaryDir data;
+    const QDir source(test::sourcePath("data/Xml_db"));
+    for (const QString &f : source.entryList({"*.xml"}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(source.filePath(f), data.filePath(f)));
+    QString sumrad48 = QString::fromUtf8(test::readAll(data.filePath("db_sumrad48.xml")));
+    sumrad48.replace(QRegularExpression("<ROW [^>]*/>"), QString());
+    QFile::remove(data.filePath("db_sumrad48.xml"));
+    test::writeAll(data.filePath("db_sumrad48.xml"), sumrad48.toUtf8());
+
+    test::ScriptedPrompt prompt;
+    ReferenceStore store(&prompt);
+    store.setDataFolder(data.path());
+    store.openOnDemand();
+    ASSERT_TRUE(store.reopenNewProjectCities());
+    ProjectDocument doc(&prompt);
+    bindCalculation(store, doc);
+
+    // a saved project of Kazan (band 56) is open
+    QTemporaryDir work;
+    const QString saved = work.filePath("kazan.qtx2");
+    importProject(smallProject({{"R_OKNO1_ORIENT", "Ю"}, {"R_OKNO1_SHIRINA", 2}, {"R_OKNO1_VYSOTA", 1.5},
+                                {"R_OKNO1_NUM", 1}, {"R_OKNO1_K", 2.5}}),
+                  doc,
+                  &store.newProjectCities());
+    doc.SaveProject(saved);
+    ASSERT_TRUE(doc.LoadProject(saved));
+    ASSERT_FALSE(doc.modified());
+    const QJsonObject before = exportProject(doc);
+    const QString caption = doc.caption();
+
+    const auto expectUntouched = [&](const char *what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(doc.FFileName, saved);
+        EXPECT_EQ(doc.caption(), caption);
+        EXPECT_FALSE(doc.modified());
+        EXPECT_EQ(doc.ProjectData.CShirota, 56);
+        EXPECT_EQ(exportProject(doc), before);
+        // the room keeps its window gain (read without moving the cursor, which marks the
+        // project modified)
+        const Table &rq = doc.RoomQuery;
+        bool found = false;
+        for (int i = 0; i < rq.rowCount(); ++i)
+            if (rq.valueAt(i, rq.fieldIndex("R_NUM")).toInt() == 5) {
+                found = true;
+                EXPECT_GT(rq.valueAt(i, rq.fieldIndex("RES_OKNO")).toDouble(), 0);
+            }
+        EXPECT_TRUE(found);
+    };
+
+    // JSON: a project of Volgograd (band 48), whose solar table is damaged
+    QJsonObject volgograd = smallProject(
+        {{"R_OKNO1_ORIENT", "З"}, {"R_OKNO1_SHIRINA", 3}, {"R_OKNO1_VYSOTA", 2}, {"R_OKNO1_NUM", 1}, {"R_OKNO1_K", 2.5}});
+    volgograd["project"] = QJsonObject{{"Город", "Волгоград"}};
+    try {
+        importProject(volgograd, doc, &store.newProjectCities());
+        ADD_FAILURE() << "imported without its solar table";
+    } catch (const ProjectJsonError &e) {
+        EXPECT_TRUE(e.message().contains("db_sumrad48.xml")) << e.message().toStdString();
+    }
+    expectUntouched("JSON");
+
+    // a building model in the same city
+    MappedBuilding building;
+    MappedRoom room;
+    room.number = 7;
+    room.name = "Зал";
+    room.area = 30;
+    building.floors.push_back(MappedFloor{"Этаж 1", {room}});
+    const int volgogradRow = findCity(store.newProjectCities(), "Волгоград");
+    EXPECT_THROW(importBuilding(building, doc, store.newProjectCities(), volgogradRow), ProjectJsonError);
+    expectUntouched("building");
+
+    // with its table repaired, the same import replaces the project as a new, unsaved one
+    QFile::remove(data.filePath("db_sumrad48.xml"));
+    ASSERT_TRUE(QFile::copy(source.filePath("db_sumrad48.xml"), data.filePath("db_sumrad48.xml")));
+    ReferenceStore fresh(&prompt);
+    fresh.setDataFolder(data.path());
+    fresh.openOnDemand();
+    ASSERT_TRUE(fresh.reopenNewProjectCities());
+    ProjectDocument other(&prompt);
+    bindCalculation(fresh, other);
+    ASSERT_TRUE(other.LoadProject(saved));
+    importProject(volgograd, other, &fresh.newProjectCities());
+    EXPECT_EQ(other.FFileName, ProjectDocument::untitledName());
+    EXPECT_TRUE(other.modified());
+    EXPECT_EQ(other.ProjectData.CShirota, 48);
+    ASSERT_TRUE(other.RoomQuery.locate("R_NUM", 5, false, false));
+    EXPECT_GT(other.RoomQuery.value("RES_OKNO").toDouble(), 0);
 }
