@@ -542,6 +542,7 @@ double HeatGainCalculator::airOf(const Table &room)
 
 void HeatGainCalculator::RoomQueryBeforePost(Table &room)
 {
+    m_postFailure.clear();
     try {
         // 1. People; a people table that could not be loaded skips this step only.
         if (const auto people = peopleOf(room)) {
@@ -572,8 +573,12 @@ void HeatGainCalculator::RoomQueryBeforePost(Table &room)
         // 7. The roof once more for its result box.
         if (m_roofFilled)
             b.roof = TP_SolveKrovlja(room);
-    } catch (const std::exception &) {
-        // A failing step ends the recalculation; the fields written so far keep their values.
+    } catch (const TableError &e) {
+        // A failing step ends the recalculation; the fields written so far keep their values, and
+        // the cause is kept for the document to tell.
+        m_postFailure = e.message();
+    } catch (const std::exception &e) {
+        m_postFailure = QString::fromUtf8(e.what());
     }
     notifyBoxes();
 }

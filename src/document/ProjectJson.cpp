@@ -462,12 +462,12 @@ QJsonObject exportProject(ProjectDocument &doc)
 
     // every floor row, whatever the master link shows
     Table &floors = doc.EtazhDataSet;
-    const QString master = floors.masterField();
-    floors.setMasterField(QString());
     QJsonArray floorArray;
-    for (int r = 0; r < floors.rowCount(); ++r)
-        floorArray.append(rowToJson(floors, r));
-    floors.setMasterField(master);
+    {
+        MasterLinkUndone wholeTable(floors);
+        for (int r = 0; r < floors.rowCount(); ++r)
+            floorArray.append(rowToJson(floors, r));
+    }
     out.insert(QStringLiteral("floors"), floorArray);
 
     const Table &rooms = doc.RoomQuery;
@@ -858,9 +858,16 @@ void recalcRoomAsTyped(ProjectDocument &doc)
         rq.edit();
     // the flow and supply-temperature boxes: the air gain, then the post of the row
     doc.calculator().recalcAir(rq);
-    doc.recalcCurrentRoom();
+    {
+        ProjectDocument::QuietRecalc quiet(doc);   // the failure is thrown below instead
+        doc.recalcCurrentRoom();
+    }
     if (rq.isEditing())
         throw ProjectJsonError(QStringLiteral("Помещение %1 не удалось сохранить").arg(rq.asString(kRNum)));
+    const auto failed = doc.roomsNotRecalculated().find(rq.value(kRInc).toInt());
+    if (failed != doc.roomsNotRecalculated().end())
+        throw ProjectJsonError(QStringLiteral("Помещение %1: результаты не пересчитаны: %2")
+                                   .arg(rq.asString(kRNum), failed->second));
 }
 
 namespace {

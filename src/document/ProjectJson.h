@@ -83,7 +83,8 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
 // {"rooms": [...], "totals": {...}} with each room's results and hourly arrays.
 QJsonObject recalcProject(ProjectDocument &doc);
 
-// Recalculates the current room row as the editor does after its inputs were typed.
+// Recalculates the current room row as the editor does after its inputs were typed; throws
+// ProjectJsonError naming the room when its results could not all be computed.
 void recalcRoomAsTyped(ProjectDocument &doc);
 
 // Parses JSON text; throws ProjectJsonError with the place of a syntax error.

@@ -357,4 +357,17 @@ TEST_F(MainWindowCommandsTest, LayoutFileIsWrittenOnCloseAndReadAtStart)
     EXPECT_EQ(QFileInfo(window->layoutFilePath()).absolutePath(),
               QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
     EXPECT_TRUE(window->layoutFilePath().endsWith(QStringLiteral(".dat")));
+    window.reset();
+
+    // a layout that cannot be written is told on close (the window still closes)
+    test::writeAll(dir.filePath(QStringLiteral("blocked")), "x");
+    o = options();
+    o.layoutFile = dir.filePath(QStringLiteral("blocked/layout.dat"));
+    makeWindow(o);
+    prompt.messages.clear();
+    EXPECT_TRUE(window->close());
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_TRUE(prompt.lastText().startsWith(u("Не удалось сохранить расположение меню и панели инструментов в файле ")))
+        << prompt.lastText().toStdString();
+    EXPECT_EQ(prompt.messages.back().icon, PromptIcon::Warning);
 }
