@@ -3,6 +3,7 @@
 #include "calc/BuildingTotal.h"
 #include "document/UndoJournal.h"
 #include "model/DataFile.h"
+#include "model/RoomInputRules.h"
 #include "platform/AppInfo.h"
 #include "platform/DurableFile.h"
 #include "platform/Extended80.h"
@@ -872,29 +873,13 @@ ProjectDocument::AddRoomResult ProjectDocument::addRoom(int number, const QStrin
         t.setValue(QStringLiteral("R_NUMNAME"), QStringLiteral("%1 %2").arg(number).arg(name));
         t.setValue(QStringLiteral("R_TEMP"), temperature);
         t.setValue(QStringLiteral("R_FLOWTEMP"), tr);
-        t.setValue(QStringLiteral("R_EFFECT"), QStringLiteral("Температура по параметрам Б"));
-        t.setValue(QStringLiteral("R_TIPLAMP"), QStringLiteral("Люминисцентные лампы"));
-        t.setValue(QStringLiteral("R_LAMPPLACE"), QStringLiteral("В подвесном невентилируемом потолке"));
-        t.setValue(QStringLiteral("R_ACTIV"), QStringLiteral("Легкая работа"));
-        t.setValue(QStringLiteral("R_KROV_POKR"), QStringLiteral("Загрязненная"));
-        t.setValue(QStringLiteral("R_KROV_TIP"), QStringLiteral("Бесчердачная кровля"));
-        t.setValue(QStringLiteral("R_KROV_NAME"), QString(""));
-        t.setValue(QStringLiteral("R_LAMPNAGRUZKA"), QStringLiteral("Минимальная"));
-        for (int n = 1; n <= 3; ++n) {
-            const QString w = QStringLiteral("R_STENA%1_").arg(n);
-            t.setValue(w + "TIP", QStringLiteral("Темная стена"));
-            t.setValue(w + "NAME", QString(""));
-            t.setValue(w + "ORIENT", QStringLiteral("С"));
-            const QString o = QStringLiteral("R_OKNO%1_").arg(n);
-            t.setValue(o + "NAME", QString(""));
-            t.setValue(o + "ORIENT", QStringLiteral("С"));
-            t.setValue(o + "ZASHITATIP", QStringLiteral("Без затеняющих устройств"));
-            t.setValue(o + "KT", 0.84);
-            t.setValue(o + "KS", 0.9);
-        }
+        // what a new room gets
+        for (const RoomInputRule &rule : roomInputRules())
+            if (rule.newRoom.isValid())
+                t.setValue(rule.field, rule.newRoom);
         t.setValue(QStringLiteral("R_ETAZH"), floorName);
         {   // the people table of the new room's activity
-            const int activity = choices::activity().indexOf(QStringLiteral("Легкая работа"));
+            const int activity = choices::activity().indexOf(roomInputRule(QStringLiteral("R_ACTIV"))->newRoom.toString());
             bool ok = false;
             if (loadPeople)
                 ok = loadPeople(activity, PeopleSet);

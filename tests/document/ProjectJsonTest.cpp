@@ -5,6 +5,7 @@
 #include "document/BuildingImport.h"
 #include "document/CalcBinding.h"
 #include "document/ProjectJson.h"
+#include "model/RoomInputRules.h"
 #include "refdata/ReferenceLayouts.h"
 #include "refdata/ReferenceStore.h"
 #include "support/ScriptedPrompt.h"
@@ -552,4 +553,84 @@ TEST(ProjectJson, ImportThatCannotBeCalculatedLeavesTheSavedProjectOpen)
     EXPECT_EQ(other.ProjectData.CShirota, 48);
     ASSERT_TRUE(other.RoomQuery.locate("R_NUM", 5, false, false));
     EXPECT_GT(other.RoomQuery.value("RES_OKNO").toDouble(), 0);
+}
+
+// The one table of room input rules: each rule names a stored field, and what it says is what the
+// JSON import, "new room" and the stored-value check of a project file do.
+TEST(RoomInputRules, ImportNewRoomAndStoredCheckFollowTheTable)
+{
+    Doc d;
+    const Table &layout = d.doc.RoomQuery;
+    for (const RoomInputRule &rule : roomInputRules()) {
+        SCOPED_TRACE(rule.field.toStdString());
+        const int pos = layout.fieldIndex(rule.field);
+        ASSERT_GE(pos, 0);
+        EXPECT_FALSE(layout.fieldDef(pos).isCalculated());
+        EXPECT_EQ(roomInputRule(rule.field), &rule);
+        if (rule.choices && rule.newRoom.isValid())
+            EXPECT_TRUE(rule.choices->contains(rule.newRoom.toString()));
+        if (!rule.derivedField.isEmpty())
+            EXPECT_GE(layout.fieldIndex(rule.derivedField), 0);
+        if (rule.range && rule.stored)
+            EXPECT_TRUE(rule.stored->contains(rule.range->low) && rule.stored->contains(rule.range->high));
+    }
+    EXPECT_EQ(roomInputRule("R_RES_NOTHING"), nullptr);
+
+    // the import takes each range's ends and refuses beyond them, naming the field
+    for (const RoomInputRule &rule : roomInputRules()) {
+        if (!rule.range || rule.field == u"R_NUM")
+            continue;
+        SCOPED_TRACE(rule.field.toStdString());
+        const double beyond = rule.range->high + (rule.fractional ? 0.01 : 1);
+        try {
+            importProject(smallProject({{rule.field, beyond}}), d.doc, &refs().cities());
+            ADD_FAILURE() << "accepted " << beyond;
+        } catch (const ProjectJsonError &e) {
+            EXPECT_TRUE(e.message().contains(rule.field)) << e.message().toStdString();
+        }
+    }
+    importProject(smallProject({{"R_AREA", roomInputRule("R_AREA")->range->high},
+                                {"R_OKNO2_UGOL", roomInputRule("R_OKNO2_UGOL")->range->high},
+                                {"R_MAN", roomInputRule("R_MAN")->range->low}}),
+                  d.doc, &refs().cities());
+    Table &rq = d.doc.RoomQuery;
+    ASSERT_TRUE(rq.locate("R_NUM", 5, false, false));
+    EXPECT_EQ(rq.value("R_AREA").toDouble(), 5000);
+    EXPECT_EQ(rq.value("R_OKNO2_UGOL").toInt(), 90);
+
+    // an imported room and a new room take every value the table gives a new room, and the
+    // values the choices derive
+    const auto expectNewRoomValues = [&](const char *what) {
+        SCOPED_TRACE(what);
+        for (const RoomInputRule &rule : roomInputRules()) {
+            if (!rule.newRoom.isValid())
+                continue;
+            EXPECT_EQ(rq.value(rule.field).toString(), rule.newRoom.toString()) << rule.field.toStdString();
+            if (rule.derive)
+                EXPECT_EQ(rq.value(rule.derivedField).toDouble(), *rule.derive(rule.newRoom.toString()))
+                    << rule.derivedField.toStdString();
+        }
+    };
+    expectNewRoomValues("import");
+    ASSERT_TRUE(d.doc.beginAddRoom());
+    ASSERT_TRUE(d.doc.addRoom(6, "Склад", 22, "Этаж 1").added);
+    ASSERT_TRUE(rq.locate("R_NUM", 6, false, false));
+    expectNewRoomValues("new room");
+
+    // a project file may hold what earlier versions let through, within the stored span
+    Table loaded;
+    defineRoomQuery(loaded);
+    loaded.setFiltered(false);
+    std::vector<QVector<QVariant>> rows(1, QVector<QVariant>(loaded.fieldCount()));
+    rows[0][loaded.fieldIndex("R_INC")] = 1;
+    rows[0][loaded.fieldIndex("R_PARENT")] = 1;
+    rows[0][loaded.fieldIndex("R_NUM")] = 1;
+    rows[0][loaded.fieldIndex("R_AREA")] = 6000.0;   // above the box, not negative
+    loaded.replaceRows(rows);
+    EXPECT_FALSE(checkStoredValues(loaded, layout, "RoomQuery").has_value());
+    rows[0][loaded.fieldIndex("R_AREA")] = -1.0;
+    loaded.replaceRows(rows);
+    const auto refused = checkStoredValues(loaded, layout, "RoomQuery");
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->contains("R_AREA")) << refused->toStdString();
 }
