@@ -800,9 +800,11 @@ template <size_t N> QJsonArray arrayOf(const std::array<double, N> &p)
     return a;
 }
 
+// A gain in W for machines: to 0.01 W, as the building total is rounded (a sum of stored gains
+// would otherwise carry the noise of binary addition, 21394.589999999997 for 21394.59).
 QJsonValue numberOrNull(const QVariant &v)
 {
-    return v.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(v.toDouble());
+    return v.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(roundTo(v.toDouble(), 2));
 }
 
 void insertBalance(QJsonObject &o, const MoistBalance &b)

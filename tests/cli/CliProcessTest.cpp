@@ -465,3 +465,43 @@ TEST(Cli, ImportOfAGbXmlModelWritesTheProjectAndTheLogAndRefusesWhatItCannotTake
         EXPECT_FALSE(QFile::exists(out));
     }
 }
+
+// The results CSV under the three locales a machine may run in: UTF-8 with its byte order mark in
+// each (a spreadsheet then reads the Cyrillic headers), ';' and decimal commas under Russian, ','
+// and decimal points otherwise, and every row as many cells as the header.
+TEST(Cli, ResultsCsvUnderRussianEnglishAndCLocales)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("x.qtx2");
+    ASSERT_EQ(cli({"import", kExample, "-o", file}).code, 0);
+    const struct {
+        const char *locale;
+        QChar separator;
+    } cases[] = {{"ru_RU.UTF-8", u';'}, {"en_US.UTF-8", u','}, {"C", u','}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", c.locale);
+        env.insert("LANG", c.locale);
+        const CliRun r = cli({"results", file, "--csv"}, env);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        ASSERT_TRUE(r.out.startsWith("\xEF\xBB\xBF"));
+        const QStringList lines = QString::fromUtf8(r.out.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_GT(lines.size(), 1);
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("Итого, Вт"))) << lines[0].toStdString();
+        // as many cells in a row as in the header (separators inside quotes belong to the cell)
+        const auto cells = [&](const QString &line) {
+            int n = 1;
+            bool quoted = false;
+            for (const QChar ch : line) {
+                if (ch == u'"')
+                    quoted = !quoted;
+                else if (ch == c.separator && !quoted)
+                    ++n;
+            }
+            return n;
+        };
+        EXPECT_EQ(cells(lines[0]), 19) << lines[0].toStdString();
+        EXPECT_EQ(cells(lines[1]), 19) << lines[1].toStdString();
+    }
+}

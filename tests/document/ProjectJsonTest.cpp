@@ -313,6 +313,16 @@ TEST(ProjectJson, RecalcGivesEveryRoomWithItsHourlyArraysAndTotals)
     }
     EXPECT_NEAR(r["totals"]["total"].toDouble(), itogSum, 0.01);
     EXPECT_EQ(rooms[0]["R_NUM"].toInt(), 101);
+
+    // the gains and their sums as the method rounds them: their JSON text has at most two decimals
+    const QString text = QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact));
+    static const QRegularExpression gain(QStringLiteral("\"(RES_[A-Z]+|total)\":(-?[0-9.e+-]+)"));
+    int seen = 0;
+    for (auto m = gain.globalMatch(text); m.hasNext(); ++seen) {
+        const QRegularExpressionMatch g = m.next();
+        EXPECT_FALSE(g.captured(2).contains(QRegularExpression("\\.[0-9]{3}"))) << g.captured(0).toStdString();
+    }
+    EXPECT_GT(seen, 6 * 8);
 }
 
 TEST(ProjectJson, DoublesSurviveTheJsonText)
