@@ -714,8 +714,11 @@ void ProjectDocument::noteRecalcOutcome(const Table &room)
         m_notRecalculated.erase(inc);
         return;
     }
+    // told once for a room and cause: a box that posts while typing would repeat it each keystroke
+    const auto known = m_notRecalculated.find(inc);
+    const bool toldForRoom = known != m_notRecalculated.end() && known->second == failure;
     m_notRecalculated[inc] = failure;
-    if (m_recalcWalks == 0 && !toldAlready(failure))
+    if (m_recalcWalks == 0 && !toldForRoom && !toldAlready(failure))
         m_untoldPostFailure = QStringLiteral("Помещение %1: результаты не пересчитаны: %2").arg(roomLabel(room), failure);
 }
 

@@ -970,6 +970,11 @@ TEST(ProjectDocument, RoomsWhoseRecalculationFailedAreNamedAndListedInTheInputCh
     ASSERT_EQ(f.prompt.messages.size(), 1u);
     EXPECT_EQ(f.prompt.lastText(), "Помещение 1 Офис: результаты не пересчитаны: Таблица коэффициентов коррекции не загружена");
     EXPECT_EQ(remarks().size(), 2);
+    // the same cause is not told again for the room at its next post
+    f.doc.RoomQuery.edit();
+    f.doc.RoomQuery.setValue("R_MAN", 4);
+    f.doc.RoomQuery.post();
+    EXPECT_EQ(f.prompt.messages.size(), 1u);
 
     // another project starts with none
     f.doc.calculator().tables().tilt = &f.tilt;
