@@ -1,5 +1,6 @@
 #include "calc/HeatGainCalculator.h"
 
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 
 #include <algorithm>
@@ -747,7 +748,7 @@ QString HeatGainCalculator::roomNumberStatus(const Table &room)
 QString HeatGainCalculator::roomGainsStatus(const Table &room, const QLocale &locale)
 {
     const QVariant total = room.value(QStringLiteral("RES_ITOG"));
-    const QString text = total.isNull() ? QString() : formatGeneral(total.toDouble(), locale);
+    const QString text = total.isNull() ? QString() : formatGrouped(total.toDouble(), locale);
     return QStringLiteral("Теплопритоки: ") + text + QStringLiteral(" Вт");
 }
 
@@ -757,7 +758,7 @@ std::optional<QString> HeatGainCalculator::buildingTotalStatus(const Table &room
     const auto total = buildingTotal(roomQuery);
     if (!total)
         return std::nullopt;
-    return QStringLiteral("Итого: ") + formatGeneral(*total, locale) + QStringLiteral(" Вт");
+    return QStringLiteral("Итого: ") + formatGrouped(*total, locale) + QStringLiteral(" Вт");
 }
 
 } // namespace kelvara

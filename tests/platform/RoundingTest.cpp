@@ -1,5 +1,6 @@
 // Rounding goes half to even at the requested decimals; number text is the locale's shortest form.
 
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 
 #include <gtest/gtest.h>
@@ -61,4 +62,25 @@ TEST(Rounding, GeneralTextIsShortestInLocale)
     EXPECT_TRUE(ok);
     parseNumber("abc", &ok, ru);
     EXPECT_FALSE(ok);
+}
+
+// Watts and areas for the user: the shortest form, grouped by thousands in the locale.
+TEST(Rounding, GroupedTextForTheUser)
+{
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(formatGrouped(22723.59, ru), QStringLiteral("22\u00A0723,59"));
+    EXPECT_EQ(formatGrouped(22723.59, en), QStringLiteral("22,723.59"));
+    EXPECT_EQ(formatGrouped(22723.59, QLocale::c()), QStringLiteral("22,723.59"));
+    EXPECT_EQ(formatGrouped(1234567, ru), QStringLiteral("1\u00A0234\u00A0567"));
+    EXPECT_EQ(formatGrouped(-1234.5, en), QStringLiteral("-1,234.5"));
+    EXPECT_EQ(formatGrouped(87.5, ru), QStringLiteral("87,5"));
+    EXPECT_EQ(formatGrouped(0, ru), QStringLiteral("0"));
+    EXPECT_EQ(formatGrouped(std::nan(""), ru), QString());
+    // typed back, the grouped text reads as the same number
+    bool ok = false;
+    EXPECT_EQ(parseNumber(formatGrouped(22723.59, en), &ok, en), 22723.59);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(parseNumber(formatGrouped(22723.59, ru), &ok, ru), 22723.59);
+    EXPECT_TRUE(ok);
 }

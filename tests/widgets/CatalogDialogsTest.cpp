@@ -14,6 +14,7 @@
 #include "model/widgets/TNewFloorForm.h"
 #include "document/widgets/TNewProjForm.h"
 #include "document/widgets/TNewRoomForm.h"
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 #include "platform/widgets/NavigatorBar.h"
 #include "platform/widgets/TableGrid.h"
@@ -533,7 +534,7 @@ TEST_F(CatalogDialogsTest, ThirdSortedGlazingEntryGoesIntoWindowTwoAndTheRoomIsR
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), formatGeneral(s.WindowDesignGains[1], box->locale()));
     EXPECT_EQ(window->statusPanelText(5),
-              u("Теплопритоки: ") + formatGeneral(room.value("RES_ITOG").toDouble(), QLocale()) + u(" Вт"));
+              u("Теплопритоки: ") + formatGrouped(room.value("RES_ITOG").toDouble(), QLocale()) + u(" Вт"));
 
     // a wall pick writes the coefficient valid now and the rounded mass
     ReferenceTable &walls = store().walls();
