@@ -94,22 +94,28 @@ QValidator::State NumberValidator::validate(QString &input, int &) const
     t.remove(QLatin1Char(' '));
     if (t.isEmpty())
         return Intermediate;
-    int separators = 0;
+    // digits, the decimal separators a user may type (the locale's or a dot) and the locale's
+    // group separator, so a grouped number the box showed can be typed back ("1,234.5")
+    const QLocale l = locale();
+    const QString group = l.groupSeparator();
+    const QString point = l.decimalPoint();
+    int points = 0;
     for (const QChar c : t) {
-        if (c == QLatin1Char(',') || c == QLatin1Char('.')) {
-            if (!m_decimals || ++separators > 1)
+        const bool isGroup = group.size() == 1 && c == group.front();
+        const bool isPoint = c == QLatin1Char('.') || c == QLatin1Char(',') || (point.size() == 1 && c == point.front());
+        if (isPoint && !isGroup) {
+            if (!m_decimals || ++points > 1)
                 return Invalid;
-        } else if (!c.isDigit() || c.unicode() > '9') {
+        } else if (!isGroup && (!c.isDigit() || c.unicode() > '9')) {
             return Invalid;
         }
     }
-    if (t.size() == separators)
-        return Intermediate;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
+    const double v = parseNumber(t, &ok, l);
     if (!ok)
         return Intermediate;
+    if (!m_decimals && v != std::floor(v))
+        return Invalid;   // a whole-number box: "1.5" where ',' groups
     return v > m_max ? Intermediate : Acceptable;
 }
 
@@ -204,7 +210,9 @@ void BoundLineEdit::setNumberRange(double minimum, double maximum, bool decimals
     m_min = minimum;
     m_max = maximum;
     setReadOnly(false);
-    setValidator(new NumberValidator(maximum, decimals, this));
+    auto *validator = new NumberValidator(maximum, decimals, this);
+    validator->setLocale(locale());
+    setValidator(validator);
 }
 
 std::optional<double> BoundLineEdit::number() const

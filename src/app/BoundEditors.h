@@ -52,9 +52,11 @@ private:
     QString m_field;
 };
 
-// Accepts a non-negative number as the user types it; integers only when `decimals` is false.
-// Blank, a lone separator and a number above `max` are intermediate (the box refuses them on
-// commit with a message; a digit is never dropped).
+// Accepts a non-negative number as the user types it in the validator's locale: the locale's
+// decimal separator or a dot, and the locale's group separators (a grouped number shown by the box
+// can be typed back); integers only when `decimals` is false. Blank, a lone separator and a number
+// above `max` are intermediate (the box refuses them on commit with a message; a digit is never
+// dropped).
 class NumberValidator : public QValidator {
     Q_OBJECT
 public:

@@ -34,7 +34,7 @@ CatalogCommands::CatalogCommands(QWidget &window, DialogRunner runDialog, Projec
     m_ograda.setMaker([this] {
         return new TOgradaForm(m_store.glazing(), m_store.walls(), m_store.roofs(), m_doc.RoomQuery, m_prompt, &m_window);
     });
-    m_vybor.setMaker([this] { return new TFormVyborZashity(m_store.sunProtection(), &m_window); });
+    m_vybor.setMaker([this] { return new TFormVyborZashity(m_store.sunProtection(), m_prompt, &m_window); });
 }
 
 CatalogCommands::~CatalogCommands()

@@ -732,10 +732,12 @@ void MainWindow::saveLayout()
     l.windowState = saveState();
     QDir().mkpath(QFileInfo(m_layoutFile).absolutePath());
     QSaveFile f(m_layoutFile);
-    if (!f.open(QIODevice::WriteOnly))
+    if (f.open(QIODevice::WriteOnly) && f.write(l.serialize()) >= 0 && f.commit())
         return;
-    f.write(l.serialize());
-    f.commit();
+    // the menus and the tool bar of the next start would silently be the old ones
+    m_prompt->notify(QStringLiteral("Не удалось сохранить расположение меню и панели инструментов в файле %1: %2")
+                         .arg(QDir::toNativeSeparators(m_layoutFile), f.errorString()),
+                     programTitle(), PromptIcon::Warning);
 }
 
 // ---- Reactions ------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "document/HourlyLoads.h"
 #include "document/ProjectDocument.h"
 #include "document/UndoJournal.h"
+#include "model/RoomInputRules.h"
 #include "platform/Rounding.h"
 #include "platform/UserPrompt.h"
 #include "platform/widgets/NavigatorBar.h"
@@ -263,11 +264,11 @@ BoundLineEdit *RoomEditor::shown(const QString &field, QWidget *parent, bool num
     return e;
 }
 
-BoundLineEdit *RoomEditor::numberBox(const QString &field, double minimum, double maximum, bool decimals,
-                                     QWidget *parent)
+BoundLineEdit *RoomEditor::numberBox(const QString &field, QWidget *parent)
 {
     BoundLineEdit *e = shown(field, parent);
-    e->setNumberRange(minimum, maximum, decimals);
+    const RoomInputRule &rule = *roomInputRule(field);
+    e->setNumberRange(rule.range->low, rule.range->high, rule.fractional);
     connect(e, &BoundLineEdit::refused, this, &RoomEditor::refuseInput);
     // the row has its stored value back: results, charts and panels follow it again (a box that
     // posts while typing may have stored the results of an earlier keystroke)
@@ -374,12 +375,12 @@ QWidget *RoomEditor::buildGeneralPage()
     generalForm->addRow(QStringLiteral("Этаж:"), m_floor);
 
     auto *extra = new QGroupBox(QStringLiteral(" Дополнительно "), page);
-    m_area = numberBox(QStringLiteral("R_AREA"), 0, 5000, true, extra);
+    m_area = numberBox(QStringLiteral("R_AREA"), extra);
     m_area->setObjectName(QStringLiteral("RzDBNumericEdit1"));
     m_area->setGrouping(true);
     m_area->setProperty("cadTarget", 1);
     connect(m_area, &BoundLineEdit::edited, this, &RoomEditor::areaEdited);
-    m_temp = numberBox(QStringLiteral("R_TEMP"), 14, 28, false, extra);
+    m_temp = numberBox(QStringLiteral("R_TEMP"), extra);
     connect(m_temp, &BoundLineEdit::edited, this, [this](const QString &) {
         if (const auto n = m_temp->number())
             m_temp->binding().write(int(*n));
@@ -476,7 +477,9 @@ QWidget *RoomEditor::buildWindowPage(int n)
     (new QHBoxLayout(orientGroup))->addWidget(orient);
 
     auto *tiltGroup = new QGroupBox(QStringLiteral(" Угол наклона остекления"), page);
-    auto *tilt = new BoundSpinBox(room(), p + "UGOL", 0, 90, 5, tiltGroup);
+    const RoomInputRule &tiltRule = *roomInputRule(p + "UGOL");
+    auto *tilt = new BoundSpinBox(room(), p + "UGOL", int(tiltRule.range->low), int(tiltRule.range->high), tiltRule.step,
+                                  tiltGroup);
     tilt->setObjectName(p + "UGOL");
     tilt->setSnapToStep(true);   // the tilt table has a row every 5 degrees
     auto *tiltLayout = new QHBoxLayout(tiltGroup);
@@ -485,7 +488,9 @@ QWidget *RoomEditor::buildWindowPage(int n)
     tiltLayout->addStretch(1);
 
     auto *countGroup = new QGroupBox(QStringLiteral(" Количество ограждений "), page);
-    auto *count = new BoundSpinBox(room(), p + "NUM", 0, 80, 1, countGroup);
+    const RoomInputRule &countRule = *roomInputRule(p + "NUM");
+    auto *count = new BoundSpinBox(room(), p + "NUM", int(countRule.range->low), int(countRule.range->high), countRule.step,
+                                   countGroup);
     count->setObjectName(p + "NUM");
     auto *countLayout = new QHBoxLayout(countGroup);
     countLayout->addWidget(count);
@@ -520,8 +525,8 @@ QWidget *RoomEditor::buildWindowPage(int n)
     // Geometry: width x height = area.
     auto *geoGroup = new QGroupBox(QStringLiteral(" Геометрия окна "), page);
     auto *geo = new ::QGridLayout(geoGroup);
-    auto *width = numberBox(p + "SHIRINA", 0, 1000, true, geoGroup);
-    auto *height = numberBox(p + "VYSOTA", 0, 1000, true, geoGroup);
+    auto *width = numberBox(p + "SHIRINA", geoGroup);
+    auto *height = numberBox(p + "VYSOTA", geoGroup);
     bindGeometryBox(width, 9 + 2 * (n - 1), false, true);
     bindGeometryBox(height, 10 + 2 * (n - 1), false, true);
     // a size typed into a group of no windows means one window: the count's default 0 would
@@ -624,8 +629,8 @@ QWidget *RoomEditor::buildWallPage(int n)
     typeLayout->addLayout(omega);
 
     auto *geo = new ::QGridLayout(geoGroup);
-    auto *width = numberBox(p + "SHIRINA", 0, 1000, true, geoGroup);
-    auto *height = numberBox(p + "VYSOTA", 0, 1000, true, geoGroup);
+    auto *width = numberBox(p + "SHIRINA", geoGroup);
+    auto *height = numberBox(p + "VYSOTA", geoGroup);
     bindGeometryBox(width, 15 + 2 * (n - 1), false, true);
     bindGeometryBox(height, 16 + 2 * (n - 1), false, true);
     auto *areaBox = shown(p + "AREA", geoGroup);
@@ -697,7 +702,7 @@ QWidget *RoomEditor::buildRoofPage()
     name->addWidget(roofType, 4, 0, 1, 4);
     // the area stands with the construction: one group less keeps the page on a 1280×720 screen
     name->addWidget(new QLabel(QStringLiteral("Площадь кровли, м²:"), nameGroup), 5, 0);
-    auto *area = numberBox(QStringLiteral("R_KROV_AREA"), 0, 9999999, true, nameGroup);
+    auto *area = numberBox(QStringLiteral("R_KROV_AREA"), nameGroup);
     area->setObjectName(QStringLiteral("R_KROV_AREA"));
     bindGeometryBox(area, 8, true, false);
     name->addWidget(area, 5, 1);
@@ -762,7 +767,8 @@ QWidget *RoomEditor::buildOtherPage()
     const char *const peopleLabels[3] = {"Количество мужчин", "Количество женщин", "Количество детей"};
     for (int i = 0; i < 3; ++i) {
         const QString field = QString::fromLatin1(peopleFields[i]);
-        auto *spin = new BoundSpinBox(room(), field, 0, 1000, 1, countsGroup);
+        const RoomInputRule &rule = *roomInputRule(field);
+        auto *spin = new BoundSpinBox(room(), field, int(rule.range->low), int(rule.range->high), rule.step, countsGroup);
         spin->setObjectName(field);
         spin->setMaximumWidth(kNumberWidth);
         connect(spin, &BoundSpinBox::edited, this, [this, field](int v) { peopleCountEdited(field, v); });
@@ -825,7 +831,7 @@ QWidget *RoomEditor::buildOtherPage()
         lampChanged();
     });
     connect(m_lampLoad, &BoundRadioGroup::shownChanged, this, [this] { lampLoadChanged(); });
-    m_lampInt = numberBox(QStringLiteral("R_LAMPINT"), 0, 9999, false, m_lampLoad);
+    m_lampInt = numberBox(QStringLiteral("R_LAMPINT"), m_lampLoad);
     m_lampInt->setObjectName(QStringLiteral("IntDB"));
     connect(m_lampInt, &BoundLineEdit::edited, this, [this](const QString &) {
         const auto n = m_lampInt->number();
@@ -853,7 +859,7 @@ QWidget *RoomEditor::buildOtherPage()
     auto *flowTemp = shown(QStringLiteral("R_FLOWTEMP"), supplyGroup);
     flowTemp->setObjectName(QStringLiteral("TNarDbEdit"));
     flowTemp->setEnabled(false);
-    m_flow = numberBox(QStringLiteral("R_FLOW"), 0, 9999999, false, supplyGroup);
+    m_flow = numberBox(QStringLiteral("R_FLOW"), supplyGroup);
     m_flow->setObjectName(QStringLiteral("RasxodEdit"));
     connect(m_flow, &BoundLineEdit::edited, this, &RoomEditor::flowEdited);
     supply->addRow(QStringLiteral("Температура приточного воздуха, °C:"), flowTemp);
@@ -878,7 +884,7 @@ QWidget *RoomEditor::buildOtherPage()
 
     // Other sources.
     auto *otherGroup = new QGroupBox(QStringLiteral(" Дополнительные источники, Вт "), page);
-    m_other = numberBox(QStringLiteral("RES_DRUGOE"), 0, 99999, true, otherGroup);
+    m_other = numberBox(QStringLiteral("RES_DRUGOE"), otherGroup);
     m_other->setObjectName(QStringLiteral("DBNumberEditEh13"));
     bindZeroRule(m_other);
     auto *otherLayout = new QHBoxLayout(otherGroup);

@@ -103,8 +103,8 @@ private:
     NavigatorBar *storeNavigator(QWidget *parent);
     QToolButton *pickerButtonFor(Picker p, const QString &hint, QWidget *parent);
     BoundLineEdit *shown(const QString &field, QWidget *parent, bool number = true);
-    BoundLineEdit *numberBox(const QString &field, double minimum, double maximum, bool decimals,
-                             QWidget *parent);
+    // A box of the number `field`, with the range and kind its input rule gives.
+    BoundLineEdit *numberBox(const QString &field, QWidget *parent);
     QLineEdit *resultBox(const QString &name, QWidget *parent);
     QWidget *scrolled(QWidget *page);
 

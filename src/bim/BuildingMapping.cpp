@@ -2,6 +2,7 @@
 
 #include "bim/GbXmlReader.h"
 #include "calc/GlazingCoefficient.h"
+#include "model/RoomInputRules.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -20,11 +21,13 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 const std::array<const char *, 9> kOrientations{"С", "СВ", "В", "ЮВ", "Ю", "ЮЗ", "З", "СЗ", "Г"};
 constexpr int kHorizontal = 8;
-constexpr int kMaxWindowCount = 80;    // the count box of a window group
-constexpr double kMaxLength = 1000;    // width and height boxes, m
-constexpr double kMaxRoomArea = 5000;  // the area box, m²
-constexpr double kMaxRoofArea = 9999999;
-constexpr double kMaxU = 50;           // W/(m²·°C): a larger U-value is no construction's
+// the largest values the room editor's boxes take (a larger U-value is no construction's)
+double maxInput(const char *field) { return roomInputRule(QString::fromLatin1(field))->range->high; }
+int maxWindowCount() { return int(maxInput("R_OKNO1_NUM")); }
+double maxLength() { return maxInput("R_OKNO1_SHIRINA"); }   // m
+double maxRoomArea() { return maxInput("R_AREA"); }           // m²
+double maxRoofArea() { return maxInput("R_KROV_AREA"); }      // m²
+double maxU() { return maxInput("R_KROV_K"); }                // W/(m²·°C)
 
 QString orientationText(int index)
 {
@@ -126,7 +129,7 @@ struct Thermal {
 
     void add(double a, std::optional<double> u, std::optional<double> shgc, const QString &name)
     {
-        if (u && !(*u <= kMaxU))
+        if (u && !(*u <= maxU()))
             u.reset();
         area += a;
         if (u) {
@@ -200,11 +203,11 @@ struct RoomSums {
 // False when the group is larger than the boxes hold (then width and height are the largest).
 bool fitGroup(double area, int count, double &width, double &height)
 {
-    height = std::clamp(std::round(height * 100) / 100, 0.01, kMaxLength);
+    height = std::clamp(std::round(height * 100) / 100, 0.01, maxLength());
     width = std::round(area / (height * count) * 1000) / 1000;
-    if (!(width <= kMaxLength)) {
-        width = kMaxLength;
-        height = kMaxLength;
+    if (!(width <= maxLength())) {
+        width = maxLength();
+        height = maxLength();
         return false;
     }
     return true;
@@ -422,9 +425,9 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
             out.warnings << QStringLiteral("%1: площадь не задана в модели").arg(label);
         }
         r.area = std::round(r.area * 100) / 100;   // to the box's 0.01 m²
-        if (r.area > kMaxRoomArea) {
-            out.warnings << QStringLiteral("%1: площадь %2 м² больше %3 м², записано %3").arg(label, area1(r.area)).arg(kMaxRoomArea);
-            r.area = kMaxRoomArea;
+        if (r.area > maxRoomArea()) {
+            out.warnings << QStringLiteral("%1: площадь %2 м² больше %3 м², записано %3").arg(label, area1(r.area)).arg(maxRoomArea());
+            r.area = maxRoomArea();
         }
         r.unconditioned = s.conditionType == u"Unconditioned";
         if (r.unconditioned)
@@ -451,8 +454,8 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
             g.height = w.heightArea / w.gross;
             if (g.height <= 1e-6)
                 g.height = std::sqrt(net);
-            if (net / g.height > kMaxLength)
-                g.height = net / kMaxLength;
+            if (net / g.height > maxLength())
+                g.height = net / maxLength();
             if (!fitGroup(net, 1, g.width, g.height))
                 out.warnings << QStringLiteral("%1: стены ориентации %2, %3 м², больше, чем вмещают поля ширины и высоты")
                                     .arg(label, orientationText(o), area1(net));
@@ -480,20 +483,20 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
             g.height = w.heightArea / w.area;
             if (g.height <= 1e-6)
                 g.height = std::sqrt(w.area / w.count);
-            if (g.count > kMaxWindowCount) {
+            if (g.count > maxWindowCount()) {
                 out.merged << QStringLiteral("%1: окон ориентации %2 — %3, записано %4 окон той же площади")
                                   .arg(label, orientationText(o))
                                   .arg(g.count)
-                                  .arg(kMaxWindowCount);
-                g.count = kMaxWindowCount;
+                                  .arg(maxWindowCount());
+                g.count = maxWindowCount();
             } else if (g.count > 1) {
                 out.merged << QStringLiteral("%1: окна ориентации %2 — %3 проема, %4 м²")
                                   .arg(label, orientationText(o))
                                   .arg(g.count)
                                   .arg(area1(w.area));
             }
-            if (w.area / (g.height * g.count) > kMaxLength)
-                g.height = w.area / (kMaxLength * g.count);
+            if (w.area / (g.height * g.count) > maxLength())
+                g.height = w.area / (maxLength() * g.count);
             if (!fitGroup(w.area, g.count, g.width, g.height))
                 out.warnings << QStringLiteral("%1: окна ориентации %2, %3 м², больше, чем вмещают поля ширины и высоты")
                                     .arg(label, orientationText(o), area1(w.area));
@@ -540,11 +543,11 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
         r.windows = windows;
 
         r.roofArea = std::round(std::max(0.0, sum.roofGross - sum.roofGlazed) * 100) / 100;
-        if (r.roofArea > kMaxRoofArea) {
+        if (r.roofArea > maxRoofArea()) {
             out.warnings << QStringLiteral("%1: площадь кровли %2 м² больше %3 м², записано %3")
                                 .arg(label, area1(r.roofArea))
-                                .arg(kMaxRoofArea);
-            r.roofArea = kMaxRoofArea;
+                                .arg(maxRoofArea());
+            r.roofArea = maxRoofArea();
         }
         r.roofK = sum.roofThermal.u();
         r.roofName = sum.roofThermal.name();

@@ -1,6 +1,7 @@
 #include "calc/BuildingTotal.h"
 
 #include "calc/HeatGainCalculator.h"
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 
 #include <QRegularExpression>
@@ -116,7 +117,7 @@ std::optional<QString> BuildingTotal::status(const QLocale &locale)
     const auto t = total();
     if (!t)
         return std::nullopt;
-    return QStringLiteral("Итого: ") + formatGeneral(*t, locale) + QStringLiteral(" Вт");
+    return QStringLiteral("Итого: ") + formatGrouped(*t, locale) + QStringLiteral(" Вт");
 }
 
 } // namespace kelvara

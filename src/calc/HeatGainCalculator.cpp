@@ -1,5 +1,6 @@
 #include "calc/HeatGainCalculator.h"
 
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 
 #include <algorithm>
@@ -75,6 +76,21 @@ HeatGainCalculator::HeatGainCalculator(HeatGainState &state, const TProjectData 
                                        const Table &projectRow, CalcTables tables)
     : m_state(state), m_project(project), m_projectRow(projectRow), m_tables(tables)
 {
+}
+
+void HeatGainCalculator::takeReferencesOf(const HeatGainCalculator &other)
+{
+    CalcTables t = other.m_tables;
+    t.people = m_tables.people;
+    t.peopleLoaded = m_tables.peopleLoaded;
+    m_tables = t;
+    m_state.RoofSunProfiles = other.m_state.RoofSunProfiles;
+    m_state.RoofShadeProfiles = other.m_state.RoofShadeProfiles;
+    m_state.WallProfiles = other.m_state.WallProfiles;
+    m_missingRoofTables = other.m_missingRoofTables;
+    m_missingWallTables = other.m_missingWallTables;
+    m_roofFilled = other.m_roofFilled;
+    m_wallFilled = other.m_wallFilled;
 }
 
 double HeatGainCalculator::tOut() const
@@ -527,6 +543,7 @@ double HeatGainCalculator::airOf(const Table &room)
 
 void HeatGainCalculator::RoomQueryBeforePost(Table &room)
 {
+    m_postFailure.clear();
     try {
         // 1. People; a people table that could not be loaded skips this step only.
         if (const auto people = peopleOf(room)) {
@@ -557,8 +574,12 @@ void HeatGainCalculator::RoomQueryBeforePost(Table &room)
         // 7. The roof once more for its result box.
         if (m_roofFilled)
             b.roof = TP_SolveKrovlja(room);
-    } catch (const std::exception &) {
-        // A failing step ends the recalculation; the fields written so far keep their values.
+    } catch (const TableError &e) {
+        // A failing step ends the recalculation; the fields written so far keep their values, and
+        // the cause is kept for the document to tell.
+        m_postFailure = e.message();
+    } catch (const std::exception &e) {
+        m_postFailure = QString::fromUtf8(e.what());
     }
     notifyBoxes();
 }
@@ -727,7 +748,7 @@ QString HeatGainCalculator::roomNumberStatus(const Table &room)
 QString HeatGainCalculator::roomGainsStatus(const Table &room, const QLocale &locale)
 {
     const QVariant total = room.value(QStringLiteral("RES_ITOG"));
-    const QString text = total.isNull() ? QString() : formatGeneral(total.toDouble(), locale);
+    const QString text = total.isNull() ? QString() : formatGrouped(total.toDouble(), locale);
     return QStringLiteral("Теплопритоки: ") + text + QStringLiteral(" Вт");
 }
 
@@ -737,7 +758,7 @@ std::optional<QString> HeatGainCalculator::buildingTotalStatus(const Table &room
     const auto total = buildingTotal(roomQuery);
     if (!total)
         return std::nullopt;
-    return QStringLiteral("Итого: ") + formatGeneral(*total, locale) + QStringLiteral(" Вт");
+    return QStringLiteral("Итого: ") + formatGrouped(*total, locale) + QStringLiteral(" Вт");
 }
 
 } // namespace kelvara

@@ -105,6 +105,10 @@ public:
     // Rows p(i) of each wall table (Orientacija order), fields 1..13, into WallProfiles of that
     // table's class; a missing or short medium or heavy table takes the light profiles.
     void fillWallProfiles(Table *light, Table *medium, Table *heavy);
+    // Takes the reference data of another calculator: its tables (the people table stays this
+    // one's), the equivalent-temperature profiles and what could not be filled. A project built
+    // beside the open one computes with exactly the open project's references.
+    void takeReferencesOf(const HeatGainCalculator &other);
 
     // ---- Envelope -------------------------------------------------------------------------------
     static double GetPopravka(int ves, double tOut, double tIn, double ampl);
@@ -133,6 +137,9 @@ public:
     // Posting hook: people, other sources, lighting, roof, walls, windows written into the row in
     // that order inside one guard; a failing step ends it silently and the post goes on.
     void RoomQueryBeforePost(Table &room);
+    // Why the last run of the posting hook stopped before every result was written; empty when it
+    // wrote them all (or skipped only what a missing table excuses).
+    const QString &lastPostFailure() const { return m_postFailure; }
     void installPostingHook(Table &roomQuery);
     // Selection of a building-tree node: people, walls and windows for display; writes nothing.
     void roomSelected(Table &room);
@@ -175,6 +182,7 @@ private:
     bool m_roofFilled = true;
     std::array<bool, 3> m_wallFilled{true, true, true};
     ResultBoxes m_boxes;
+    QString m_postFailure;
 };
 
 } // namespace kelvara

@@ -2,7 +2,6 @@
 
 #include "document/ProjectDocument.h"
 #include "document/ProjectJson.h"
-#include "document/UndoJournal.h"
 #include "model/ProjectModel.h"
 
 #include <QJsonArray>
@@ -140,18 +139,8 @@ void importBuilding(const MappedBuilding &building, ProjectDocument &doc, const 
     if (cityRow < 0 || cityRow >= cities.rowCount())
         throw ProjectJsonError(QStringLiteral("Город не выбран"));
     const QString city = cities.valueAt(cityRow, 0).toString();
-    {
-        // a new project: its building and the recalculation of every room are no undoable steps,
-        // and the views follow once at the end, not room by room
-        UndoJournal::Untracked untracked(doc.undoJournal());
-        struct Freeze {
-            Table &rq;
-            explicit Freeze(Table &t) : rq(t) { rq.disableControls(); }
-            ~Freeze() { rq.enableControls(); }
-        } freeze(doc.RoomQuery);
-        importProject(buildingProjectJson(building, city, temperature, isClear), doc, &cities);
-        doc.RoomQuery.first();
-    }
+    // built and calculated beside the open project, which it then replaces as a new, untitled one
+    importProject(buildingProjectJson(building, city, temperature, isClear), doc, &cities);
 
     // the remarks of the mapping, by the keys the rows were given above
     std::map<int, QStringList> remarks;
@@ -162,15 +151,6 @@ void importBuilding(const MappedBuilding &building, ProjectDocument &doc, const 
                 remarks[inc] = r.remarks;
             ++inc;
         }
-    // the project is new: untitled, not on disk
-    doc.SetFileName(ProjectDocument::untitledName());
-    doc.ProjectData.ProjectName = ProjectDocument::untitledName();
-    emit doc.climateChanged();
-    emit doc.projectOpened();
-    emit doc.atmosphereChanged(doc.ProjectData.IsClear);
-    doc.undoJournal().markSaved();
-    doc.undoJournal().noteUntrackedChange();
-    doc.SetModified(true);
     ImportRemarks *kept = ImportRemarks::of(doc);
     if (!kept)
         kept = new ImportRemarks(doc);

@@ -158,6 +158,16 @@ std::vector<InputWarning> checkInputs(ProjectDocument &doc, const CheckLimits &l
         if (rq.valueAt(i, posParent).toInt() == 0)
             continue;
         checkRoom(RoomRow{rq, i}, limits, out);
+        // a room whose stored results are not those of its inputs
+        const auto notRecalculated = doc.roomsNotRecalculated().find(rq.valueAt(i, posInc).toInt());
+        if (notRecalculated != doc.roomsNotRecalculated().end()) {
+            InputWarning w;
+            w.bookmark = rq.bookmarkAt(i);
+            w.number = rq.valueAt(i, rq.fieldIndexOrThrow(QStringLiteral("R_NUM"))).toInt();
+            w.room = QStringLiteral("%1 %2").arg(w.number).arg(rq.valueAt(i, rq.fieldIndexOrThrow(QStringLiteral("R_NAME"))).toString()).trimmed();
+            w.reason = QStringLiteral("результаты не пересчитаны: %1").arg(notRecalculated->second);
+            out.push_back(std::move(w));
+        }
         // what an import could not put into the room (sectors beyond the three groups)
         const ImportRemarks *kept = ImportRemarks::of(doc);
         if (!kept)

@@ -3,11 +3,13 @@
 #include "calc/BuildingTotal.h"
 #include "document/UndoJournal.h"
 #include "model/DataFile.h"
+#include "model/RoomInputRules.h"
 #include "platform/AppInfo.h"
 #include "platform/DurableFile.h"
 #include "platform/Extended80.h"
 #include "platform/InputFile.h"
 #include "platform/Rounding.h"
+#include "platform/TableGuards.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -20,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace kelvara {
 
@@ -82,6 +85,29 @@ void readClimate(TDataFile &file, TProjectData &values)
     values.IsClear = clear == 1;
 }
 
+// The message of an error for the user.
+QString errorText(const std::exception &e)
+{
+    if (const auto *t = dynamic_cast<const TableError *>(&e))
+        return t->message();
+    return QString::fromUtf8(e.what());
+}
+
+// Appends the row of a floor to EtazhDataSet; a row that cannot be posted is cancelled, so no
+// guard of the table meets it half-made.
+void appendFloorRow(Table &etazh, const QString &name, int key)
+{
+    etazh.append();
+    try {
+        etazh.setValue(QStringLiteral("E_NAME"), name);
+        etazh.setValue(QStringLiteral("E_IND"), key);
+        etazh.post();
+    } catch (...) {
+        etazh.cancel();
+        throw;
+    }
+}
+
 // Runs a step whose errors end it silently, as the tree commands do.
 template <typename F> void ignoringErrors(F &&f)
 {
@@ -103,6 +129,20 @@ ProjectDocument::ProjectDocument(UserPrompt *prompt, QObject *parent)
     definePeopleSet(PeopleSet);
     m_calc = new HeatGainCalculator(CalcState, ProjectData, QueryProjectData);
     m_calc->installPostingHook(RoomQuery);
+    // A room whose calculation stopped half way is posted with the results written so far: it is
+    // noted (and named to the user) rather than passed over.
+    RoomQuery.beforePost = [this, calculate = std::move(RoomQuery.beforePost)](Table &t) {
+        calculate(t);
+        noteRecalcOutcome(t);
+    };
+    RoomQuery.afterPost = [this](Table &) {
+        if (m_untoldPostFailure.isEmpty())
+            return;
+        const QString text = std::exchange(m_untoldPostFailure, QString());
+        m_prompt->notify(text, programTitle(), PromptIcon::Warning);
+    };
+    connect(this, &ProjectDocument::projectOpened, this, [this] { m_notRecalculated.clear(); });
+    connect(this, &ProjectDocument::projectClosed, this, [this] { m_notRecalculated.clear(); });
     // before anyone else follows the room table, so its record is current when they ask
     m_total = new BuildingTotal(RoomQuery, this);
     m_caption = programTitle();
@@ -132,6 +172,7 @@ ProjectDocument::~ProjectDocument()
     delete m_undo;   // it lets go of the tables, which go before the children of this object
     m_undo = nullptr;
     RoomQuery.beforePost = nullptr;
+    RoomQuery.afterPost = nullptr;
     delete m_calc;
 }
 
@@ -361,20 +402,23 @@ bool ProjectDocument::LoadProject(const QString &FileName)
         return refuseDamaged(e.message());
     }
 
-    // Every record was read and checked: the project takes them.
-    RoomQuery.disableControls();
-    RoomQuery.cancel();
-    ProjectData = values;
-    // the current room is shown (and calculated) below, before the band's solar heat is taken
+    // Every record was read and checked. The reference tables of the project's band are made
+    // ready first: a table that cannot be read then leaves the open project as it was.
     if (prepareCalcTables)
-        prepareCalcTables(ProjectData.CShirota);
-    for (std::size_t i = 0; i < tables.size(); ++i)
-        tables[i].first->adoptLoaded(*loaded[i]);
-    if (EtazhDataSet.masterField().isEmpty())
-        EtazhDataSet.setMasterField(QStringLiteral("R_PARENT"));
-    RoomQuery.first();
-    showCurrentRoom();
-    RoomQuery.enableControls();
+        prepareCalcTables(values.CShirota);
+    // the project takes the records
+    {
+        FrozenViews frozen(RoomQuery);
+        RoomQuery.cancel();
+        ProjectData = values;
+        // the current room is shown (and calculated) below, before the band's solar heat is taken
+        for (std::size_t i = 0; i < tables.size(); ++i)
+            tables[i].first->adoptLoaded(*loaded[i]);
+        if (EtazhDataSet.masterField().isEmpty())
+            EtazhDataSet.setMasterField(QStringLiteral("R_PARENT"));
+        RoomQuery.first();
+        showCurrentRoom();
+    }
 
     loadSolarTables();
     m_climateCause = ClimateCause::Opened;
@@ -473,15 +517,16 @@ bool ProjectDocument::saveAsCommand(const QString &nameBox, const QString &numbe
 
 void ProjectDocument::emptyProject()
 {
-    RoomQuery.disableControls();
-    ignoringErrors([this] { RoomQuery.cancel(); });
-    RoomQuery.emptyTable();
-    QueryProjectData.emptyTable();
-    EtazhDataSet.emptyTable();
-    // a new project numbers its floors and rooms from 1 again
-    for (Table *t : {&RoomQuery, &QueryProjectData, &EtazhDataSet})
-        t->setNextAutoInc(1);
-    RoomQuery.enableControls();
+    {
+        FrozenViews frozen(RoomQuery);
+        ignoringErrors([this] { RoomQuery.cancel(); });
+        RoomQuery.emptyTable();
+        QueryProjectData.emptyTable();
+        EtazhDataSet.emptyTable();
+        // a new project numbers its floors and rooms from 1 again
+        for (Table *t : {&RoomQuery, &QueryProjectData, &EtazhDataSet})
+            t->setNextAutoInc(1);
+    }
     ProjectData.reset();
     m_climateCause = ClimateCause::Reset;
     emit climateChanged();
@@ -619,29 +664,89 @@ void ProjectDocument::recalcAllRooms(const std::function<void(int, int)> &progre
     UndoJournal::Untracked untracked(*m_undo);
     const Bookmark keep = RoomQuery.bookmark();
     const int count = RoomQuery.rowCount();
-    RoomQuery.disableControls();
-    ignoringErrors([&] {
-        RoomQuery.checkBrowseOrPost();
-        // Posting may move a row; walk by bookmarks taken beforehand.
-        std::vector<Bookmark> rows;
-        for (int i = 0; i < count; ++i)
-            rows.push_back(RoomQuery.bookmarkAt(i));
-        for (int i = 0; i < count; ++i) {
-            if (progress)
-                progress(i, count);
-            if (!RoomQuery.gotoBookmark(rows[size_t(i)]))
-                continue;
-            ignoringErrors([&] { recalcCurrentRoom(adjust); });
-        }
-    });
-    if (keep)
-        RoomQuery.gotoBookmark(keep);
-    // The walk left the hourly arrays and result boxes of the last room walked: show the current
-    // room's again before the views are told of the cursor.
-    showCurrentRoom();
-    RoomQuery.enableControls();
+    QStringList failed;   // "101 Офис: cause", in the order walked
+    {
+        FrozenViews frozen(RoomQuery);
+        QuietRecalc quiet(*this);
+        ignoringErrors([&] {
+            RoomQuery.checkBrowseOrPost();
+            // Posting may move a row; walk by bookmarks taken beforehand.
+            std::vector<Bookmark> rows;
+            for (int i = 0; i < count; ++i)
+                rows.push_back(RoomQuery.bookmarkAt(i));
+            for (int i = 0; i < count; ++i) {
+                if (progress)
+                    progress(i, count);
+                if (!RoomQuery.gotoBookmark(rows[size_t(i)]) || !isRoomCurrent())
+                    continue;
+                const int inc = RoomQuery.value(QStringLiteral("R_INC")).toInt();
+                const QString label = roomLabel(RoomQuery);
+                try {
+                    recalcCurrentRoom(adjust);
+                } catch (const TableAbort &) {
+                    // refused by a hook: the row keeps its stored values
+                    m_notRecalculated[inc] = QStringLiteral("расчет прерван");
+                } catch (const TableError &e) {
+                    m_notRecalculated[inc] = e.message();
+                } catch (const std::exception &e) {
+                    m_notRecalculated[inc] = QString::fromUtf8(e.what());
+                }
+                if (RoomQuery.isEditing())
+                    ignoringErrors([this] { RoomQuery.cancel(); });
+                if (const auto it = m_notRecalculated.find(inc); it != m_notRecalculated.end() && !toldAlready(it->second))
+                    failed << QStringLiteral("%1: %2").arg(label, it->second);
+            }
+        });
+        if (keep)
+            RoomQuery.gotoBookmark(keep);
+        // The walk left the hourly arrays and result boxes of the last room walked: show the current
+        // room's again before the views are told of the cursor.
+        showCurrentRoom();
+    }
     if (progress)
         progress(0, count);
+    if (failed.isEmpty())
+        return;
+    // one message for the whole walk; each room also stays in the input checks
+    constexpr int kListed = 10;
+    QString text = QStringLiteral("Результаты не пересчитаны:\r\n") + failed.mid(0, kListed).join(QStringLiteral("\r\n"));
+    if (failed.size() > kListed)
+        text += QStringLiteral("\r\n... и еще помещений: %1").arg(failed.size() - kListed);
+    m_prompt->notify(text, programTitle(), PromptIcon::Warning);
+}
+
+void ProjectDocument::noteRecalcOutcome(const Table &room)
+{
+    if (room.value(QStringLiteral("R_PARENT")).toInt() == 0)
+        return;
+    const int inc = room.value(QStringLiteral("R_INC")).toInt();
+    const QString failure = m_calc->lastPostFailure();
+    if (failure.isEmpty()) {
+        m_notRecalculated.erase(inc);
+        return;
+    }
+    // told once for a room and cause: a box that posts while typing would repeat it each keystroke
+    const auto known = m_notRecalculated.find(inc);
+    const bool toldForRoom = known != m_notRecalculated.end() && known->second == failure;
+    m_notRecalculated[inc] = failure;
+    if (m_recalcWalks == 0 && !toldForRoom && !toldAlready(failure))
+        m_untoldPostFailure = QStringLiteral("Помещение %1: результаты не пересчитаны: %2").arg(roomLabel(room), failure);
+}
+
+bool ProjectDocument::toldAlready(const QString &failure) const
+{
+    // the window gains of a band whose solar tables are missing: the user was told when the band
+    // was loaded
+    return !m_reportedMissingSolar.isEmpty() && m_calc->missingSolarTables() == m_reportedMissingSolar
+           && failure.startsWith(QStringLiteral("Не загружена таблица солнечной радиации"));
+}
+
+QString ProjectDocument::roomLabel(const Table &room) const
+{
+    return QStringLiteral("%1 %2")
+        .arg(room.value(QStringLiteral("R_NUM")).toInt())
+        .arg(room.value(QStringLiteral("R_NAME")).toString())
+        .trimmed();
 }
 
 void ProjectDocument::showCurrentRoom()
@@ -660,39 +765,58 @@ void ProjectDocument::addFloor(const QString &name)
     RoomQuery.setValue(QStringLiteral("R_NUMNAME"), name);
     const int key = RoomQuery.value(QStringLiteral("R_INC")).toInt();
     RoomQuery.post();
-    EtazhDataSet.disableControls();
-    EtazhDataSet.setMasterField(QString());
-    EtazhDataSet.append();
-    EtazhDataSet.setValue(QStringLiteral("E_NAME"), name);
-    EtazhDataSet.setValue(QStringLiteral("E_IND"), key);
-    EtazhDataSet.post();
-    EtazhDataSet.setMasterField(QStringLiteral("R_PARENT"));
-    EtazhDataSet.enableControls();
+    FrozenViews frozen(EtazhDataSet);
+    MasterLinkUndone wholeTable(EtazhDataSet, QStringLiteral("R_PARENT"));
+    appendFloorRow(EtazhDataSet, name, key);
 }
 
 void ProjectDocument::renameFloor(const QString &newName)
 {
     UndoJournal::Step step(*m_undo, QStringLiteral("Переименование этажа"));
-    ignoringErrors([&] {
+    // The floor's name stands in its row and in its row of EtazhDataSet: both change or neither.
+    const QString oldName = RoomQuery.value(QStringLiteral("R_NUMNAME")).toString();
+    const int key = RoomQuery.value(QStringLiteral("R_INC")).toInt();
+    try {
         RoomQuery.edit();
         RoomQuery.setValue(QStringLiteral("R_NUMNAME"), newName);
         RoomQuery.post();
-        const int key = RoomQuery.value(QStringLiteral("R_INC")).toInt();
-        EtazhDataSet.disableControls();
+    } catch (const TableAbort &) {
+        // refused by a hook: nothing changed
+        ignoringErrors([this] { RoomQuery.cancel(); });
+        return;
+    } catch (const std::exception &e) {
+        ignoringErrors([this] { RoomQuery.cancel(); });
+        reportError(QStringLiteral("Этаж не переименован: %1").arg(errorText(e)));
+        return;
+    }
+    // the new row of EtazhDataSet is written before the old one goes, so a failure at any point
+    // can be undone by removing what was added
+    FrozenViews frozen(EtazhDataSet);
+    Bookmark added = 0;
+    try {
+        MasterLinkUndone wholeTable(EtazhDataSet, QStringLiteral("R_PARENT"));
+        const Bookmark old = EtazhDataSet.locate(QStringLiteral("E_IND"), key, false, false) ? EtazhDataSet.bookmark() : 0;
+        appendFloorRow(EtazhDataSet, newName, key);
+        added = EtazhDataSet.bookmark();
+        if (old && EtazhDataSet.gotoBookmark(old))
+            EtazhDataSet.remove();
+    } catch (const std::exception &e) {
+        // half way: the floor keeps its old name in both tables
+        ignoringErrors([this] { EtazhDataSet.cancel(); });
         ignoringErrors([&] {
-            EtazhDataSet.setMasterField(QString());
-            if (EtazhDataSet.locate(QStringLiteral("E_IND"), key, false, false))
+            MasterLinkUndone wholeTable(EtazhDataSet, QStringLiteral("R_PARENT"));
+            if (added && EtazhDataSet.gotoBookmark(added))
                 EtazhDataSet.remove();
-            EtazhDataSet.setMasterField(QStringLiteral("R_PARENT"));
-            EtazhDataSet.append();
-            EtazhDataSet.setValue(QStringLiteral("E_NAME"), newName);
-            EtazhDataSet.setValue(QStringLiteral("E_IND"), key);
-            EtazhDataSet.post();
         });
-        if (EtazhDataSet.masterField().isEmpty())
-            EtazhDataSet.setMasterField(QStringLiteral("R_PARENT"));
-        EtazhDataSet.enableControls();
-    });
+        ignoringErrors([&] {
+            if (RoomQuery.locate(QStringLiteral("R_INC"), key, false, false)) {
+                RoomQuery.edit();
+                RoomQuery.setValue(QStringLiteral("R_NUMNAME"), oldName);
+                RoomQuery.post();
+            }
+        });
+        reportError(QStringLiteral("Этаж не переименован: %1").arg(errorText(e)));
+    }
 }
 
 void ProjectDocument::deleteFloor()
@@ -714,7 +838,7 @@ std::optional<QString> ProjectDocument::beginAddRoom()
 int ProjectDocument::proposeRoomNumber()
 {
     const Bookmark keep = RoomQuery.bookmark();
-    RoomQuery.disableControls();
+    FrozenViews frozen(RoomQuery);
     int proposal = 1;
     if (RoomQuery.findLast()) {
         const QVariant n = RoomQuery.value(QStringLiteral("R_NUM"));
@@ -722,7 +846,6 @@ int ProjectDocument::proposeRoomNumber()
     }
     if (keep)
         RoomQuery.gotoBookmark(keep);
-    RoomQuery.enableControls();
     return proposal;
 }
 
@@ -764,29 +887,13 @@ ProjectDocument::AddRoomResult ProjectDocument::addRoom(int number, const QStrin
         t.setValue(QStringLiteral("R_NUMNAME"), QStringLiteral("%1 %2").arg(number).arg(name));
         t.setValue(QStringLiteral("R_TEMP"), temperature);
         t.setValue(QStringLiteral("R_FLOWTEMP"), tr);
-        t.setValue(QStringLiteral("R_EFFECT"), QStringLiteral("Температура по параметрам Б"));
-        t.setValue(QStringLiteral("R_TIPLAMP"), QStringLiteral("Люминисцентные лампы"));
-        t.setValue(QStringLiteral("R_LAMPPLACE"), QStringLiteral("В подвесном невентилируемом потолке"));
-        t.setValue(QStringLiteral("R_ACTIV"), QStringLiteral("Легкая работа"));
-        t.setValue(QStringLiteral("R_KROV_POKR"), QStringLiteral("Загрязненная"));
-        t.setValue(QStringLiteral("R_KROV_TIP"), QStringLiteral("Бесчердачная кровля"));
-        t.setValue(QStringLiteral("R_KROV_NAME"), QString(""));
-        t.setValue(QStringLiteral("R_LAMPNAGRUZKA"), QStringLiteral("Минимальная"));
-        for (int n = 1; n <= 3; ++n) {
-            const QString w = QStringLiteral("R_STENA%1_").arg(n);
-            t.setValue(w + "TIP", QStringLiteral("Темная стена"));
-            t.setValue(w + "NAME", QString(""));
-            t.setValue(w + "ORIENT", QStringLiteral("С"));
-            const QString o = QStringLiteral("R_OKNO%1_").arg(n);
-            t.setValue(o + "NAME", QString(""));
-            t.setValue(o + "ORIENT", QStringLiteral("С"));
-            t.setValue(o + "ZASHITATIP", QStringLiteral("Без затеняющих устройств"));
-            t.setValue(o + "KT", 0.84);
-            t.setValue(o + "KS", 0.9);
-        }
+        // what a new room gets
+        for (const RoomInputRule &rule : roomInputRules())
+            if (rule.newRoom.isValid())
+                t.setValue(rule.field, rule.newRoom);
         t.setValue(QStringLiteral("R_ETAZH"), floorName);
         {   // the people table of the new room's activity
-            const int activity = choices::activity().indexOf(QStringLiteral("Легкая работа"));
+            const int activity = choices::activity().indexOf(roomInputRule(QStringLiteral("R_ACTIV"))->newRoom.toString());
             bool ok = false;
             if (loadPeople)
                 ok = loadPeople(activity, PeopleSet);

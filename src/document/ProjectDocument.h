@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace kelvara {
@@ -137,6 +138,24 @@ public:
     void recalcAllRooms(const std::function<void(int value, int maximum)> &progress = {},
                         const std::function<void()> &adjust = {});
 
+    // The rooms (by R_INC) whose last recalculation stopped before every result was written, with
+    // its cause: their stored results are not those of their inputs. A room leaves the list when it
+    // is calculated whole; the list empties when another project is opened, made or closed. A
+    // room's post that fails so is told at once; the walk of recalcAllRooms tells its rooms in one
+    // message at the end.
+    const std::map<int, QString> &roomsNotRecalculated() const { return m_notRecalculated; }
+    // While one lives, such failures are noted but not told: its owner reports them itself.
+    class QuietRecalc {
+    public:
+        explicit QuietRecalc(ProjectDocument &doc) : m_doc(doc) { ++m_doc.m_recalcWalks; }
+        ~QuietRecalc() { --m_doc.m_recalcWalks; }
+        QuietRecalc(const QuietRecalc &) = delete;
+        QuietRecalc &operator=(const QuietRecalc &) = delete;
+
+    private:
+        ProjectDocument &m_doc;
+    };
+
     // Why climateChanged was last announced.
     enum class ClimateCause { Reset, NewProject, Opened, CityChanged };
     ClimateCause climateCause() const { return m_climateCause; }
@@ -158,6 +177,9 @@ private:
     bool roomNumberExists(int number);
     void reportError(const QString &text);
     bool saveTo(const QString &path);   // the save step of the commands; errors reported
+    void noteRecalcOutcome(const Table &room);   // after the calculation's posting hook
+    QString roomLabel(const Table &room) const;   // "101 Офис"
+    bool toldAlready(const QString &failure) const;
 
     UserPrompt *m_prompt;
     HeatGainCalculator *m_calc = nullptr;
@@ -168,6 +190,9 @@ private:
     QString m_caption;
     QString m_lastSaveName;
     QStringList m_reportedMissingSolar;   // the solar tables the user was last told are missing
+    std::map<int, QString> m_notRecalculated;
+    int m_recalcWalks = 0;          // recalcAllRooms running: failures are told at its end
+    QString m_untoldPostFailure;    // the failure of the post under way, told after it
 };
 
 } // namespace kelvara

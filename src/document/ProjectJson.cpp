@@ -1,8 +1,11 @@
 #include "document/ProjectJson.h"
 
 #include "calc/CoincidentLoad.h"
+#include "document/BuiltProject.h"
 #include "document/HourlyLoads.h"
+#include "model/RoomInputRules.h"
 #include "platform/Rounding.h"
+#include "platform/TableGuards.h"
 #include "refdata/ReferenceLayouts.h"
 
 #include <QDir>
@@ -200,92 +203,6 @@ std::map<int, QVariant> readRow(const Table &t, const QJsonObject &o, const QStr
 
 // ---- Rooms ---------------------------------------------------------------------------------------
 
-// What the new-room command sets beyond the field defaults (R_FLOWTEMP and R_ETAZH come from the
-// project and the floor).
-const std::vector<std::pair<QString, QVariant>> &newRoomValues()
-{
-    static const std::vector<std::pair<QString, QVariant>> values = [] {
-        std::vector<std::pair<QString, QVariant>> v{
-            {QStringLiteral("R_EFFECT"), QStringLiteral("Температура по параметрам Б")},
-            {QStringLiteral("R_TIPLAMP"), QStringLiteral("Люминисцентные лампы")},
-            {QStringLiteral("R_LAMPPLACE"), QStringLiteral("В подвесном невентилируемом потолке")},
-            {QStringLiteral("R_ACTIV"), QStringLiteral("Легкая работа")},
-            {QStringLiteral("R_KROV_POKR"), QStringLiteral("Загрязненная")},
-            {QStringLiteral("R_KROV_TIP"), QStringLiteral("Бесчердачная кровля")},
-            {QStringLiteral("R_KROV_NAME"), QString("")},
-            {QStringLiteral("R_LAMPNAGRUZKA"), QStringLiteral("Минимальная")},
-        };
-        for (int n = 1; n <= 3; ++n) {
-            const QString w = QStringLiteral("R_STENA%1_").arg(n);
-            v.push_back({w + "TIP", QStringLiteral("Темная стена")});
-            v.push_back({w + "NAME", QString("")});
-            v.push_back({w + "ORIENT", QStringLiteral("С")});
-            const QString o = QStringLiteral("R_OKNO%1_").arg(n);
-            v.push_back({o + "NAME", QString("")});
-            v.push_back({o + "ORIENT", QStringLiteral("С")});
-            v.push_back({o + "ZASHITATIP", QStringLiteral("Без затеняющих устройств")});
-            v.push_back({o + "KT", 0.84});
-            v.push_back({o + "KS", 0.9});
-        }
-        return v;
-    }();
-    return values;
-}
-
-// Choice fields whose stored text must be one of the items.
-const QStringList *choiceItems(const QString &field)
-{
-    if (field == u"R_ACTIV") return &choices::activity();
-    if (field == u"R_EFFECT") return &choices::effect();
-    if (field == u"R_TIPLAMP") return &choices::lampType();
-    if (field == u"R_LAMPPLACE") return &choices::lampPlace();
-    if (field == u"R_LAMPNAGRUZKA") return &choices::lampLoad();
-    if (field == u"R_KROV_TIP") return &choices::roofType();
-    if (field == u"R_KROV_POKR") return &choices::roofColour();
-    if (field.startsWith(u"R_STENA") && field.endsWith(u"_TIP")) return &choices::wallType();
-    if (field.startsWith(u"R_STENA") && field.endsWith(u"_ORIENT")) return &choices::wallOrientation();
-    if (field.startsWith(u"R_OKNO") && field.endsWith(u"_ORIENT")) return &choices::windowOrientation();
-    return nullptr;
-}
-
-// The range a room input may take: the limits of its editor box, or for values the editor takes
-// from a catalog, the physical span of such values. An imported value outside it would give gains
-// no designer could have entered (negative, absurd or overflowing).
-std::optional<std::pair<double, double>> roomInputRange(const QString &field)
-{
-    static const std::map<QString, std::pair<double, double>> exact = {
-        {QStringLiteral("R_NUM"), {1, 999}},           {QStringLiteral("R_TEMP"), {14, 28}},
-        {QStringLiteral("R_AREA"), {0, 5000}},         {QStringLiteral("R_MAN"), {0, 1000}},
-        {QStringLiteral("R_WOMAN"), {0, 1000}},        {QStringLiteral("R_CHILD"), {0, 1000}},
-        {QStringLiteral("R_FLOW"), {0, 9999999}},      {QStringLiteral("R_FLOWTEMP"), {-60, 60}},
-        {QStringLiteral("R_LAMPINT"), {0, 9999}},      {QStringLiteral("RES_DRUGOE"), {0, 99999}},
-        {QStringLiteral("R_KROV_AREA"), {0, 9999999}}, {QStringLiteral("R_KROV_K"), {0, 50}},
-        {QStringLiteral("R_KROV_VES"), {0, 10000}},
-    };
-    if (const auto it = exact.find(field); it != exact.end())
-        return it->second;
-    static const std::map<QString, std::pair<double, double>> perGroup = {
-        {QStringLiteral("SHIRINA"), {0, 1000}}, {QStringLiteral("VYSOTA"), {0, 1000}},
-        {QStringLiteral("K"), {0, 50}},         {QStringLiteral("VES"), {0, 10000}},
-        {QStringLiteral("KALPHA"), {0, 1}},     {QStringLiteral("KS"), {0, 1}},
-        {QStringLiteral("KT"), {0, 1}},         {QStringLiteral("UGOL"), {0, 90}},
-        {QStringLiteral("NUM"), {0, 80}},
-    };
-    static const QRegularExpression group(QStringLiteral("^R_(OKNO|STENA)[123]_([A-Z]+)$"));
-    const QRegularExpressionMatch m = group.match(field);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QString part = m.captured(2);
-    if (m.captured(1) == u"STENA" && (part == u"KALPHA" || part == u"KS" || part == u"KT" || part == u"UGOL"
-                                      || part == u"NUM"))
-        return std::nullopt;
-    if (m.captured(1) == u"OKNO" && part == u"VES")
-        return std::nullopt;
-    if (const auto it = perGroup.find(part); it != perGroup.end())
-        return it->second;
-    return std::nullopt;
-}
-
 // Climate values of the project: temperatures in °C, wind in m/s, humidity in %.
 std::optional<std::pair<double, double>> climateRange(const QString &name)
 {
@@ -462,12 +379,12 @@ QJsonObject exportProject(ProjectDocument &doc)
 
     // every floor row, whatever the master link shows
     Table &floors = doc.EtazhDataSet;
-    const QString master = floors.masterField();
-    floors.setMasterField(QString());
     QJsonArray floorArray;
-    for (int r = 0; r < floors.rowCount(); ++r)
-        floorArray.append(rowToJson(floors, r));
-    floors.setMasterField(master);
+    {
+        MasterLinkUndone wholeTable(floors);
+        for (int r = 0; r < floors.rowCount(); ++r)
+            floorArray.append(rowToJson(floors, r));
+    }
     out.insert(QStringLiteral("floors"), floorArray);
 
     const Table &rooms = doc.RoomQuery;
@@ -790,22 +707,22 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
 
         for (const int pos : r.given) {
             const QVariant v = r.values[pos];
-            const auto range = roomInputRange(rq.fieldDef(pos).name);
-            if (!range || v.isNull())
+            const RoomInputRule *rule = roomInputRule(rq.fieldDef(pos).name);
+            if (!rule || !rule->range || v.isNull())
                 continue;
             const double d = v.toDouble();
-            if (!(d >= range->first && d <= range->second))
-                throw ProjectJsonError(outOfRange(r.where, rq.fieldDef(pos).name, d, range->first, range->second));
+            if (!rule->range->contains(d))
+                throw ProjectJsonError(outOfRange(r.where, rq.fieldDef(pos).name, d, rule->range->low, rule->range->high));
         }
 
         // missing fields: what a new room gets, else the field's default
         for (int pos = 0; pos < rq.fieldCount(); ++pos)
             if (!r.given.count(pos) && !rq.fieldDef(pos).isCalculated() && r.values[pos].isNull())
                 r.values[pos] = rq.fieldDef(pos).defaultValue;
-        for (const auto &[field, value] : newRoomValues()) {
-            const int pos = rq.fieldIndex(field);
-            if (!r.given.count(pos))
-                r.values[pos] = value;
+        for (const RoomInputRule &rule : roomInputRules()) {
+            const int pos = rq.fieldIndex(rule.field);
+            if (rule.newRoom.isValid() && !r.given.count(pos))
+                r.values[pos] = rule.newRoom;
         }
         const int flowTempPos = rq.fieldIndex(QStringLiteral("R_FLOWTEMP"));
         if (!r.given.count(flowTempPos))
@@ -814,54 +731,46 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
         if (!r.given.count(etazhPos))
             r.values[etazhPos] = floorNames[parent];
 
-        for (int pos = 0; pos < rq.fieldCount(); ++pos) {
-            const QString field = rq.fieldDef(pos).name;
-            const QStringList *items = choiceItems(field);
-            if (items && r.given.count(pos) && !r.values[pos].isNull() && !items->contains(r.values[pos].toString()))
+        // choices: one of the items, and the fields they set follow them
+        for (const RoomInputRule &rule : roomInputRules()) {
+            if (!rule.choices)
+                continue;
+            const int pos = rq.fieldIndex(rule.field);
+            const QVariant item = r.values[pos];
+            if (r.given.count(pos) && !item.isNull() && !rule.choices->contains(item.toString()))
                 throw ProjectJsonError(QStringLiteral("%1: %2 \"%3\" не является одним из вариантов: \"%4\"")
-                                           .arg(r.where, field, r.values[pos].toString(),
-                                                items->join(QStringLiteral("\", \""))));
+                                           .arg(r.where, rule.field, item.toString(),
+                                                rule.choices->join(QStringLiteral("\", \""))));
         }
-        auto text = [&](const QString &f) { return r.values[rq.fieldIndex(f)].toString(); };
-        auto intensity = choices::lampIntensity(text(QStringLiteral("R_LAMPNAGRUZKA")));
-        derive(rq, r, QStringLiteral("R_LAMPNAGRUZKA"), QStringLiteral("R_LAMPINT"),
-               intensity ? std::optional<double>(*intensity) : std::nullopt);
-        derive(rq, r, QStringLiteral("R_KROV_TIP"), QStringLiteral("R_KROV_INDY"),
-               choices::roofGamma(text(QStringLiteral("R_KROV_TIP"))));
-        derive(rq, r, QStringLiteral("R_KROV_POKR"), QStringLiteral("R_KROV_INDX"),
-               choices::roofChi(text(QStringLiteral("R_KROV_POKR"))));
-        for (int n = 1; n <= 3; ++n) {
-            const QString w = QStringLiteral("R_STENA%1_").arg(n);
-            derive(rq, r, w + "TIP", w + "KOMEGA", choices::wallOmega(text(w + "TIP")));
-            deriveOrientation(rq, r, w, choices::wallOrientation());
-            deriveOrientation(rq, r, QStringLiteral("R_OKNO%1_").arg(n), choices::windowOrientation());
+        for (const RoomInputRule &rule : roomInputRules()) {
+            if (!rule.choices || rule.derivedField.isEmpty())
+                continue;
+            if (rule.field.endsWith(u"_ORIENT"))
+                deriveOrientation(rq, r, rule.field.chopped(6), *rule.choices);
+            else
+                derive(rq, r, rule.field, rule.derivedField, rule.derive(r.values[rq.fieldIndex(rule.field)].toString()));
         }
     }
 
-    // ---- everything checked: replace the project
+    // ---- everything checked: build the project on tables of its own and calculate it there, then
+    // let it take the open project's place; a fault up to then leaves the open project untouched
     std::vector<QVector<QVariant>> roomTable;
     for (const RowBuild &r : rows)
         roomTable.push_back(r.values);
 
-    doc.RoomQuery.disableControls();
-    try {
-        doc.ProjectData = data;
-        doc.ProjectData.ProjectName = ProjectDocument::untitledName();
-        doc.QueryProjectData.replaceRows({projectRow});
-        doc.QueryProjectData.first();
-        const QString master = etazh.masterField();
-        etazh.setMasterField(QString());
-        etazh.replaceRows(floorTable);
-        etazh.setMasterField(master.isEmpty() ? QStringLiteral("R_PARENT") : master);
-        doc.RoomQuery.replaceRows(roomTable, nextInc);
-        doc.loadSolarTables();
-    } catch (...) {
-        doc.RoomQuery.enableControls();
-        throw;
+    BuiltProject built(doc);
+    ProjectDocument &b = built.doc();
+    b.ProjectData = data;
+    b.ProjectData.ProjectName = ProjectDocument::untitledName();
+    b.QueryProjectData.replaceRows({projectRow});
+    b.QueryProjectData.first();
+    {
+        MasterLinkUndone wholeTable(b.EtazhDataSet, QStringLiteral("R_PARENT"));
+        b.EtazhDataSet.replaceRows(floorTable);
     }
-    doc.RoomQuery.enableControls();
-    recalcProject(doc);
-    doc.RoomQuery.first();
+    b.RoomQuery.replaceRows(roomTable, nextInc);
+    recalcProject(b);
+    commitBuiltProject(doc, b);
 }
 
 // ---- Recalculation --------------------------------------------------------------------------------
@@ -875,9 +784,16 @@ void recalcRoomAsTyped(ProjectDocument &doc)
         rq.edit();
     // the flow and supply-temperature boxes: the air gain, then the post of the row
     doc.calculator().recalcAir(rq);
-    doc.recalcCurrentRoom();
+    {
+        ProjectDocument::QuietRecalc quiet(doc);   // the failure is thrown below instead
+        doc.recalcCurrentRoom();
+    }
     if (rq.isEditing())
         throw ProjectJsonError(QStringLiteral("Помещение %1 не удалось сохранить").arg(rq.asString(kRNum)));
+    const auto failed = doc.roomsNotRecalculated().find(rq.value(kRInc).toInt());
+    if (failed != doc.roomsNotRecalculated().end())
+        throw ProjectJsonError(QStringLiteral("Помещение %1: результаты не пересчитаны: %2")
+                                   .arg(rq.asString(kRNum), failed->second));
 }
 
 namespace {
@@ -898,9 +814,11 @@ template <size_t N> QJsonArray arrayOf(const std::array<double, N> &p)
     return a;
 }
 
+// A gain in W for machines: to 0.01 W, as the building total is rounded (a sum of stored gains
+// would otherwise carry the noise of binary addition, 21394.589999999997 for 21394.59).
 QJsonValue numberOrNull(const QVariant &v)
 {
-    return v.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(v.toDouble());
+    return v.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(roundTo(v.toDouble(), 2));
 }
 
 void insertBalance(QJsonObject &o, const MoistBalance &b)

@@ -72,16 +72,20 @@ private:
 // The whole open project as JSON.
 QJsonObject exportProject(ProjectDocument &doc);
 
-// Replaces the open project with the one the JSON describes and recalculates every room; the
+// Replaces the open project with the one the JSON describes, every room recalculated; the
 // reference tables must have been attached. `cities` (may be null) supplies missing climate values
-// for the city named in "project"."Город". On ProjectJsonError the open project is unchanged.
+// for the city named in "project"."Город". The project is built and calculated on tables of its
+// own and replaces the open one in one step (commitBuiltProject): it is then untitled and
+// modified. On any error (ProjectJsonError, TableError) the open project, its file name and its
+// modified flag are unchanged.
 void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *cities = nullptr);
 
 // Recalculates every room of the open project as import does and returns
 // {"rooms": [...], "totals": {...}} with each room's results and hourly arrays.
 QJsonObject recalcProject(ProjectDocument &doc);
 
-// Recalculates the current room row as the editor does after its inputs were typed.
+// Recalculates the current room row as the editor does after its inputs were typed; throws
+// ProjectJsonError naming the room when its results could not all be computed.
 void recalcRoomAsTyped(ProjectDocument &doc);
 
 // Parses JSON text; throws ProjectJsonError with the place of a syntax error.

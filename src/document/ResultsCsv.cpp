@@ -15,7 +15,6 @@ public:
         m_locale.setNumberOptions(QLocale::OmitGroupSeparator);
         m_separator = m_locale.decimalPoint() == QStringLiteral(",") ? u';' : u',';
     }
-    bool bom() const { return m_separator == u';'; }
 
     void text(const QString &cell)
     {
@@ -36,7 +35,9 @@ public:
         m_out += QStringLiteral("\r\n");
         m_line.clear();
     }
-    QByteArray bytes() const { return (bom() ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + m_out.toUtf8(); }
+    // UTF-8 with its byte order mark in every locale: without it a spreadsheet reads the Cyrillic
+    // headers and names in the system's legacy code page
+    QByteArray bytes() const { return QByteArray("\xEF\xBB\xBF") + m_out.toUtf8(); }
 
 private:
     QLocale m_locale;

@@ -1,9 +1,9 @@
 #include "model/ProjectModel.h"
 
+#include "model/RoomInputRules.h"
 #include "platform/Rounding.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -213,18 +213,14 @@ bool sameStoredLayout(const Table &a, const Table &b, QString *difference)
 
 namespace {
 
-// The physical span of a stored value beyond the range its field declares.
+// The physical span of a stored value beyond the range its field declares: the room inputs' as
+// their rules say, the project's design temperature in °C.
 std::optional<std::pair<double, double>> physicalRange(const QString &field)
 {
-    constexpr double kMax = std::numeric_limits<double>::max();
-    // temperatures, °C
-    if (field == u"R_TEMP" || field == u"R_FLOWTEMP" || field == u"Тр")
+    if (field == u"Тр")
         return std::pair{-100.0, 100.0};
-    // areas, sizes, flows and counts
-    static const QRegularExpression notNegative(QStringLiteral(
-        "^(R_AREA|R_KROV_AREA|R_FLOW|R_MAN|R_WOMAN|R_CHILD|R_(OKNO|STENA)[123]_(SHIRINA|VYSOTA)|R_OKNO[123]_NUM)$"));
-    if (notNegative.match(field).hasMatch())
-        return std::pair{0.0, kMax};
+    if (const RoomInputRule *rule = roomInputRule(field); rule && rule->stored)
+        return std::pair{rule->stored->low, rule->stored->high};
     return std::nullopt;
 }
 

@@ -36,6 +36,19 @@ FieldDef makeField(const QString &name, FieldType type, int size = 0, QVariant d
     return f;
 }
 
+// A number given as text: the machine's form first (C locale, a dot, no grouping), as stored
+// values are written whatever the machine's locale; else as the user types it (parseNumber: the
+// user's locale or a dot, grouped or not). "1.500" is one and a half under a German locale too.
+double numberFromText(const QString &text, bool *ok)
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    const double v = c.toDouble(text.trimmed(), ok);
+    if (*ok)
+        return v;
+    return parseNumber(text, ok);
+}
+
 } // namespace
 
 FieldDef FieldDef::integer(const QString &name, QVariant def) { return makeField(name, FieldType::Integer, 0, def); }
@@ -220,7 +233,7 @@ QVariant Table::coerce(int pos, const QVariant &v) const
     case FieldType::AutoInc: {
         if (v.typeId() == QMetaType::QString) {
             bool ok = false;
-            const double d = parseNumber(v.toString(), &ok);
+            const double d = numberFromText(v.toString(), &ok);
             if (!ok || d != std::floor(d) || std::fabs(d) > 2147483647.0)
                 throw TableError(
                     QStringLiteral("'%1' не является допустимым целым значением").arg(v.toString()));
@@ -236,7 +249,7 @@ QVariant Table::coerce(int pos, const QVariant &v) const
         bool ok = false;
         double d;
         if (v.typeId() == QMetaType::QString)
-            d = parseNumber(v.toString(), &ok);
+            d = numberFromText(v.toString(), &ok);
         else
             d = v.toDouble(&ok);
         if (!ok || !std::isfinite(d))

@@ -129,7 +129,7 @@ bool FileAssociation::isRegistered() const
     return root.childGroups().contains(QStringLiteral(".qtx2"), Qt::CaseInsensitive);
 }
 
-void FileAssociation::registerType()
+QStringList FileAssociation::registerType()
 {
     QSettings root(kClassesRoot, QSettings::NativeFormat);
     const QString exe = QDir::toNativeSeparators(m_executable);
@@ -139,14 +139,20 @@ void FileAssociation::registerType()
     // the path quoted, so that a program folder with blanks still opens the file
     root.setValue(QStringLiteral("Kelvara 1.2/Shell/Open/Command/."), u'"' + exe + QStringLiteral("\" \"%1\""));
     root.sync();
+    if (root.status() != QSettings::NoError)
+        return {QStringLiteral("раздел реестра HKEY_CLASSES_ROOT\\.qtx2: нет прав на запись")};
+    return {};
 }
 
-void FileAssociation::unregisterType()
+QStringList FileAssociation::unregisterType()
 {
     QSettings root(kClassesRoot, QSettings::NativeFormat);
     root.remove(QStringLiteral(".qtx2"));
     root.remove(QStringLiteral("Kelvara 1.2"));
     root.sync();
+    if (root.status() != QSettings::NoError)
+        return {QStringLiteral("раздел реестра HKEY_CLASSES_ROOT\\.qtx2: нет прав на запись")};
+    return {};
 }
 
 void FileAssociation::refreshDatabases() const {}
@@ -158,34 +164,42 @@ bool FileAssociation::isRegistered() const
     return QFileInfo::exists(typeFile());
 }
 
-void FileAssociation::registerType()
+QStringList FileAssociation::registerType()
 {
     const QDir source(m_sourceFolder);
     const QByteArray type = readFile(source.filePath(kTypeFileName));
     const QByteArray entry = readFile(source.filePath(kDesktopFileName));
     if (type.isEmpty() || entry.isEmpty())
-        return;   // an installation without its desktop files registers nothing
-    writeFile(typeFile(), type);
-    writeFile(desktopFile(), desktopEntryFor(entry, m_executable));
+        return {QStringLiteral("%1: нет файлов %2 и %3")
+                    .arg(QDir::toNativeSeparators(m_sourceFolder), kTypeFileName, kDesktopFileName)};
+    QStringList failed;
+    const auto write = [&failed](const QString &path, const QByteArray &bytes) {
+        if (!writeFile(path, bytes))
+            failed << QDir::toNativeSeparators(path);
+    };
+    write(typeFile(), type);
+    write(desktopFile(), desktopEntryFor(entry, m_executable));
     const QStringList icons = iconFiles();
     for (int i = 0; i < int(std::size(kIconSizes)); ++i) {
         const QByteArray png = readFile(source.filePath(QStringLiteral("%1-%2.png").arg(kIconName).arg(kIconSizes[i])));
         if (!png.isEmpty())
-            writeFile(icons.at(i), png);
+            write(icons.at(i), png);
     }
     const QByteArray svg = readFile(source.filePath(kIconName + QStringLiteral(".svg")));
     if (!svg.isEmpty())
-        writeFile(icons.constLast(), svg);
+        write(icons.constLast(), svg);
     refreshDatabases();
+    return failed;
 }
 
-void FileAssociation::unregisterType()
+QStringList FileAssociation::unregisterType()
 {
-    QFile::remove(typeFile());
-    QFile::remove(desktopFile());
-    for (const QString &icon : iconFiles())
-        QFile::remove(icon);
+    QStringList failed;
+    for (const QString &file : QStringList{typeFile(), desktopFile()} + iconFiles())
+        if (QFileInfo::exists(file) && !QFile::remove(file))
+            failed << QDir::toNativeSeparators(file);
     refreshDatabases();
+    return failed;
 }
 
 void FileAssociation::refreshDatabases() const

@@ -28,9 +28,10 @@ public:
     static QString userDataHome();
 
     bool isRegistered() const;
-    // Both leave whatever they could not write or remove; the state afterwards is what counts.
-    void registerType();
-    void unregisterType();
+    // Both go as far as they can and return what they could not do, one line a file (empty: all
+    // done); the caller tells the user.
+    QStringList registerType();
+    QStringList unregisterType();
 
     // The files a registration writes, under the data folder.
     QString typeFile() const;

@@ -79,14 +79,14 @@ TEST(BridgeBackend, DrawingsCommandsEventsAndBadLinesThroughTheSimulator)
     EXPECT_EQ(events.mid(3, 2), (QStringList{QStringLiteral("BLINE"), QStringLiteral("ELINE")}));
     EXPECT_EQ(doc->name(), QStringLiteral("plan.dwg"));
 
-    // a detached drawing sends nothing more
+    // a detached drawing sends nothing more: the events of the line drawn while detached would
+    // come before the close that follows on the same connection, and none do
     doc->detach();
     EXPECT_EQ(sim.run(QStringLiteral("run LINE")), QStringLiteral("ok"));
-    QTest::qWait(200);
-    EXPECT_EQ(events.size(), 6);
     doc->attach();
     EXPECT_EQ(sim.run(QStringLiteral("close")), QStringLiteral("ok: closed plan.dwg"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return events.last() == QStringLiteral("close"); }, 5000));
+    EXPECT_EQ(events.size(), 7) << events.join(u' ').toStdString();
     EXPECT_THROW(app->activeDocument(), CadError);
     EXPECT_THROW(doc->name(), CadError);
 

@@ -706,6 +706,17 @@ TEST(Totals, BuildingTotalAndStatusTexts)
     p.set("RES_DRUGOE", 0.125);
     p.rooms.post();
     EXPECT_EQ(HeatGainCalculator::buildingTotal(p.rooms), 87.62);
+    // thousands are grouped as in the editor's boxes: 87.625 + 12345 = 12432.625 -> 12432.62
+    p.rooms.edit();
+    p.set("RES_DRUGOE", 12345.125);
+    p.rooms.post();
+    EXPECT_EQ(HeatGainCalculator::roomGainsStatus(p.rooms, QLocale(QLocale::Russian)),
+              QStringLiteral("Теплопритоки: 12\u00A0345,125 Вт"));
+    EXPECT_EQ(HeatGainCalculator::buildingTotalStatus(p.rooms, QLocale(QLocale::English, QLocale::UnitedStates)),
+              QStringLiteral("Итого: 12,432.62 Вт"));
+    p.rooms.edit();
+    p.set("RES_DRUGOE", 0.125);
+    p.rooms.post();
     // A room whose gain is empty has an empty total text.
     p.rooms.edit();
     p.set("RES_LAMP", QVariant());

@@ -1,6 +1,11 @@
 // kelvara-cli as a process: exit code 0 and the documented output on success; on any failure a
 // non-zero code, exactly one line on stderr, and no file written. The recalculation of the example
-// project matches the reviewed results kept in tests/data/office_recalc.json.
+// project matches the reviewed results kept in tests/data/office_recalc.json, number by number
+// within a relative 1e-9 (the last bits of a sum may differ between compilers and flags; a fault
+// moves a result far more). After a reviewed change of the results, write the file anew with
+//     KELVARA_REGENERATE=1 ctest -R Cli.ImportThenRecalcTheExampleMatchesTheReviewedResults
+// and review its diff. The golden file checks that nothing moved; that the numbers are right is
+// checked independently by the room worked by hand in tests/calc/FullRoomTest.cpp.
 
 #include "CliRun.h"
 #include "support/TestSupport.h"
@@ -17,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 using kelvara::test::CliRun;
@@ -26,6 +34,39 @@ const QString kExample = kelvara::test::sourcePath("examples/office.json");
 const QString kData = kelvara::test::sourcePath("data/Xml_db");
 
 QJsonObject json(const QByteArray &bytes) { return QJsonDocument::fromJson(bytes).object(); }
+
+// The first place where `got` differs from `want` ("" when they agree): same keys, same array
+// lengths, same texts, numbers within a relative `tolerance`.
+QString firstDifference(const QJsonValue &got, const QJsonValue &want, double tolerance, const QString &where = "$")
+{
+    if (got.isDouble() && want.isDouble()) {
+        const double a = got.toDouble(), b = want.toDouble();
+        return std::fabs(a - b) <= tolerance * std::max(std::fabs(a), std::fabs(b))
+                   ? QString()
+                   : QStringLiteral("%1: %2 instead of %3").arg(where).arg(a, 0, 'g', 17).arg(b, 0, 'g', 17);
+    }
+    if (got.type() != want.type())
+        return where + ": another type";
+    if (got.isArray()) {
+        const QJsonArray a = got.toArray(), b = want.toArray();
+        if (a.size() != b.size())
+            return QStringLiteral("%1: %2 items instead of %3").arg(where).arg(a.size()).arg(b.size());
+        for (int i = 0; i < a.size(); ++i)
+            if (QString d = firstDifference(a[i], b[i], tolerance, QStringLiteral("%1[%2]").arg(where).arg(i)); !d.isEmpty())
+                return d;
+        return {};
+    }
+    if (got.isObject()) {
+        const QJsonObject a = got.toObject(), b = want.toObject();
+        if (a.keys() != b.keys())
+            return where + ": other keys";
+        for (const QString &k : b.keys())
+            if (QString d = firstDifference(a[k], b[k], tolerance, where + "." + k); !d.isEmpty())
+                return d;
+        return {};
+    }
+    return got == want ? QString() : where + ": another value";
+}
 
 } // namespace
 
@@ -41,9 +82,20 @@ TEST(Cli, ImportThenRecalcTheExampleMatchesTheReviewedResults)
     const CliRun r = cli({"recalc", file});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QJsonObject got = json(r.out);
-    const QJsonObject golden = json(kelvara::test::readAll(kelvara::test::dataPath("office_recalc.json")));
+    const QString goldenFile = kelvara::test::dataPath("office_recalc.json");
+    if (qEnvironmentVariableIntValue("KELVARA_REGENERATE") == 1) {
+        QFile::remove(goldenFile);
+        kelvara::test::writeAll(goldenFile, QJsonDocument(got).toJson(QJsonDocument::Indented));
+        GTEST_SKIP() << "written anew: " << goldenFile.toStdString();
+    }
+    const QJsonObject golden = json(kelvara::test::readAll(goldenFile));
     ASSERT_FALSE(golden.isEmpty());
-    EXPECT_EQ(got, golden);
+    EXPECT_EQ(firstDifference(got, golden, 1e-9), QString()) << "a result moved; see the head of this file";
+    // the comparison itself: a change in the tenth significant digit is a difference, one in the
+    // last bits of a double is not
+    EXPECT_EQ(firstDifference(QJsonObject{{"x", 21394.589999999997}}, QJsonObject{{"x", 21394.59}}, 1e-9), QString());
+    EXPECT_NE(firstDifference(QJsonObject{{"x", 21394.61}}, QJsonObject{{"x", 21394.59}}, 1e-9), QString());
+    EXPECT_NE(firstDifference(QJsonObject{{"x", 1}}, QJsonObject{{"y", 1}}, 1e-9), QString());
     // the totals name the seven aggregates and the building total
     for (const char *f : {"RES_OKNO", "RES_STENA", "RES_KROVLJA", "RES_VOZDUX", "RES_PEOPLE", "RES_LAMP",
                           "RES_DRUGOE", "total"})
@@ -463,5 +515,45 @@ TEST(Cli, ImportOfAGbXmlModelWritesTheProjectAndTheLogAndRefusesWhatItCannotTake
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(r.message))) << run.err.toStdString();
         EXPECT_EQ(run.err.count('\n'), 1);
         EXPECT_FALSE(QFile::exists(out));
+    }
+}
+
+// The results CSV under the three locales a machine may run in: UTF-8 with its byte order mark in
+// each (a spreadsheet then reads the Cyrillic headers), ';' and decimal commas under Russian, ','
+// and decimal points otherwise, and every row as many cells as the header.
+TEST(Cli, ResultsCsvUnderRussianEnglishAndCLocales)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("x.qtx2");
+    ASSERT_EQ(cli({"import", kExample, "-o", file}).code, 0);
+    const struct {
+        const char *locale;
+        QChar separator;
+    } cases[] = {{"ru_RU.UTF-8", u';'}, {"en_US.UTF-8", u','}, {"C", u','}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", c.locale);
+        env.insert("LANG", c.locale);
+        const CliRun r = cli({"results", file, "--csv"}, env);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        ASSERT_TRUE(r.out.startsWith("\xEF\xBB\xBF"));
+        const QStringList lines = QString::fromUtf8(r.out.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_GT(lines.size(), 1);
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("Итого, Вт"))) << lines[0].toStdString();
+        // as many cells in a row as in the header (separators inside quotes belong to the cell)
+        const auto cells = [&](const QString &line) {
+            int n = 1;
+            bool quoted = false;
+            for (const QChar ch : line) {
+                if (ch == u'"')
+                    quoted = !quoted;
+                else if (ch == c.separator && !quoted)
+                    ++n;
+            }
+            return n;
+        };
+        EXPECT_EQ(cells(lines[0]), 19) << lines[0].toStdString();
+        EXPECT_EQ(cells(lines[1]), 19) << lines[1].toStdString();
     }
 }

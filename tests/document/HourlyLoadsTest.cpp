@@ -334,9 +334,12 @@ TEST(ResultsCsv, DecimalCommaLocaleGetsBomAndSemicolonsAndQuotesWhatNeedsIt)
     EXPECT_TRUE(QString::fromUtf8(resultsCsv(loads, false, QLocale::c()))
                     .contains(QStringLiteral(",15,1234.50,100.00,50.00,96084,612.3\r\n")));
 
+    // the byte order mark in every locale, so a spreadsheet reads the Cyrillic as UTF-8
+    for (const QLocale &l : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Russian)})
+        EXPECT_TRUE(resultsCsv(loads, false, l).startsWith("\xEF\xBB\xBF")) << l.name().toStdString();
     const QByteArray c = resultsCsv(loads, true, QLocale::c());
-    EXPECT_FALSE(c.startsWith("\xEF\xBB\xBF"));
-    const QStringList hourly = QString::fromUtf8(c).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_TRUE(c.startsWith("\xEF\xBB\xBF"));
+    const QStringList hourly = QString::fromUtf8(c.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     EXPECT_EQ(hourly.size(), 1 + kHourSlots);
     EXPECT_TRUE(hourly[1].startsWith(QStringLiteral("1 этаж,101,\"Зал; \"\"большой\"\"\",6,"))) << hourly[1].toStdString();
     EXPECT_TRUE(hourly.last().contains(QStringLiteral(",18,")));

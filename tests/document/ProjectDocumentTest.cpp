@@ -5,6 +5,7 @@
 
 #include "calc/CalcFixture.h"
 #include "model/DataFile.h"
+#include "document/InputChecks.h"
 #include "document/ProjectDocument.h"
 #include "document/UndoJournal.h"
 #include "platform/DurableFile.h"
@@ -922,4 +923,104 @@ TEST(ProjectDocument, HostileFilesAreRefusedNamingTheRecordOrRoomAndChangeNothin
     }
     EXPECT_EQ(test::readAll(empty), QByteArray());
     EXPECT_TRUE(f.doc.LoadProject(good)) << "the good file still opens";
+}
+
+// A room whose recalculation stops half way (here: no tilt table) is not passed over in silence:
+// a change of city names every such room in one message, an edit names its room, and the input
+// checks list each one until it is calculated whole again.
+TEST(ProjectDocument, RoomsWhoseRecalculationFailedAreNamedAndListedInTheInputChecks)
+{
+    Fixture f;
+    const int f1 = f.floor("1 этаж");
+    f.room(f1, 1, "Офис");
+    f.room(f1, 2, "Склад");
+    const auto remarks = [&] {
+        QStringList out;
+        for (const InputWarning &w : checkInputs(f.doc))
+            if (w.reason.startsWith("результаты не пересчитаны"))
+                out << w.room + ": " + w.reason;
+        return out;
+    };
+    ASSERT_TRUE(remarks().isEmpty());
+
+    f.doc.calculator().tables().tilt = nullptr;
+    ASSERT_TRUE(f.cities.locate("City", "Сочи"));
+    f.prompt.messages.clear();
+    f.doc.changeCity(f.cities);
+    ASSERT_EQ(f.prompt.messages.size(), 2u);   // the outdoor temperature warning, then the rooms
+    EXPECT_EQ(f.prompt.lastText(), "Результаты не пересчитаны:\r\n"
+                                   "1 Офис: Таблица коэффициентов коррекции не загружена\r\n"
+                                   "2 Склад: Таблица коэффициентов коррекции не загружена");
+    EXPECT_EQ(f.prompt.messages.back().icon, PromptIcon::Warning);
+    EXPECT_EQ(remarks(), QStringList({"1 Офис: результаты не пересчитаны: Таблица коэффициентов коррекции не загружена",
+                                      "2 Склад: результаты не пересчитаны: Таблица коэффициентов коррекции не загружена"}));
+
+    // an edit of room 1 with the table back calculates it whole; room 2 stays listed
+    f.doc.calculator().tables().tilt = &f.tilt;
+    ASSERT_TRUE(f.doc.RoomQuery.locate("R_NUM", 1, false, false));
+    f.doc.RoomQuery.edit();
+    f.doc.RoomQuery.setValue("R_MAN", 2);
+    f.doc.RoomQuery.post();
+    EXPECT_EQ(remarks(), QStringList({"2 Склад: результаты не пересчитаны: Таблица коэффициентов коррекции не загружена"}));
+
+    // an edit that fails is told at once, after the post
+    f.doc.calculator().tables().tilt = nullptr;
+    f.prompt.messages.clear();
+    f.doc.RoomQuery.edit();
+    f.doc.RoomQuery.setValue("R_MAN", 3);
+    f.doc.RoomQuery.post();
+    ASSERT_EQ(f.prompt.messages.size(), 1u);
+    EXPECT_EQ(f.prompt.lastText(), "Помещение 1 Офис: результаты не пересчитаны: Таблица коэффициентов коррекции не загружена");
+    EXPECT_EQ(remarks().size(), 2);
+    // the same cause is not told again for the room at its next post
+    f.doc.RoomQuery.edit();
+    f.doc.RoomQuery.setValue("R_MAN", 4);
+    f.doc.RoomQuery.post();
+    EXPECT_EQ(f.prompt.messages.size(), 1u);
+
+    // another project starts with none
+    f.doc.calculator().tables().tilt = &f.tilt;
+    f.prompt.answers = {PromptAnswer::No};
+    ASSERT_TRUE(f.doc.beginNewProject());
+    ASSERT_TRUE(f.cities.locate("City", "Москва"));
+    f.doc.confirmNewProject(f.cities, true);
+    EXPECT_TRUE(f.doc.roomsNotRecalculated().empty());
+}
+
+// A floor rename that fails half way (its row of EtazhDataSet cannot be written) gives the floor
+// its old name back in both tables and says why.
+TEST(ProjectDocument, FloorRenameThatFailsHalfWayRollsBack)
+{
+    Fixture f;
+    const int f1 = f.floor("1 этаж");
+    f.room(f1, 1);
+    Table &etazh = f.doc.EtazhDataSet;
+    const auto floorNames = [&] {
+        const QString master = etazh.masterField();
+        etazh.setMasterField(QString());
+        QStringList names;
+        for (int i = 0; i < etazh.rowCount(); ++i)
+            names << QStringLiteral("%1=%2").arg(etazh.valueAt(i, etazh.fieldIndex("E_IND")).toInt())
+                         .arg(etazh.valueAt(i, etazh.fieldIndex("E_NAME")).toString());
+        etazh.setMasterField(master);
+        return names;
+    };
+    const QStringList before = floorNames();
+    ASSERT_EQ(before, QStringList({QStringLiteral("%1=1 этаж").arg(f1)}));
+
+    etazh.beforePost = [](Table &) { throw TableError("диск полон"); };
+    ASSERT_TRUE(f.doc.RoomQuery.locate("R_INC", f1, false, false));
+    f.prompt.messages.clear();
+    f.doc.renameFloor("Первый этаж");
+    ASSERT_TRUE(f.doc.RoomQuery.locate("R_INC", f1, false, false));
+    EXPECT_EQ(f.doc.RoomQuery.value("R_NUMNAME").toString(), "1 этаж");
+    EXPECT_EQ(floorNames(), before);
+    EXPECT_EQ(f.prompt.lastText(), "Этаж не переименован: диск полон");
+    EXPECT_EQ(etazh.masterField(), "R_PARENT");
+    EXPECT_FALSE(etazh.controlsDisabled());
+
+    etazh.beforePost = nullptr;
+    f.doc.renameFloor("Первый этаж");
+    EXPECT_EQ(f.doc.RoomQuery.value("R_NUMNAME").toString(), "Первый этаж");
+    EXPECT_EQ(floorNames(), QStringList({QStringLiteral("%1=Первый этаж").arg(f1)}));
 }

@@ -2,8 +2,12 @@
 // it; imported rooms carry the results the room editor gives for the same inputs; broken invariants
 // are refused with a message naming the row, leaving the open project as it was.
 
+#include "document/BuildingImport.h"
+#include "document/CalcBinding.h"
 #include "document/ProjectJson.h"
+#include "model/RoomInputRules.h"
 #include "refdata/ReferenceLayouts.h"
+#include "refdata/ReferenceStore.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
 
@@ -315,6 +319,16 @@ TEST(ProjectJson, RecalcGivesEveryRoomWithItsHourlyArraysAndTotals)
     }
     EXPECT_NEAR(r["totals"]["total"].toDouble(), itogSum, 0.01);
     EXPECT_EQ(rooms[0]["R_NUM"].toInt(), 101);
+
+    // the gains and their sums as the method rounds them: their JSON text has at most two decimals
+    const QString text = QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact));
+    static const QRegularExpression gain(QStringLiteral("\"(RES_[A-Z]+|total)\":(-?[0-9.e+-]+)"));
+    int seen = 0;
+    for (auto m = gain.globalMatch(text); m.hasNext(); ++seen) {
+        const QRegularExpressionMatch g = m.next();
+        EXPECT_FALSE(g.captured(2).contains(QRegularExpression("\\.[0-9]{3}"))) << g.captured(0).toStdString();
+    }
+    EXPECT_GT(seen, 6 * 8);
 }
 
 TEST(ProjectJson, DoublesSurviveTheJsonText)
@@ -460,4 +474,179 @@ TEST(ProjectJson, DuplicateKeysAreRefusedNamingTheKey)
         }
     }
     EXPECT_NO_THROW(parseProjectJson("{\"a\": {\"b\": 1}, \"c\": {\"b\": 1}, \"b\": [\"b\", \"b\"]}"));
+}
+
+// An import is one step: a project whose calculation cannot be made (here a damaged solar table of
+// its band) is refused before it touches the open project; the saved project that was open keeps
+// its rows, climate, file name and unmodified state, for the JSON import and the building import.
+TEST(ProjectJson, ImportThatCannotBeCalculatedLeavesTheSavedProjectOpen)
+{
+    QTemporaryDir data;
+    const QDir source(test::sourcePath("data/Xml_db"));
+    for (const QString &f : source.entryList({"*.xml"}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(source.filePath(f), data.filePath(f)));
+    QString sumrad48 = QString::fromUtf8(test::readAll(data.filePath("db_sumrad48.xml")));
+    sumrad48.replace(QRegularExpression("<ROW [^>]*/>"), QString());
+    QFile::remove(data.filePath("db_sumrad48.xml"));
+    test::writeAll(data.filePath("db_sumrad48.xml"), sumrad48.toUtf8());
+
+    test::ScriptedPrompt prompt;
+    ReferenceStore store(&prompt);
+    store.setDataFolder(data.path());
+    store.openOnDemand();
+    ASSERT_TRUE(store.reopenNewProjectCities());
+    ProjectDocument doc(&prompt);
+    bindCalculation(store, doc);
+
+    // a saved project of Kazan (band 56) is open
+    QTemporaryDir work;
+    const QString saved = work.filePath("kazan.qtx2");
+    importProject(smallProject({{"R_OKNO1_ORIENT", "Ю"}, {"R_OKNO1_SHIRINA", 2}, {"R_OKNO1_VYSOTA", 1.5},
+                                {"R_OKNO1_NUM", 1}, {"R_OKNO1_K", 2.5}}),
+                  doc,
+                  &store.newProjectCities());
+    doc.SaveProject(saved);
+    ASSERT_TRUE(doc.LoadProject(saved));
+    ASSERT_FALSE(doc.modified());
+    const QJsonObject before = exportProject(doc);
+    const QString caption = doc.caption();
+
+    const auto expectUntouched = [&](const char *what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(doc.FFileName, saved);
+        EXPECT_EQ(doc.caption(), caption);
+        EXPECT_FALSE(doc.modified());
+        EXPECT_EQ(doc.ProjectData.CShirota, 56);
+        EXPECT_EQ(exportProject(doc), before);
+        // the room keeps its window gain (read without moving the cursor, which marks the
+        // project modified)
+        const Table &rq = doc.RoomQuery;
+        bool found = false;
+        for (int i = 0; i < rq.rowCount(); ++i)
+            if (rq.valueAt(i, rq.fieldIndex("R_NUM")).toInt() == 5) {
+                found = true;
+                EXPECT_GT(rq.valueAt(i, rq.fieldIndex("RES_OKNO")).toDouble(), 0);
+            }
+        EXPECT_TRUE(found);
+    };
+
+    // JSON: a project of Volgograd (band 48), whose solar table is damaged
+    QJsonObject volgograd = smallProject(
+        {{"R_OKNO1_ORIENT", "З"}, {"R_OKNO1_SHIRINA", 3}, {"R_OKNO1_VYSOTA", 2}, {"R_OKNO1_NUM", 1}, {"R_OKNO1_K", 2.5}});
+    volgograd["project"] = QJsonObject{{"Город", "Волгоград"}};
+    try {
+        importProject(volgograd, doc, &store.newProjectCities());
+        ADD_FAILURE() << "imported without its solar table";
+    } catch (const ProjectJsonError &e) {
+        EXPECT_TRUE(e.message().contains("db_sumrad48.xml")) << e.message().toStdString();
+    }
+    expectUntouched("JSON");
+
+    // a building model in the same city
+    MappedBuilding building;
+    MappedRoom room;
+    room.number = 7;
+    room.name = "Зал";
+    room.area = 30;
+    building.floors.push_back(MappedFloor{"Этаж 1", {room}});
+    const int volgogradRow = findCity(store.newProjectCities(), "Волгоград");
+    EXPECT_THROW(importBuilding(building, doc, store.newProjectCities(), volgogradRow), ProjectJsonError);
+    expectUntouched("building");
+
+    // with its table repaired, the same import replaces the project as a new, unsaved one
+    QFile::remove(data.filePath("db_sumrad48.xml"));
+    ASSERT_TRUE(QFile::copy(source.filePath("db_sumrad48.xml"), data.filePath("db_sumrad48.xml")));
+    ReferenceStore fresh(&prompt);
+    fresh.setDataFolder(data.path());
+    fresh.openOnDemand();
+    ASSERT_TRUE(fresh.reopenNewProjectCities());
+    ProjectDocument other(&prompt);
+    bindCalculation(fresh, other);
+    ASSERT_TRUE(other.LoadProject(saved));
+    importProject(volgograd, other, &fresh.newProjectCities());
+    EXPECT_EQ(other.FFileName, ProjectDocument::untitledName());
+    EXPECT_TRUE(other.modified());
+    EXPECT_EQ(other.ProjectData.CShirota, 48);
+    ASSERT_TRUE(other.RoomQuery.locate("R_NUM", 5, false, false));
+    EXPECT_GT(other.RoomQuery.value("RES_OKNO").toDouble(), 0);
+}
+
+// The one table of room input rules: each rule names a stored field, and what it says is what the
+// JSON import, "new room" and the stored-value check of a project file do.
+TEST(RoomInputRules, ImportNewRoomAndStoredCheckFollowTheTable)
+{
+    Doc d;
+    const Table &layout = d.doc.RoomQuery;
+    for (const RoomInputRule &rule : roomInputRules()) {
+        SCOPED_TRACE(rule.field.toStdString());
+        const int pos = layout.fieldIndex(rule.field);
+        ASSERT_GE(pos, 0);
+        EXPECT_FALSE(layout.fieldDef(pos).isCalculated());
+        EXPECT_EQ(roomInputRule(rule.field), &rule);
+        if (rule.choices && rule.newRoom.isValid())
+            EXPECT_TRUE(rule.choices->contains(rule.newRoom.toString()));
+        if (!rule.derivedField.isEmpty())
+            EXPECT_GE(layout.fieldIndex(rule.derivedField), 0);
+        if (rule.range && rule.stored)
+            EXPECT_TRUE(rule.stored->contains(rule.range->low) && rule.stored->contains(rule.range->high));
+    }
+    EXPECT_EQ(roomInputRule("R_RES_NOTHING"), nullptr);
+
+    // the import takes each range's ends and refuses beyond them, naming the field
+    for (const RoomInputRule &rule : roomInputRules()) {
+        if (!rule.range || rule.field == u"R_NUM")
+            continue;
+        SCOPED_TRACE(rule.field.toStdString());
+        const double beyond = rule.range->high + (rule.fractional ? 0.01 : 1);
+        try {
+            importProject(smallProject({{rule.field, beyond}}), d.doc, &refs().cities());
+            ADD_FAILURE() << "accepted " << beyond;
+        } catch (const ProjectJsonError &e) {
+            EXPECT_TRUE(e.message().contains(rule.field)) << e.message().toStdString();
+        }
+    }
+    importProject(smallProject({{"R_AREA", roomInputRule("R_AREA")->range->high},
+                                {"R_OKNO2_UGOL", roomInputRule("R_OKNO2_UGOL")->range->high},
+                                {"R_MAN", roomInputRule("R_MAN")->range->low}}),
+                  d.doc, &refs().cities());
+    Table &rq = d.doc.RoomQuery;
+    ASSERT_TRUE(rq.locate("R_NUM", 5, false, false));
+    EXPECT_EQ(rq.value("R_AREA").toDouble(), 5000);
+    EXPECT_EQ(rq.value("R_OKNO2_UGOL").toInt(), 90);
+
+    // an imported room and a new room take every value the table gives a new room, and the
+    // values the choices derive
+    const auto expectNewRoomValues = [&](const char *what) {
+        SCOPED_TRACE(what);
+        for (const RoomInputRule &rule : roomInputRules()) {
+            if (!rule.newRoom.isValid())
+                continue;
+            EXPECT_EQ(rq.value(rule.field).toString(), rule.newRoom.toString()) << rule.field.toStdString();
+            if (rule.derive)
+                EXPECT_EQ(rq.value(rule.derivedField).toDouble(), *rule.derive(rule.newRoom.toString()))
+                    << rule.derivedField.toStdString();
+        }
+    };
+    expectNewRoomValues("import");
+    ASSERT_TRUE(d.doc.beginAddRoom());
+    ASSERT_TRUE(d.doc.addRoom(6, "Склад", 22, "Этаж 1").added);
+    ASSERT_TRUE(rq.locate("R_NUM", 6, false, false));
+    expectNewRoomValues("new room");
+
+    // a project file may hold what earlier versions let through, within the stored span
+    Table loaded;
+    defineRoomQuery(loaded);
+    loaded.setFiltered(false);
+    std::vector<QVector<QVariant>> rows(1, QVector<QVariant>(loaded.fieldCount()));
+    rows[0][loaded.fieldIndex("R_INC")] = 1;
+    rows[0][loaded.fieldIndex("R_PARENT")] = 1;
+    rows[0][loaded.fieldIndex("R_NUM")] = 1;
+    rows[0][loaded.fieldIndex("R_AREA")] = 6000.0;   // above the box, not negative
+    loaded.replaceRows(rows);
+    EXPECT_FALSE(checkStoredValues(loaded, layout, "RoomQuery").has_value());
+    rows[0][loaded.fieldIndex("R_AREA")] = -1.0;
+    loaded.replaceRows(rows);
+    const auto refused = checkStoredValues(loaded, layout, "RoomQuery");
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->contains("R_AREA")) << refused->toStdString();
 }

@@ -511,3 +511,37 @@ TEST(Table, DeclaredCountsAreBoundedByTheBytesBeforeAnythingIsAllocated)
         EXPECT_EQ(t.rowCount(), 1);
     }
 }
+
+// Numbers given to a field as text: the machine's form ("1.500", a dot, no grouping) reads the
+// same under every locale of the machine; what a user types in the locale (a decimal comma, a
+// grouped number) is read too.
+TEST(Table, NumbersAsTextReadTheSameUnderEveryLocale)
+{
+    const QLocale kept;
+    const struct {
+        QLocale locale;
+        const char *typed;   // 1234.5 as a user of the locale types it
+    } cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), "1.234,5"},
+        {QLocale(QLocale::Russian, QLocale::Russia), "1 234,5"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "1,234.5"},
+        {QLocale::c(), "1234.5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        Table t;
+        t.setFields({FieldDef::floating("F"), FieldDef::integer("I")});
+        t.append();
+        t.setValue("F", QStringLiteral("1.500"));
+        EXPECT_EQ(t.value("F").toDouble(), 1.5);
+        t.setValue("F", QStringLiteral("0.25"));
+        EXPECT_EQ(t.value("F").toDouble(), 0.25);
+        t.setValue("F", QString::fromUtf8(c.typed));
+        EXPECT_EQ(t.value("F").toDouble(), 1234.5);
+        t.setValue("I", QStringLiteral("1500"));
+        EXPECT_EQ(t.value("I").toInt(), 1500);
+        t.cancel();
+    }
+    QLocale::setDefault(kept);
+}

@@ -27,7 +27,7 @@ TEST(FileAssociation, RegisterAndUnregisterInTheUserDataFolder)
     QTemporaryDir home;
     FileAssociation a(QStringLiteral("/opt/my programs/kelvara"), desktopFolder(), home.path());
     EXPECT_FALSE(a.isRegistered());
-    a.registerType();
+    EXPECT_EQ(a.registerType(), QStringList());
     EXPECT_TRUE(a.isRegistered());
     EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("mime/packages/kelvara-qtx2.xml"))));
     for (const QString &icon : a.iconFiles())
@@ -39,7 +39,7 @@ TEST(FileAssociation, RegisterAndUnregisterInTheUserDataFolder)
     EXPECT_TRUE(type.contains("Документ Kelvara 1.2"));
     EXPECT_TRUE(type.contains("*.qtx2"));
 
-    a.unregisterType();
+    EXPECT_EQ(a.unregisterType(), QStringList());
     EXPECT_FALSE(a.isRegistered());
     EXPECT_FALSE(QFile::exists(a.desktopFile()));
     for (const QString &icon : a.iconFiles())
@@ -48,8 +48,33 @@ TEST(FileAssociation, RegisterAndUnregisterInTheUserDataFolder)
     // an installation without its desktop files registers nothing
     QTemporaryDir empty;
     FileAssociation none(QStringLiteral("/usr/bin/kelvara"), empty.path(), home.path());
-    none.registerType();
+    const QStringList nothing = none.registerType();
+    ASSERT_EQ(nothing.size(), 1);
+    EXPECT_TRUE(nothing[0].contains("нет файлов kelvara-qtx2.xml и kelvara.desktop")) << nothing[0].toStdString();
     EXPECT_FALSE(none.isRegistered());
+}
+
+// What could not be written or removed is returned file by file, for the user to be told.
+TEST(FileAssociation, FilesThatCannotBeWrittenOrRemovedAreReturned)
+{
+    QTemporaryDir dir;
+    // a data folder that is a file: nothing can be written under it
+    const QString blocked = dir.filePath(QStringLiteral("not-a-folder"));
+    writeAll(blocked, "x");
+    FileAssociation a(QStringLiteral("/usr/bin/kelvara"), desktopFolder(), blocked);
+    const QStringList failed = a.registerType();
+    EXPECT_TRUE(failed.contains(QDir::toNativeSeparators(a.typeFile())));
+    EXPECT_TRUE(failed.contains(QDir::toNativeSeparators(a.desktopFile())));
+    EXPECT_FALSE(a.isRegistered());
+
+    // a desktop entry that is a folder with a file in it cannot be removed
+    FileAssociation b(QStringLiteral("/usr/bin/kelvara"), desktopFolder(), dir.filePath(QStringLiteral("home")));
+    ASSERT_EQ(b.registerType(), QStringList());
+    ASSERT_TRUE(QFile::remove(b.desktopFile()));
+    ASSERT_TRUE(QDir().mkpath(b.desktopFile()));
+    writeAll(QDir(b.desktopFile()).filePath(QStringLiteral("inside")), "x");
+    EXPECT_EQ(b.unregisterType(), QStringList({QDir::toNativeSeparators(b.desktopFile())}));
+    EXPECT_FALSE(b.isRegistered());
 }
 
 TEST(FileAssociation, ExecLineIsQuotedAndEscapedAsDesktopEntriesReadIt)

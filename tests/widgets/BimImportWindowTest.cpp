@@ -203,7 +203,7 @@ TEST_F(BimImportWindowTest, Screenshots)
 {
     const QString out = qEnvironmentVariable("KELVARA_SCREENSHOT_DIR");
     if (out.isEmpty())
-        GTEST_SKIP() << "KELVARA_SCREENSHOT_DIR not set";
+        GTEST_SKIP() << "pictures for review, not a check: set KELVARA_SCREENSHOT_DIR to take them";
     makeWindow();
     const QString size = showForScreenshots();
     prompt.openFiles.push_back(dataPath("bim/two_storeys_feet.xml"));

@@ -148,12 +148,17 @@ TEST_F(CadLinkWindowTest, MeasuringIntoTheRoomThroughTheSimulator)
     for (const char *bad : {"raw garbage", R"(raw {"event":"EndCommand","doc":2})", R"(raw {"event":"Explode","doc":2})",
                             R"(raw {"id":1e300,"result":{"value":1e300}})", R"(raw {"event":"EndCommand","doc":2,"command":"DIST")"})
         ASSERT_EQ(sim.run(QString::fromUtf8(bad)), QStringLiteral("ok"));
-    QTest::qWait(300);
-    EXPECT_EQ(rooms().currentRowValues(), kept);
-    EXPECT_TRUE(link().isConnected());
-    EXPECT_TRUE(link().isCommandSent());
+    // the lines come in order: once the measured width arrives, every bad line before it was read,
+    // and the width (with the window's gain) is all that changed
     ASSERT_EQ(sim.run(QStringLiteral("dist 500")), QStringLiteral("ok"));
     ASSERT_TRUE(becomes("R_OKNO2_SHIRINA", 0.5));
+    EXPECT_TRUE(link().isConnected());
+    const QVector<QVariant> now = rooms().currentRowValues();
+    for (int i = 0; i < now.size(); ++i) {
+        const QString name = rooms().fieldDef(i).name;
+        if (name != u"R_OKNO2_SHIRINA" && name != u"RES_OKNO")
+            EXPECT_EQ(now[i], kept[i]) << name.toStdString();
+    }
 
     // the roof area box offers the area command
     focus(width, QEvent::FocusOut);
@@ -267,7 +272,7 @@ TEST_F(CadLinkWindowTest, ScreenshotOfTheConnectedWindow)
     const bool lesson = qEnvironmentVariableIsSet("KELVARA_LESSON_DIR");
     const QString out = lesson ? qEnvironmentVariable("KELVARA_LESSON_DIR") : qEnvironmentVariable("KELVARA_SCREENSHOT_DIR");
     if (out.isEmpty())
-        GTEST_SKIP() << "KELVARA_SCREENSHOT_DIR not set";
+        GTEST_SKIP() << "pictures for review, not a check: set KELVARA_SCREENSHOT_DIR to take them";
     ASSERT_TRUE(sim.start({QStringLiteral("--drawing"), u("C:\\proj\\plan.dwg")}));
     openRoom201();
     window->resize(1280, 720);

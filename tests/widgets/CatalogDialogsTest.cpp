@@ -14,6 +14,7 @@
 #include "model/widgets/TNewFloorForm.h"
 #include "document/widgets/TNewProjForm.h"
 #include "document/widgets/TNewRoomForm.h"
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 #include "platform/widgets/NavigatorBar.h"
 #include "platform/widgets/TableGrid.h"
@@ -533,7 +534,7 @@ TEST_F(CatalogDialogsTest, ThirdSortedGlazingEntryGoesIntoWindowTwoAndTheRoomIsR
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), formatGeneral(s.WindowDesignGains[1], box->locale()));
     EXPECT_EQ(window->statusPanelText(5),
-              u("Теплопритоки: ") + formatGeneral(room.value("RES_ITOG").toDouble(), QLocale()) + u(" Вт"));
+              u("Теплопритоки: ") + formatGrouped(room.value("RES_ITOG").toDouble(), QLocale()) + u(" Вт"));
 
     // a wall pick writes the coefficient valid now and the rounded mass
     ReferenceTable &walls = store().walls();
@@ -595,6 +596,23 @@ TEST_F(CatalogDialogsTest, SunProtectionPickerCancelChangesNothingAndOkWritesThe
     EXPECT_DOUBLE_EQ(room.value("R_OKNO3_KS").toDouble(), sun.valueAt(3, 1).toDouble());
     EXPECT_DOUBLE_EQ(room.value("R_OKNO3_KT").toDouble(), sun.valueAt(3, 2).toDouble());
     EXPECT_EQ(room.state(), TableState::Browse);
+
+    // the catalog lost the chosen entry after the tree was built: told, and nothing else is copied
+    const QVector<QVariant> beforeLost = room.currentRowValues();
+    dialogs.push_back([&sun](QDialog &d) {
+        auto &p = dynamic_cast<TFormVyborZashity &>(d);
+        const int last = sun.rowCount() - 1;
+        p.tree()->selectPosition(last);
+        sun.setRecNo(last + 1);
+        sun.remove();
+        return pressOk(d);
+    });
+    prompt.messages.clear();
+    window->roomEditor()->pickerButton(RoomEditor::Picker::SunProtection2)->click();
+    EXPECT_EQ(room.currentRowValues(), beforeLost);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_TRUE(prompt.lastText().startsWith(u("Выбранного солнцезащитного устройства нет в базе данных")))
+        << prompt.lastText().toStdString();
 }
 
 TEST_F(CatalogDialogsTest, CommandsOpenTheCatalogsWithTheirCaptionsColumnsAndButtons)

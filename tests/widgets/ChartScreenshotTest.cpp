@@ -16,7 +16,7 @@ TEST(ChartScreenshot, ElementChartsPieAndDiagram)
 {
     const QString out = qEnvironmentVariable("KELVARA_SCREENSHOT_DIR");
     if (out.isEmpty())
-        GTEST_SKIP() << "KELVARA_SCREENSHOT_DIR not set";
+        GTEST_SKIP() << "pictures for review, not a check: set KELVARA_SCREENSHOT_DIR to take them";
     const HourlyProfile west{40, 55, 70, 85, 100, 115, 140, 260, 520, 780, 940, 905, 610};
     const HourlyProfile wall{-12, -8, -3, 4, 12, 22, 35, 48, 61, 72, 79, 80, 74};
     struct Shot {

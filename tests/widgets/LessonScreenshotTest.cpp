@@ -67,7 +67,7 @@ TEST_F(LessonScreenshotTest, NewProjectFloorsAndRooms)
 {
     out = qEnvironmentVariable("KELVARA_LESSON_DIR");
     if (out.isEmpty())
-        GTEST_SKIP() << "KELVARA_LESSON_DIR not set";
+        GTEST_SKIP() << "pictures of the lessons, not a check: set KELVARA_LESSON_DIR to take them";
     QDir().mkpath(out);
     makeWindow();
     showWindow();
@@ -105,7 +105,7 @@ TEST_F(LessonScreenshotTest, WindowsWallsGainsAndReports)
 {
     out = qEnvironmentVariable("KELVARA_LESSON_DIR");
     if (out.isEmpty())
-        GTEST_SKIP() << "KELVARA_LESSON_DIR not set";
+        GTEST_SKIP() << "pictures of the lessons, not a check: set KELVARA_LESSON_DIR to take them";
     QDir().mkpath(out);
     copyFolder("Report");
     makeWindow();

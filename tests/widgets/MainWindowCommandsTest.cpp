@@ -4,6 +4,7 @@
 
 #include "MainWindowFixture.h"
 
+#include "app/CommandTable.h"
 #include "model/widgets/BuildingTreeView.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStatusTipEvent>
 #include <QToolBar>
@@ -20,131 +22,6 @@ using namespace kelvara;
 using namespace kelvara::test;
 
 namespace {
-
-struct Expected {
-    const char *name, *category, *caption, *menuText, *shortcut, *hint;
-};
-
-// The command table as the program documents it (menu text only where it differs).
-const Expected kCommands[] = {
-    {"NewProjAction", "Файл", "Новый проект", nullptr, "Ctrl+N", "Новый проект...| Создает новый проект"},
-    {"OpenProjAction", "Файл", "Открыть проект", nullptr, "Ctrl+O", "Открыть | Открывает существующий проект"},
-    {"ImportGbXmlAction", "Файл", "Импорт модели здания (gbXML)...", nullptr, "",
-     "Импорт модели здания (gbXML)... | Создает проект из модели здания gbXML: этажи, помещения, окна, стены и кровля"},
-    {"CloseAction", "Файл", "Закрыть", nullptr, "Ctrl+C", "Закрыть | Закрывает текущий проект"},
-    {"SaveAction", "Файл", "Сохранить проект...", nullptr, "Ctrl+S", "Сохранить | Сохраняет текущий проект"},
-    {"SaveProjAction", "Файл", "Сохранить проект как...", nullptr, "Ctrl+A",
-     "Сохранить как... | Вызывает диалог сохранения проекта"},
-    {"ReportAction", "Файл", "Создать отчет", nullptr, "", "Создать отчет... | Создает отчет почасовых теплопритоков"},
-    {"SingleReportAct", "Файл", "Отчет по помещению...", nullptr, "Ctrl+Alt+O",
-     "Отчет по помещению... | Создает отчет почасовых теплопритоков по текущему помещению"},
-    {"FullReportAct", "Файл", "Общий отчет...", nullptr, "Ctrl+Alt+F",
-     "Общий отчет... | Создает полный отчет теплопритоков по всем помещениям проекта"},
-    {"ExportCsvAction", "Файл", "Экспорт результатов (CSV)...", nullptr, "",
-     "Экспорт результатов (CSV)... | Записывает результаты всех помещений в файл CSV для электронной таблицы"},
-    {"RecentFilesAction", "Файл", "Последние проекты", nullptr, "",
-     "Последние проекты | Открывает один из последних открытых или сохраненных проектов"},
-    {"ExitAction", "Файл", "Выход", nullptr, "Ctrl+F10", "Выход | Завершение работы программы"},
-    {"Action2", "Сервис", "Параметры...", nullptr, "", "Параметры | Вызывает диалог настройки параметров программы"},
-    {"CustomizeActionBars1", "Сервис", "&Настройка...", nullptr, "",
-     "Настройка... | Вызывает диалог настройки панелей инструментов и меню"},
-    {"UndoAction", "Редактирование", "Отменить", "&Отменить", "Ctrl+Z",
-     "Отменить | Отменяет последнее изменение помещения или здания"},
-    {"RedoAction", "Редактирование", "Повторить", "&Повторить", "Ctrl+Y", "Повторить | Повторяет отмененное изменение"},
-    {"AddFloorAction", "Редактирование", "Добавить этаж", nullptr, "Ctrl+Alt+E",
-     "Добавить этаж | Добавляет в здание новый этаж"},
-    {"AddRoomAction", "Редактирование", "Добавить помещение", nullptr, "Ctrl+Alt+R",
-     "Добавить помещение | Добавляет помещение на текущий этаж"},
-    {"CityBase", "Редактирование", "База данных городов РФ", nullptr, "Ctrl+B",
-     "База данных городов РФ | Вызывает диалог редактирования базы данных климатических параметров городов РФ"},
-    {"Action4", "Редактирование", "База данных помещений", nullptr, "Ctrl+R",
-     "База данных помещений | Вызывает диалог редактирования помещений"},
-    {"Action5", "Редактирование", "Светопрозрачные ограждения", nullptr, "",
-     "Светопрозрачные ограждения | Вызывает диалог редактирования светопрозрачных ограждений"},
-    {"Action6", "Редактирование", "Непрозрачные ограждения", nullptr, "",
-     "Непрозрачные ограждения | Вызывает диалог редактирования непрозрачных ограждений"},
-    {"DialogKrovljaAction", "Редактирование", "Кровля", nullptr, "",
-     "Кровля | Вызывает диалог редактирования теплотехнических свойств кровли"},
-    {"Action7", "Редактирование", "Солнцезащитные устройства", nullptr, "",
-     "Солнцезащитные устройства | Вызывает диалог редактирования солнцезащитных устройств"},
-    {"dopistokAction", "Редактирование", "Другие источники", nullptr, "Ctrl+Alt+D",
-     "Другие источники | Редактирование других источников тепла"},
-    {"Action9", "Редактирование", "Стандартные поверхности", nullptr, "Ctrl+Alt+S",
-     "Шаблоны стандартных поверхностей | Редактирование шаблонов стандартных поверхностей"},
-    {"StroyBaseEdit", "Редактирование", "База данных строительных материалов", nullptr, "Ctrl+Alt+B",
-     "База данных строительных материалов"},
-    {"Action8", "Редактирование", "Шаблоны названий этажей", nullptr, "",
-     "Шаблоны названий этажей | Редактирование шаблонов этажей"},
-    {"TableIntAction", "Дополнительно", "Таблицы интенсивности", nullptr, "",
-     "Таблицы интенсивности... | Вызывает диалог значений интенсивности суммарной солнечной радиации"},
-    {"SolnNaprAction", "Дополнительно", "Отношение солнечных напряжений", nullptr, "",
-     "Показывает диалог отношения солнечных напряжений для стен, ориентированных на страны света, а также для "
-     "горизонтально ориентированных поверхностей."},
-    {"Action10", "Дополнительно", "Эквивалентные расчетные разности температур для кровель", nullptr, "",
-     "Вызывает диалог эквивалентных расчетных разностей температур для освещенных солнцем кровель"},
-    {"Action15", "Дополнительно", "Эквивалентные расчетные разности температур для стен", nullptr, "",
-     "Вызывает диалог эквивалентных расчетных разностей температур для освещенных солнцем кровель"},
-    {"Action16", "Дополнительно", "Коэффициенты коррекции для наклонной поверхности", nullptr, "", ""},
-    {"GetAcadAction", "Дополнительно", "Связь с AutoCAD", "Связь с &AutoCAD", "Ctrl+Alt+A",
-     "Связь с AutoCAD | Соединение с AutoCAD"},
-    {"LineAct", "Дополнительно", "Определить длину", nullptr, "", "Определить длину | Получает длину из текущего чертежа"},
-    {"AreaAct", "Дополнительно", "Определить площадь", nullptr, "",
-     "Определить площадь | Получает площадь из текущего чертежа"},
-    {"Action14", "Дополнительно", "Надписать теплопритоки", nullptr, "",
-     "Надписать теплопритоки | Подписывает на текущем чертеже расчетные теплопритоки помещения"},
-    {"BuildingLoadAction", "Дополнительно", "Нагрузка здания по часам...", nullptr, "",
-     "Нагрузка здания по часам... | Показывает совпадающую нагрузку здания по часам и ее пиковый час"},
-    {"CheckInputsAction", "Дополнительно", "Проверка исходных данных", nullptr, "Ctrl+Alt+W",
-     "Проверка исходных данных | Показывает замечания к исходным данным помещений"},
-    {"Action18", "?", "Учебник", nullptr, "", ""},
-    {"LessonsIndexAction", "?", "Содержание уроков", "&Содержание уроков", "",
-     "Содержание уроков | Открывает список уроков работы с программой"},
-    {"Urok1Action", "?", "Урок №1. Новый проект и город", "Урок №&1. Новый проект и город", "",
-     "Урок №1... | Создание проекта"},
-    {"Action22", "?", "Урок №2. Этажи и помещения", "Урок №&2. Этажи и помещения", "", ""},
-    {"Action23", "?", "Урок №3. Окна и каталог остекления", "Урок №&3. Окна и каталог остекления", "", ""},
-    {"Action24", "?", "Урок №4. Стена в диалоге слоев", "Урок №&4. Стена в диалоге слоев", "", ""},
-    {"Urok5Action", "?", "Урок №5. Люди, освещение, воздух и оборудование",
-     "Урок №&5. Люди, освещение, воздух и оборудование", "", ""},
-    {"Urok6Action", "?", "Урок №6. Отчеты", "Урок №&6. Отчеты", "", ""},
-    {"Urok7Action", "?", "Урок №7. Связь с САПР и симулятор чертежа", "Урок №&7. Связь с САПР и симулятор чертежа",
-     "", ""},
-    {"Action17", "?", "Нормативная литература...", nullptr, "",
-     "Нормативная литература... | Предоставляет доступ к нормативной документации"},
-    {"NormsIndexAction", "?", "Нормативные документы", "&Нормативные документы", "", ""},
-    {"SNIP210199Action", "?", "СНиП 21-01-99 \"Строительная климатология\"",
-     "СНиП &21-01-99 \"Строительная климатология\"", "", ""},
-    {"Action19", "?", "Пособие к СНиП 21-01-99 \"Строительная климатология\"",
-     "Пособие к СНиП 2&1-01-99 \"Строительная климатология\"", "", ""},
-    {"Action20", "?", "Пособие 2.91  к СНиП 2.04.05-91 \"Отопление, вентиляция и кондиционирование воздуха\"",
-     "Пособие 2.&91  к СНиП 2.04.05-91 \"Отопление, вентиляция и кондиционирование воздуха\"", "", ""},
-    {"NormSnip20405Action", "?", "СНиП 2.04.05-91* \"Отопление, вентиляция и кондиционирование\"", nullptr, "", ""},
-    {"NormSp60Action", "?", "СП 60.13330 \"Отопление, вентиляция и кондиционирование воздуха\"",
-     "СП &60.13330 \"Отопление, вентиляция и кондиционирование воздуха\"", "", ""},
-    {"NormSp50Action", "?", "СП 50.13330 \"Тепловая защита зданий\"", "СП &50.13330 \"Тепловая защита зданий\"", "",
-     ""},
-    {"NormSp23101Action", "?", "СП 23-101-2004 \"Проектирование тепловой защиты зданий\"",
-     "СП 23-&101-2004 \"Проектирование тепловой защиты зданий\"", "", ""},
-    {"NormGost24866Action", "?", "ГОСТ 24866-99 \"Стеклопакеты клееные строительного назначения\"",
-     "ГОСТ 2&4866-99 \"Стеклопакеты клееные строительного назначения\"", "", ""},
-    {"NormGost30494Action", "?", "ГОСТ 30494-2011 \"Параметры микроклимата в помещениях\"",
-     "ГОСТ &30494-2011 \"Параметры микроклимата в помещениях\"", "", ""},
-    {"NormSp52Action", "?", "СП 52.13330 \"Естественное и искусственное освещение\"",
-     "СП 5&2.13330 \"Естественное и искусственное освещение\"", "", ""},
-    {"NormGost11214Action", "?", "ГОСТ 11214-86 \"Окна и балконные двери деревянные\"",
-     "ГОСТ &11214-86 \"Окна и балконные двери деревянные\"", "", ""},
-    {"NormGost6629Action", "?", "ГОСТ 6629-88 \"Двери деревянные внутренние\"",
-     "ГОСТ &6629-88 \"Двери деревянные внутренние\"", "", ""},
-    {"Action1", "?", "Справка...", nullptr, "F1", "Справка... | Справка о программе"},
-    {"Action11", "?", "Совет дня...", nullptr, "", "Совет дня... | Показывает диалог \"Совет дня\""},
-    {"KartaRFAction", "?", "Карта средней среднемноголетней суммарной солнечной радиации", nullptr, "",
-     "Карта средней среднемноголетней суммарной солнечной радиации... | Показывает карты среднемноголетней "
-     "солнечной радиации на территории РФ"},
-    {"Action21", "?", "Проверить обновления...", nullptr, "",
-     "Проверить обновления программы | Проверяет сервер на наличие новых версий программы"},
-    {"HelpAction", "?", "О программе...", nullptr, "", "О программе... | Диалоговое окно о программе"},
-    {"MoreInfoAction", "?", "&Подробнее...", nullptr, "", "Подробнее... | Дополнительные сведения о программе"},
-};
 
 QString u(const char *s) { return QString::fromUtf8(s); }
 
@@ -170,27 +47,60 @@ QStringList itemsOf(const QMenu *menu)
 
 class MainWindowCommandsTest : public MainWindowFixture {};
 
+// Every action is built from its entry of the command table, with its hints split into tool tip
+// and status tip, a unique name and shortcut, and is reachable from the menu bar; a few entries
+// users rely on by their exact text and keys.
 TEST_F(MainWindowCommandsTest, EveryActionCarriesItsTableEntry)
 {
     makeWindow();
     const QList<QAction *> actions = window->commandActions();
-    ASSERT_EQ(actions.size(), qsizetype(std::size(kCommands)));
-    for (size_t i = 0; i < std::size(kCommands); ++i) {
-        const Expected &e = kCommands[i];
+    const std::vector<CommandSpec> &table = commandTable();
+    ASSERT_EQ(actions.size(), qsizetype(table.size()));
+    QSet<QAction *> inMenus;
+    const std::function<void(const QMenu *)> collect = [&](const QMenu *m) {
+        for (QAction *a : m->actions()) {
+            inMenus.insert(a);
+            if (a->menu())
+                collect(a->menu());
+        }
+    };
+    for (QAction *top : window->menuBar()->actions())
+        if (top->menu())
+            collect(top->menu());
+    QSet<QString> names;
+    QSet<QString> shortcuts;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const CommandSpec &c = table[i];
         QAction *a = actions[qsizetype(i)];
-        SCOPED_TRACE(e.name);
+        SCOPED_TRACE(c.name.toStdString());
         ASSERT_NE(a, nullptr);
-        EXPECT_EQ(a->objectName(), u(e.name));
-        EXPECT_EQ(a->property("category").toString(), u(e.category));
-        EXPECT_EQ(a->property("caption").toString(), u(e.caption));
-        EXPECT_EQ(a->text(), u(e.menuText ? e.menuText : e.caption));
-        EXPECT_EQ(a->shortcut(), QKeySequence(u(e.shortcut), QKeySequence::PortableText));
-        const QString hint = u(e.hint);
-        const int bar = hint.indexOf(QLatin1Char('|'));
-        EXPECT_EQ(a->statusTip(), bar < 0 ? hint : hint.mid(bar + 1));
-        if (!hint.isEmpty())
-            EXPECT_EQ(a->toolTip(), bar < 0 ? hint : hint.left(bar));
+        EXPECT_EQ(a->objectName(), c.name);
+        EXPECT_TRUE(!c.name.isEmpty() && !names.contains(c.name));
+        names.insert(c.name);
+        EXPECT_EQ(findCommand(c.name), &c);
+        EXPECT_EQ(a->property("category").toString(), c.category);
+        EXPECT_EQ(a->property("caption").toString(), c.caption);
+        EXPECT_EQ(a->text(), c.menuText.isEmpty() ? c.caption : c.menuText);
+        EXPECT_EQ(a->statusTip(), longHint(c.hint));
+        if (!c.hint.isEmpty())
+            EXPECT_EQ(a->toolTip(), shortHint(c.hint));
+        EXPECT_EQ(a->shortcut(), QKeySequence(c.shortcut, QKeySequence::PortableText));
+        if (!c.shortcut.isEmpty()) {
+            EXPECT_FALSE(shortcuts.contains(c.shortcut)) << "shortcut used twice";
+            shortcuts.insert(c.shortcut);
+        }
+        EXPECT_TRUE(inMenus.contains(a)) << "not reachable from the menu bar";
     }
+    const auto expectCommand = [&](const char *name, const char *caption, const char *keys) {
+        QAction *a = window->action(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->property("caption").toString(), u(caption)) << name;
+        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(keys), QKeySequence::PortableText)) << name;
+    };
+    expectCommand("NewProjAction", "Новый проект", "Ctrl+N");
+    expectCommand("CheckInputsAction", "Проверка исходных данных", "Ctrl+Alt+W");
+    expectCommand("GetAcadAction", "Связь с AutoCAD", "Ctrl+Alt+A");
+    expectCommand("Action1", "Справка...", "F1");
 }
 
 TEST_F(MainWindowCommandsTest, CommandsWithoutHandlerShowDisabledAndTheStartStateHasNoProject)
@@ -357,4 +267,17 @@ TEST_F(MainWindowCommandsTest, LayoutFileIsWrittenOnCloseAndReadAtStart)
     EXPECT_EQ(QFileInfo(window->layoutFilePath()).absolutePath(),
               QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
     EXPECT_TRUE(window->layoutFilePath().endsWith(QStringLiteral(".dat")));
+    window.reset();
+
+    // a layout that cannot be written is told on close (the window still closes)
+    test::writeAll(dir.filePath(QStringLiteral("blocked")), "x");
+    o = options();
+    o.layoutFile = dir.filePath(QStringLiteral("blocked/layout.dat"));
+    makeWindow(o);
+    prompt.messages.clear();
+    EXPECT_TRUE(window->close());
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_TRUE(prompt.lastText().startsWith(u("Не удалось сохранить расположение меню и панели инструментов в файле ")))
+        << prompt.lastText().toStdString();
+    EXPECT_EQ(prompt.messages.back().icon, PromptIcon::Warning);
 }

@@ -124,16 +124,23 @@ protected:
         window->show();
         return QStringLiteral("%1x%2").arg(screen->geometry().width()).arg(screen->geometry().height());
     }
-    // Shows a dialog, checks that it fits the screen, saves it as "<name>-<size>.png" in `folder`.
+    // Shows a dialog and checks that it fits the screen; with a folder, saves it as
+    // "<name>-<size>.png" there. Without one (the default run, offscreen) the screen it must fit is
+    // 1280×720 less a task bar, the smallest the program is laid out for.
     static void grabDialog(QDialog &d, const QString &folder, const char *name, const QString &size)
     {
-        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        const bool pictures = !folder.isEmpty();
+        const QRect available = pictures ? QGuiApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1280, 680);
         d.show();
-        (void)QTest::qWaitForWindowExposed(&d);
-        QTest::qWait(80);
+        QCoreApplication::processEvents();
         EXPECT_LE(d.frameGeometry().width(), available.width()) << name;
         EXPECT_LE(d.frameGeometry().height(), available.height()) << name;
-        d.grab().save(QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(QString::fromLatin1(name), size)));
+        if (pictures) {
+            // the window manager draws the frame before the picture is taken
+            (void)QTest::qWaitForWindowExposed(&d);
+            QTest::qWait(80);
+            d.grab().save(QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(QString::fromLatin1(name), size)));
+        }
         d.hide();
     }
 

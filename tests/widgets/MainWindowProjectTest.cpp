@@ -7,6 +7,7 @@
 
 #include "app/ProjectTab.h"
 #include "app/RoomEditor.h"
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 #include "refdata/ReferenceStore.h"
 #include "calc/HeatGainCalculator.h"
@@ -423,7 +424,7 @@ TEST_F(MainWindowProjectTest, EditorInTheWindowDrivesPanelsAndTheSaveCheck)
     EXPECT_GT(okno, 0.0) << "a north window of 6 m² gains in Moscow";
     EXPECT_DOUBLE_EQ(rooms().value("R_OKNO1_AREA").toDouble(), 3.0);
     const double total = rooms().value("RES_ITOG").toDouble();
-    EXPECT_EQ(window->statusPanelText(5), u("Теплопритоки: ") + formatGeneral(total, QLocale()) + u(" Вт"));
+    EXPECT_EQ(window->statusPanelText(5), u("Теплопритоки: ") + formatGrouped(total, QLocale()) + u(" Вт"));
 
     // the save check reads the editor's own name box
     auto *name = editor->findChild<QLineEdit *>("R_NAME");

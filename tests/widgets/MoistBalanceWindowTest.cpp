@@ -135,7 +135,7 @@ TEST_F(MoistBalanceWindowTest, Screenshots)
 {
     const QString out = qEnvironmentVariable("KELVARA_SCREENSHOT_DIR");
     if (out.isEmpty())
-        GTEST_SKIP() << "KELVARA_SCREENSHOT_DIR not set";
+        GTEST_SKIP() << "pictures for review, not a check: set KELVARA_SCREENSHOT_DIR to take them";
     QDir().mkpath(out);
     openExample();
     const QSize size(1280, 720);

@@ -1,6 +1,7 @@
-// Pictures for review of the climate and solar editors, the gain dialog and the address book,
-// taken only when KELVARA_SCREENSHOT_DIR names a folder; the file names carry the screen size (run
-// under Xvfb at 1366×768 and 1280×720). Every dialog must fit the screen's available area.
+// The climate and solar editors, the gain dialog and the address book each fit a 1280×720 screen
+// (checked offscreen in every run). With KELVARA_SCREENSHOT_DIR naming a folder they are also
+// pictured there for review; the file names carry the screen size (run under Xvfb at 1366×768
+// and 1280×720, where the real screen's available area is the bound).
 
 #include "MainWindowFixture.h"
 
@@ -33,11 +34,16 @@ class ReferenceEditorsScreenshotTest : public MainWindowFixture {};
 
 TEST_F(ReferenceEditorsScreenshotTest, EditorsGainDialogAndAddressBook)
 {
+    // without KELVARA_SCREENSHOT_DIR only the fit of every dialog into 1280×720 is checked
     const QString out = qEnvironmentVariable("KELVARA_SCREENSHOT_DIR");
-    if (out.isEmpty())
-        GTEST_SKIP() << "KELVARA_SCREENSHOT_DIR not set";
     makeWindow();
-    const QString size = showForScreenshots();
+    QString size;
+    if (out.isEmpty()) {
+        window->resize(1280, 680);
+        window->show();
+    } else {
+        size = showForScreenshots();
+    }
     auto grab = [&](QDialog &d, const char *name) { grabDialog(d, out, name, size); };
     newProject("моск");
 

@@ -15,6 +15,7 @@
 #include "model/widgets/TNewFloorForm.h"
 #include "document/widgets/TNewProjForm.h"
 #include "document/widgets/TNewRoomForm.h"
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 #include "platform/widgets/NavigatorBar.h"
 #include "platform/widgets/TableGrid.h"
@@ -395,7 +396,7 @@ TEST_F(ReferenceEditorsTest, EquipmentListRefusesEmptyCellsAndTheGainDialogWrite
     EXPECT_DOUBLE_EQ(room.value("RES_DRUGOE").toDouble(), 78.0);
     EXPECT_NEAR(room.value("RES_ITOG").toDouble(), totalBefore + 78.0 - otherBefore, 1e-6);
     EXPECT_EQ(window->statusPanelText(5),
-              u("Теплопритоки: ") + formatGeneral(room.value("RES_ITOG").toDouble(), QLocale()) + u(" Вт"));
+              u("Теплопритоки: ") + formatGrouped(room.value("RES_ITOG").toDouble(), QLocale()) + u(" Вт"));
 
     // reopened: counts and localisations start over, the coefficient stays; Cancel changes nothing
     dialogs.push_back([&](QDialog &d) {

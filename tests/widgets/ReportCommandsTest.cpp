@@ -142,7 +142,7 @@ TEST_F(ReportCommandsTest, ScreenshotsOfThePreview)
 {
     const QString out = qEnvironmentVariable("KELVARA_SCREENSHOT_DIR");
     if (out.isEmpty())
-        GTEST_SKIP() << "KELVARA_SCREENSHOT_DIR not set";
+        GTEST_SKIP() << "pictures for review, not a check: set KELVARA_SCREENSHOT_DIR to take them";
     QDir().mkpath(out);
     openExample();
     window->resize(1280, 720);

@@ -23,7 +23,7 @@ TEST(RoomEditorScreenshot, EveryPageOfTheBusiestExampleRoom)
 {
     const QString out = qEnvironmentVariable("KELVARA_SCREENSHOT_DIR");
     if (out.isEmpty())
-        GTEST_SKIP() << "KELVARA_SCREENSHOT_DIR not set";
+        GTEST_SKIP() << "pictures for review, not a check: set KELVARA_SCREENSHOT_DIR to take them";
     QDir().mkpath(out);
 
     test::ScriptedPrompt prompt;

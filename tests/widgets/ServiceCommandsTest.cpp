@@ -220,8 +220,7 @@ TEST_F(ServiceCommandsTest, TipOfTheDayAtStartUpAndItsSwitchWrittenOnClose)
         return d.result();
     });
     window->show();
-    QTest::qWait(20);
-    EXPECT_TRUE(dialogs.empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.empty(); }, 5000));
     EXPECT_EQ(firstTip, tipsOfTheDay().first());
     EXPECT_FALSE(settings().isAutoRunTips());
     window.reset();

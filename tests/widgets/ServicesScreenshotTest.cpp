@@ -25,7 +25,7 @@ TEST_F(ServicesScreenshotTest, ServiceDialogs)
 {
     const QString out = qEnvironmentVariable("KELVARA_SCREENSHOT_DIR");
     if (out.isEmpty())
-        GTEST_SKIP() << "KELVARA_SCREENSHOT_DIR not set";
+        GTEST_SKIP() << "pictures for review, not a check: set KELVARA_SCREENSHOT_DIR to take them";
     const QDir help(sourcePath(QStringLiteral("data/Help")));
     QDir().mkpath(dir.filePath(QStringLiteral("Help")));
     for (const QString &f : help.entryList(QDir::Files))

@@ -1,16 +1,18 @@
 #include "refdata/widgets/TFormVyborZashity.h"
 
 #include "refdata/EnvelopePick.h"
+#include "platform/Table.h"
+#include "platform/UserPrompt.h"
 #include "refdata/widgets/CatalogTree.h"
 
 #include <QPushButton>
 
 namespace kelvara {
 
-TFormVyborZashity::TFormVyborZashity(Table &catalog, QWidget *parent)
+TFormVyborZashity::TFormVyborZashity(Table &catalog, UserPrompt *prompt, QWidget *parent)
     : CatalogPickerDialog(QStringLiteral("TFormVyborZashity"), QStringLiteral(" Солнцезащитные устройства "),
                           QStringLiteral("OK"), 460, parent),
-      m_catalog(catalog)
+      m_catalog(catalog), m_prompt(prompt)
 {
     const QString title = QStringLiteral("Коэффициент уменьшения поступления тепла ");
     tree()->setColumns(QStringLiteral("Наименование солнцезащитной конструкции"),
@@ -27,9 +29,22 @@ void TFormVyborZashity::confirm()
 {
     if (!okButton()->isEnabled() || selectedPosition() < 0)
         return;
+    // the room editor copies the catalog's current entry: it must be the one chosen
+    QString failure;
     try {
-        moveCatalogTo(m_catalog, selectedPosition());
-    } catch (const std::exception &) {
+        if (!moveCatalogTo(m_catalog, selectedPosition()))
+            failure = QStringLiteral("Выбранного солнцезащитного устройства нет в базе данных: "
+                                     "она изменилась. Откройте выбор снова.");
+    } catch (const TableAbort &) {
+        return;   // an edit of the catalog refused to end: the picker stays open
+    } catch (const TableError &e) {
+        failure = e.message();
+    }
+    if (!failure.isEmpty()) {
+        if (m_prompt)
+            m_prompt->notify(failure, QStringLiteral("Ошибка"), PromptIcon::Error);
+        reject();
+        return;
     }
     accept();
 }

@@ -2,7 +2,9 @@
 // TFormVyborZashity: " Солнцезащитные устройства ", the sun-protection picker. Its tree
 // is rebuilt from the sun-protection catalog at each opening (root "Солнцезащита"). "OK" (enabled
 // while an entry is selected) moves the catalog to the chosen entry and closes with the result OK;
-// the room editor then copies the entry into the window. "Отмена" closes with cancel. Beside the
+// the room editor then copies the entry into the window. A catalog that no longer holds the chosen
+// entry (changed since the tree was built) is told and closes with cancel, so nothing else is
+// copied. "Отмена" closes with cancel. Beside the
 // names the tree shows the coefficients of heat gain reduction in sun and in shade.
 
 #include "refdata/widgets/CatalogPickerDialog.h"
@@ -11,17 +13,19 @@
 namespace kelvara {
 
 class Table;
+class UserPrompt;
 
 class TFormVyborZashity : public CatalogPickerDialog {
     Q_OBJECT
 public:
-    explicit TFormVyborZashity(Table &catalog, QWidget *parent = nullptr);
+    explicit TFormVyborZashity(Table &catalog, UserPrompt *prompt = nullptr, QWidget *parent = nullptr);
 
     void prepare();
     void confirm() override;
 
 private:
     Table &m_catalog;
+    UserPrompt *m_prompt;
 };
 
 } // namespace kelvara

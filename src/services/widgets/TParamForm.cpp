@@ -1,5 +1,6 @@
 #include "services/widgets/TParamForm.h"
 
+#include "platform/AppInfo.h"
 #include "platform/widgets/UnitLabel.h"
 #include "services/AppSettings.h"
 #include "services/FileAssociation.h"
@@ -188,14 +189,19 @@ TParamForm::TParamForm(AppSettings &settings, UserPrompt &prompt, FileAssociatio
             resetLayoutRequested();
     });
     connect(m_register, &QPushButton::clicked, this, [this] {
-        if (m_association)
-            m_association->registerType();
+        const QStringList failed = m_association ? m_association->registerType() : QStringList();
         GetRegisteredState();
+        if (!failed.isEmpty())
+            m_prompt.notify(QStringLiteral("Не удалось зарегистрировать тип файлов проекта:\r\n") + failed.join(QStringLiteral("\r\n")),
+                            programTitle(), PromptIcon::Warning);
     });
     connect(m_unregister, &QPushButton::clicked, this, [this] {
-        if (m_association)
-            m_association->unregisterType();
+        const QStringList failed = m_association ? m_association->unregisterType() : QStringList();
         GetRegisteredState();
+        if (!failed.isEmpty())
+            m_prompt.notify(QStringLiteral("Не удалось отменить регистрацию типа файлов проекта, остались файлы:\r\n")
+                                + failed.join(QStringLiteral("\r\n")),
+                            programTitle(), PromptIcon::Warning);
     });
 
     GetRegisteredState();
