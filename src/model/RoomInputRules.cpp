@@ -118,7 +118,8 @@ std::vector<RoomInputRule> makeRules()
         add(number(o + "SHIRINA", {0, 1000}, true, kNotNegative));
         add(number(o + "VYSOTA", {0, 1000}, true, kNotNegative));
         add(number(o + "K", {0, 50}, true));
-        add(number(o + "KALPHA", {0, 1}, true));
+        // relative to one clear pane: up to 1.0 by the catalogs; up to 2 taken, above 1.1 remarked
+        add(number(o + "KALPHA", {0, 2}, true));
         add(number(o + "UGOL", {0, 90}, false, std::nullopt, 5));
         add(number(o + "NUM", {0, 80}, false, kNotNegative));
     }
