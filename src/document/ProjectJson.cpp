@@ -267,7 +267,8 @@ std::optional<std::pair<double, double>> roomInputRange(const QString &field)
     static const std::map<QString, std::pair<double, double>> perGroup = {
         {QStringLiteral("SHIRINA"), {0, 1000}}, {QStringLiteral("VYSOTA"), {0, 1000}},
         {QStringLiteral("K"), {0, 50}},         {QStringLiteral("VES"), {0, 10000}},
-        {QStringLiteral("KALPHA"), {0, 1}},     {QStringLiteral("KS"), {0, 1}},
+        // Kα is relative to one clear pane: above 1 only by a slip, which the input checks remark
+        {QStringLiteral("KALPHA"), {0, 2}},     {QStringLiteral("KS"), {0, 1}},
         {QStringLiteral("KT"), {0, 1}},         {QStringLiteral("UGOL"), {0, 90}},
         {QStringLiteral("NUM"), {0, 80}},
     };
