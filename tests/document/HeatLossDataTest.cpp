@@ -7,6 +7,7 @@
 #include "document/ProjectJson.h"
 #include "document/ResultsCsv.h"
 #include "document/HourlyLoads.h"
+#include "document/InputChecks.h"
 #include "model/DataFile.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
@@ -274,4 +275,35 @@ TEST(HeatLossData, EditorSetterChecksMarksModifiedAndTheCopyOfARoomTakesTheInput
     const int copy = d.doc.RoomQuery.value("R_INC").toInt();
     ASSERT_NE(copy, 2);
     EXPECT_EQ(storedHeatLossValue(d.doc, copy, "W_AIR").toDouble(), 80);
+}
+
+TEST(HeatLossData, InputChecksRemarkTheWinterInputs)
+{
+    const struct {
+        const char *what;
+        QJsonObject room;
+        std::optional<double> outdoor;
+        const char *reason;
+    } cases[] = {
+        {"no temperature difference", {{"W_TEMP", 18}}, 18.0, "теплопотери: Δt = 0,0 °C"},
+        {"floor on ground without zones", {{"W_FLOOR_KIND", "На грунте"}}, -23.0, "пол на грунте без площадей зон"},
+        {"door without K", {{"W_DOOR_AREA", 2.0}}, -23.0, "у наружной двери не задан коэффициент K"},
+    };
+    for (const auto &c : cases) {
+        Doc d;
+        importProject(cornerOffice(c.room), d.doc, &refs().cities());
+        setHeatLossProject(d.doc, {c.outdoor, 0, false});
+        const std::vector<InputWarning> w = checkInputs(d.doc);
+        const auto hit = std::find_if(w.begin(), w.end(), [&](const InputWarning &x) {
+            return x.reason.contains(QString::fromUtf8(c.reason));
+        });
+        ASSERT_NE(hit, w.end()) << c.what;
+        EXPECT_EQ(hit->page, EditorPage::HeatLoss) << c.what;
+        EXPECT_EQ(hit->number, 101) << c.what;
+    }
+    // the example's winter inputs are complete
+    Doc d;
+    importProject(parseProjectJson(test::readAll(test::sourcePath("examples/office.json"))), d.doc, &refs().cities());
+    for (const InputWarning &w : checkInputs(d.doc))
+        EXPECT_NE(w.page, EditorPage::HeatLoss) << w.reason.toStdString();
 }
