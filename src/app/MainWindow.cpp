@@ -5,6 +5,7 @@
 #include "app/CatalogCommands.h"
 #include "app/CommandTable.h"
 #include "app/InsightCommands.h"
+#include "app/HeatLossStatus.h"
 #include "app/ProjectTab.h"
 #include "app/ReferenceCommands.h"
 #include "app/RoomEditor.h"
@@ -464,6 +465,7 @@ void MainWindow::createStatusBar()
         layout->addWidget(panel);
         m_panels[size_t(i)] = panel;
     }
+    layout->insertWidget(3, new HeatLossStatus(*m_doc, row));   // the winter total beside the summer one
     layout->addStretch(1);
     bar->addWidget(row, 1);
     m_panels[3]->setText(QStringLiteral("Этаж:"));

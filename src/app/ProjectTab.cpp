@@ -1,5 +1,6 @@
 #include "app/ProjectTab.h"
 
+#include "app/HeatLossProjectGroup.h"
 #include "document/ProjectDocument.h"
 
 #include <QCalendarWidget>
@@ -119,6 +120,7 @@ ProjectTab::ProjectTab(ProjectDocument &doc, QWidget *parent) : QWidget(parent),
 
     auto *column = new QVBoxLayout;
     column->addWidget(climate);
+    column->addWidget(new HeatLossProjectGroup(doc, this));
     column->addWidget(other);
     column->addWidget(atmosphere);
     column->addWidget(building);

@@ -1,6 +1,7 @@
 #include "app/RoomEditor.h"
 
 #include "app/BoundEditors.h"
+#include "app/HeatLossPage.h"
 #include "calc/CoincidentLoad.h"
 #include "calc/widgets/ChartSettings.h"
 #include "calc/widgets/ElementChart.h"
@@ -119,6 +120,7 @@ RoomEditor::RoomEditor(ProjectDocument &doc, UserPrompt *prompt, QWidget *parent
 
     m_tabs->addTab(scrolled(buildRoofPage()), QStringLiteral("Теплопритоки через кровлю"));
     m_tabs->addTab(scrolled(buildOtherPage()), QStringLiteral("Прочие теплопритоки"));
+    m_tabs->addTab(scrolled(new HeatLossPage(doc, prompt)), QStringLiteral("Теплопотери"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

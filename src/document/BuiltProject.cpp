@@ -55,6 +55,8 @@ void commitBuiltProject(ProjectDocument &open, ProjectDocument &built)
         }
         open.RoomQuery.copyRowsFrom(built.RoomQuery);
         open.RoomQuery.setNextAutoInc(built.RoomQuery.nextAutoInc());
+        open.HeatLossRooms.copyRowsFrom(built.HeatLossRooms);
+        open.heatLoss = built.heatLoss;
         // the band's tables were made ready while the built project was calculated
         open.loadSolarTables();
         open.RoomQuery.first();
@@ -65,6 +67,7 @@ void commitBuiltProject(ProjectDocument &open, ProjectDocument &built)
     emit open.climateChanged();
     emit open.projectOpened();
     emit open.atmosphereChanged(open.ProjectData.IsClear);
+    emit open.heatLossChanged();
     open.undoJournal().markSaved();
     open.undoJournal().noteUntrackedChange();
     open.SetModified(true);

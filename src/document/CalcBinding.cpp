@@ -1,6 +1,7 @@
 #include "document/CalcBinding.h"
 
 #include "calc/HeatGainCalculator.h"
+#include "document/HeatLossData.h"
 #include "document/ProjectDocument.h"
 #include "refdata/ReferenceStore.h"
 
@@ -43,6 +44,9 @@ void bindCalculation(ReferenceStore &store, ProjectDocument &doc)
             return false;
         peopleSet.copyRowsFrom(store.peopleSet());
         return true;
+    };
+    doc.cityWinterTempLookup = [&store](const QString &city) {
+        return cityOutdoorWinterTempByName(store.cities(), city);
     };
     QObject::connect(&doc, &ProjectDocument::climateChanged, &store, [&store, &doc] {
         store.setWindSpeed(doc.ProjectData.Vnar);

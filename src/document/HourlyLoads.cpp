@@ -176,12 +176,14 @@ ProjectLoads projectLoads(ProjectDocument &doc)
             e.load = roomHourlyLoad(calc, rq);
             e.balance = roomBalanceOf(doc, rq, people.of(rq));
             e.bookmark = b;
+            e.heatLoss = currentRoomHeatLoss(doc);
             loads.push_back(e.load);
             out.rooms.push_back(std::move(e));
         }
     }
     out.building = buildingHourlyLoad(loads);
     out.buildingBalance = buildingBalanceOf(doc, out.rooms);
+    out.buildingHeatLoss = buildingHeatLoss(doc);
     return out;
 }
 

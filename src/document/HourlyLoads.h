@@ -7,6 +7,7 @@
 
 #include "calc/CoincidentLoad.h"
 #include "calc/MoistAir.h"
+#include "document/HeatLossData.h"
 #include "platform/Table.h"
 
 #include <QString>
@@ -33,6 +34,7 @@ struct RoomLoadEntry {
     HourlyLoad load;
     MoistBalance balance;            // the room's heat and moisture balance
     Bookmark bookmark = 0;           // the room's row in RoomQuery
+    std::optional<HeatLossResult> heatLoss;   // the room's winter heat losses (none while Тн is not known)
 
     double specific() const { return area > 0 ? total / area : 0.0; }   // W/m²
 };
@@ -41,6 +43,7 @@ struct ProjectLoads {
     std::vector<RoomLoadEntry> rooms;   // in RoomQuery order
     HourlyLoad building;
     MoistBalance buildingBalance;       // sums of the rooms' balances
+    std::optional<BuildingHeatLoss> buildingHeatLoss;   // sums of the rooms' heat losses
 };
 
 // Throws std::runtime_error naming the cause when the project's solar tables are not

@@ -2,6 +2,7 @@
 
 #include "calc/HeatGainState.h"
 #include "document/BuildingImport.h"
+#include "document/HeatLossData.h"
 #include "document/ProjectDocument.h"
 
 #include <QLocale>
@@ -127,6 +128,38 @@ void checkRoom(const RoomRow &rq, const CheckLimits &limits, std::vector<InputWa
                  EditorPage::Windows, firstWindow[o]);
 }
 
+// The winter inputs: windows or walls with no temperature difference to lose heat through, a floor
+// on ground without its zones, a door without its K.
+void checkHeatLoss(const RoomRow &rq, const ProjectDocument &doc, std::vector<InputWarning> &out)
+{
+    if (!doc.heatLoss.outdoorTemp)
+        return;
+    const int inc = rq.value(QStringLiteral("R_INC")).toInt();
+    const HeatLossRoomInputs in = heatLossInputsOf(
+        [&rq](const QString &f) { return rq.value(f); },
+        [&doc, inc](const QString &f) { return storedHeatLossValue(doc, inc, f); }, doc.heatLoss);
+    InputWarning base;
+    base.bookmark = rq.t.bookmarkAt(rq.viewRow);
+    base.number = rq.value(QStringLiteral("R_NUM")).toInt();
+    base.room = QStringLiteral("%1 %2").arg(base.number).arg(rq.text(QStringLiteral("R_NAME"))).trimmed();
+    base.page = EditorPage::HeatLoss;
+    const auto warn = [&](const QString &reason) {
+        InputWarning w = base;
+        w.reason = reason;
+        out.push_back(std::move(w));
+    };
+    const HeatLossInput &h = in.input;
+    const bool envelope = std::any_of(h.windows.begin(), h.windows.end(), [](const HeatLossSurface &s) { return s.area > 0; })
+                          || std::any_of(h.walls.begin(), h.walls.end(), [](const HeatLossSurface &s) { return s.area > 0; });
+    if (envelope && h.indoorTemp - h.outdoorTemp <= 0)
+        warn(QStringLiteral("теплопотери: Δt = %1 °C (t_в %2 °C, t_н %3 °C) при наружных окнах или стенах")
+                 .arg(text(h.indoorTemp - h.outdoorTemp), text(h.indoorTemp), text(h.outdoorTemp)));
+    if (h.floorKind == FloorKind::OnGround && std::all_of(h.zones.begin(), h.zones.end(), [](double z) { return !(z > 0); }))
+        warn(QStringLiteral("теплопотери: пол на грунте без площадей зон I–IV"));
+    if (h.door.area > 0 && !(h.door.k > 0))
+        warn(QStringLiteral("теплопотери: у наружной двери не задан коэффициент K"));
+}
+
 } // namespace
 
 std::vector<SpecificRange> CheckLimits::defaultKinds()
@@ -168,6 +201,7 @@ std::vector<InputWarning> checkInputs(ProjectDocument &doc, const CheckLimits &l
             w.reason = QStringLiteral("результаты не пересчитаны: %1").arg(notRecalculated->second);
             out.push_back(std::move(w));
         }
+        checkHeatLoss(RoomRow{rq, i}, doc, out);
         // what an import could not put into the room (sectors beyond the three groups)
         const ImportRemarks *kept = ImportRemarks::of(doc);
         if (!kept)

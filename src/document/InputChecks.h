@@ -35,7 +35,7 @@ struct CheckLimits {
 };
 
 // The page of the room editor that holds the value: 0 general, 1 windows, 2 walls, 3 roof, 4 other.
-enum class EditorPage { General = 0, Windows = 1, Walls = 2, Roof = 3, Other = 4 };
+enum class EditorPage { General = 0, Windows = 1, Walls = 2, Roof = 3, Other = 4, HeatLoss = 5 };
 
 struct InputWarning {
     Bookmark bookmark = 0;   // the room's row in RoomQuery

@@ -1,6 +1,7 @@
 #include "document/ProjectDocument.h"
 
 #include "calc/BuildingTotal.h"
+#include "document/HeatLossData.h"
 #include "document/UndoJournal.h"
 #include "model/DataFile.h"
 #include "model/RoomInputRules.h"
@@ -127,6 +128,7 @@ ProjectDocument::ProjectDocument(UserPrompt *prompt, QObject *parent)
     defineEtazhDataSet(EtazhDataSet, &RoomQuery);
     defineQueryProjectData(QueryProjectData);
     definePeopleSet(PeopleSet);
+    defineHeatLossRooms(HeatLossRooms);
     m_calc = new HeatGainCalculator(CalcState, ProjectData, QueryProjectData);
     m_calc->installPostingHook(RoomQuery);
     // A room whose calculation stopped half way is posted with the results written so far: it is
@@ -308,6 +310,11 @@ void ProjectDocument::writeProject(QByteArray &bytes)
     // after the records of earlier versions, which keep their places
     step();
     file.WriteInteger(kData, QStringLiteral("Vlaga15"), d.Vlazhnost15);
+    // the winter inputs, in records of their own so the room table keeps its layout
+    step();
+    file.WriteStream(kDataSet, QString::fromLatin1(kHeatLossProjectRecord), heatLossProjectPacket(*this));
+    step();
+    file.WriteStream(kDataSet, QString::fromLatin1(kHeatLossRoomsRecord), heatLossRoomsPacket(*this));
 }
 
 bool ProjectDocument::LoadProject(const QString &FileName)
@@ -342,6 +349,7 @@ bool ProjectDocument::LoadProject(const QString &FileName)
         return refuseDamaged(QStringLiteral("Invalid file format."));
 
     TProjectData values = ProjectData;
+    LoadedHeatLoss winter;
     // each table packet is read once, into a table of its own, and taken over when all are good
     std::array<std::unique_ptr<Table>, 3> loaded;
     const std::array<std::pair<Table *, QString>, 3> tables = {
@@ -367,6 +375,7 @@ bool ProjectDocument::LoadProject(const QString &FileName)
             }
             values.FileVersion = version;
             readClimate(file, values);
+            winter = readHeatLossRecords(file);
             for (std::size_t i = 0; i < tables.size(); ++i) {
                 std::optional<QByteArray> stream = file.ReadData(kDataSet, tables[i].second);
                 if (!stream)
@@ -416,6 +425,12 @@ bool ProjectDocument::LoadProject(const QString &FileName)
             tables[i].first->adoptLoaded(*loaded[i]);
         if (EtazhDataSet.masterField().isEmpty())
             EtazhDataSet.setMasterField(QStringLiteral("R_PARENT"));
+        // a file saved before the winter records opens with their defaults: Тн of the project's city
+        HeatLossRooms.replaceRows(winter.rooms);
+        heatLoss = winter.project;
+        if (!winter.present && cityWinterTempLookup && QueryProjectData.rowCount() > 0)
+            heatLoss.outdoorTemp = cityWinterTempLookup(
+                QueryProjectData.valueAt(0, QueryProjectData.fieldIndex(QStringLiteral("Город"))).toString());
         RoomQuery.first();
         showCurrentRoom();
     }
@@ -423,6 +438,7 @@ bool ProjectDocument::LoadProject(const QString &FileName)
     loadSolarTables();
     m_climateCause = ClimateCause::Opened;
     emit climateChanged();
+    emit heatLossChanged();
     SetFileName(FileName);
     emit projectOpened();
     emit atmosphereChanged(ProjectData.IsClear);
@@ -528,6 +544,8 @@ void ProjectDocument::emptyProject()
             t->setNextAutoInc(1);
     }
     ProjectData.reset();
+    HeatLossRooms.emptyTable();
+    heatLoss = HeatLossProject();
     m_climateCause = ClimateCause::Reset;
     emit climateChanged();
 }
@@ -569,6 +587,11 @@ void ProjectDocument::copyCityValues(const Table &cities)
     // appended columns are found by name: a user's city table of an earlier version lacks them
     const int humidity15 = cities.fieldIndex(QStringLiteral("Vlaga15"));
     d.Vlazhnost15 = humidity15 >= 0 ? std::clamp(cities.value(humidity15).toInt(), 0, 100) : 0;
+    // a new project and a change of city take the city's Тн (kept where the city has none)
+    if (const auto tn = kelvara::cityOutdoorWinterTemp(cities)) {
+        heatLoss.outdoorTemp = tn;
+        emit heatLossChanged();
+    }
 }
 
 void ProjectDocument::loadSolarTables()
@@ -978,6 +1001,7 @@ void ProjectDocument::copyRoom()
             return;
         }
         const QVector<QVariant> values = RoomQuery.currentRowValues();
+        const int sourceInc = RoomQuery.value(QStringLiteral("R_INC")).toInt();
         RoomQuery.append();
         for (int i = 0; i < RoomQuery.fieldCount(); ++i) {
             const FieldDef &f = RoomQuery.fieldDef(i);
@@ -991,6 +1015,7 @@ void ProjectDocument::copyRoom()
             RoomQuery.setValue(QStringLiteral("R_NUMNAME"),
                                QStringLiteral("%1 %2").arg(newNumber).arg(RoomQuery.asString(QStringLiteral("R_NAME"))));
             RoomQuery.post();
+            copyHeatLossInputs(*this, sourceInc, RoomQuery.value(QStringLiteral("R_INC")).toInt());
         } catch (...) {
             // a copy whose number cannot be stored (above 999) is dropped, not left half-made
             RoomQuery.cancel();

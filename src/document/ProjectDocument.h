@@ -11,6 +11,7 @@
 #include "calc/HeatGainCalculator.h"
 #include "calc/HeatGainState.h"
 #include "calc/MoistAir.h"
+#include "model/HeatLossInputs.h"
 #include "model/ProjectModel.h"
 #include "platform/DurableFile.h"
 #include "platform/Table.h"
@@ -51,6 +52,13 @@ public:
     BalanceSettings balanceSettings;
     // Undo and redo of room edits and tree commands.
     class UndoJournal &undoJournal() { return *m_undo; }
+
+    // The winter inputs: a row per room that has any (W_ROOM = R_INC), and the project's values.
+    // Edited through document/HeatLossData.h, which marks the project modified.
+    Table HeatLossRooms;
+    HeatLossProject heatLoss;
+    // The city's Тн by the city's name, for a project whose file predates the winter records.
+    std::function<std::optional<double>(const QString &city)> cityWinterTempLookup;
 
     // The reference tables the calculation reads (owned by the reference store).
     void setCalcTables(const CalcTables &tables);
@@ -171,6 +179,7 @@ signals:
     void projectSaved();      // the project was written to FFileName
     void atmosphereChanged(bool isClear);
     void climateChanged();    // TProjectData took another city's values (or was reset)
+    void heatLossChanged();   // a winter input of a room or of the project changed
 
 private:
     void emptyProject();

@@ -2,6 +2,7 @@
 
 #include "calc/CoincidentLoad.h"
 #include "document/BuiltProject.h"
+#include "document/HeatLossData.h"
 #include "document/HourlyLoads.h"
 #include "model/RoomInputRules.h"
 #include "platform/Rounding.h"
@@ -289,6 +290,70 @@ void deriveOrientation(const Table &t, RowBuild &r, const QString &prefix, const
     r.values[indexPos] = index;
 }
 
+// ---- Winter inputs ---------------------------------------------------------------------------------
+
+QJsonValue heatLossJson(const HeatLossField &f, const QVariant &v)
+{
+    if (v.isNull())
+        return QJsonValue(QJsonValue::Null);
+    if (f.type == FieldType::Text)
+        return QJsonValue(v.toString());
+    if (f.type == FieldType::Integer)   // W_LIVING, "Жилое": yes or no
+        return QJsonValue(v.toInt() != 0);
+    return QJsonValue(v.toDouble());
+}
+
+void insertHeatLossInputs(QJsonObject &room, const ProjectDocument &doc, int roomInc)
+{
+    for (const HeatLossField &f : heatLossRoomFields())
+        room.insert(QString::fromUtf8(f.name),
+                    heatLossJson(f, storedHeatLossValue(doc, roomInc, QString::fromUtf8(f.name))));
+}
+
+void insertHeatLossProject(QJsonObject &project, const HeatLossProject &p)
+{
+    project.insert(QStringLiteral("Тн"), p.outdoorTemp ? QJsonValue(*p.outdoorTemp) : QJsonValue(QJsonValue::Null));
+    project.insert(QStringLiteral("Нзд"), p.buildingHeight);
+    project.insert(QStringLiteral("Жилое"), p.dwelling);
+}
+
+// Takes the winter keys out of a room or project object: their values checked and typed, the rest
+// of the object left for the table's fields.
+std::map<QString, QVariant> takeHeatLossKeys(QJsonObject &o, const std::vector<HeatLossField> &fields,
+                                             const QString &where)
+{
+    std::map<QString, QVariant> out;
+    for (const HeatLossField &f : fields) {
+        const QString name = QString::fromUtf8(f.name);
+        if (!o.contains(name))
+            continue;
+        const QJsonValue v = o.take(name);
+        QVariant value;
+        if (v.isNull()) {
+            value = QVariant();
+        } else if (f.type == FieldType::Text) {
+            if (!v.isString())
+                throw ProjectJsonError(QStringLiteral("%1: поле %2 должно быть текстом").arg(where, name));
+            value = v.toString();
+        } else if (f.type == FieldType::Integer) {
+            if (v.isBool())
+                value = v.toBool() ? 1 : 0;
+            else if (v.isDouble() && (v.toDouble() == 0 || v.toDouble() == 1))
+                value = int(v.toDouble());
+            else
+                throw ProjectJsonError(QStringLiteral("%1: поле %2 должно быть true или false").arg(where, name));
+        } else {
+            if (!v.isDouble() || !std::isfinite(v.toDouble()))
+                throw ProjectJsonError(QStringLiteral("%1: поле %2 должно быть числом").arg(where, name));
+            value = v.toDouble();
+        }
+        if (const auto why = heatLossValueRefusal(name, value))
+            throw ProjectJsonError(QStringLiteral("%1: %2").arg(where, *why));
+        out[name] = value;
+    }
+    return out;
+}
+
 } // namespace
 
 // ---- Reference tables -----------------------------------------------------------------------------
@@ -328,6 +393,7 @@ void CalcReferences::attach(ProjectDocument &doc)
     doc.setCalcTables(tables);
     doc.calculator().fillRoofProfiles(m_roofSun.get(), m_roofShade.get());
     doc.calculator().fillWallProfiles(m_walls[0].get(), m_walls[1].get(), m_walls[2].get());
+    doc.cityWinterTempLookup = [this](const QString &city) { return cityOutdoorWinterTempByName(*m_cities, city); };
     // Recalculating a whole project loads the people table of every room in turn; most rooms share
     // an activity, so a table already holding that activity's rows, unedited, is only rewound.
     struct Loaded {
@@ -375,7 +441,9 @@ QJsonObject exportProject(ProjectDocument &doc)
     climate.insert(QStringLiteral("IsClear"), d.IsClear);
     out.insert(QStringLiteral("climate"), climate);
 
-    out.insert(QStringLiteral("project"), rowToJson(doc.QueryProjectData, 0));
+    QJsonObject project = rowToJson(doc.QueryProjectData, 0);
+    insertHeatLossProject(project, doc.heatLoss);
+    out.insert(QStringLiteral("project"), project);
 
     // every floor row, whatever the master link shows
     Table &floors = doc.EtazhDataSet;
@@ -389,8 +457,12 @@ QJsonObject exportProject(ProjectDocument &doc)
 
     const Table &rooms = doc.RoomQuery;
     QJsonArray roomArray;
-    for (int r = 0; r < rooms.rowCount(); ++r)
-        roomArray.append(rowToJson(rooms, r));
+    for (int r = 0; r < rooms.rowCount(); ++r) {
+        QJsonObject room = rowToJson(rooms, r);
+        if (rooms.valueAt(r, rooms.fieldIndex(kRParent)).toInt() != 0)
+            insertHeatLossInputs(room, doc, rooms.valueAt(r, rooms.fieldIndex(kRInc)).toInt());
+        roomArray.append(room);
+    }
     out.insert(QStringLiteral("rooms"), roomArray);
     return out;
 }
@@ -483,7 +555,9 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
     }
 
     // ---- project row
-    const QJsonObject projectJson = objectAt(json.value(QStringLiteral("project")), QStringLiteral("project"));
+    QJsonObject projectJson = objectAt(json.value(QStringLiteral("project")), QStringLiteral("project"));
+    const std::map<QString, QVariant> winterProject
+        = takeHeatLossKeys(projectJson, heatLossProjectFields(), QStringLiteral("project"));
     const Table &pq = doc.QueryProjectData;
     const std::map<int, QVariant> projectGiven = readRow(pq, projectJson, QStringLiteral("project"));
     QVector<QVariant> projectRow(pq.fieldCount());
@@ -573,13 +647,20 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
         throw ProjectJsonError(QStringLiteral("rooms: ожидается массив"));
     const QJsonArray roomsJson = roomsValue.toArray();
     std::vector<RowBuild> rows;
+    std::vector<std::map<QString, QVariant>> winterRooms;   // the W_* keys of each row
     std::vector<std::map<int, QVariant>> givens;
     std::set<int> incs;
     for (int i = 0; i < roomsJson.size(); ++i) {
         const QString plain = QStringLiteral("rooms[%1]").arg(i);
-        const auto given = readRow(rq, objectAt(roomsJson.at(i), plain), plain);
+        QJsonObject roomJson = objectAt(roomsJson.at(i), plain);
+        QJsonObject winterJson;   // the winter keys, checked once the row is named
+        for (const HeatLossField &f : heatLossRoomFields())
+            if (const QString name = QString::fromUtf8(f.name); roomJson.contains(name))
+                winterJson.insert(name, roomJson.take(name));
+        const auto given = readRow(rq, roomJson, plain);
         RowBuild r;
         r.where = rowLabel(i, given, rq);
+        winterRooms.push_back(takeHeatLossKeys(winterJson, heatLossRoomFields(), r.where));
         r.values.resize(rq.fieldCount());
         for (const auto &[pos, v] : given) {
             r.values[pos] = v;
@@ -623,6 +704,10 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
             if (!same)
                 throw ProjectJsonError(QStringLiteral("%1: этаж не может иметь значение поля %2").arg(r.where, name));
         }
+        const auto &winter = winterRooms[size_t(&r - rows.data())];
+        for (const auto &[name, value] : winter)
+            if (!value.isNull())
+                throw ProjectJsonError(QStringLiteral("%1: этаж не может иметь значение поля %2").arg(r.where, name));
         const int inc = r.values[rq.fieldIndex(kRInc)].toInt();
         floorNames[inc] = r.values[rq.fieldIndex(kRNumName)].toString();
         floorRows[inc] = &r;
@@ -757,6 +842,28 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
     std::vector<QVector<QVariant>> roomTable;
     for (const RowBuild &r : rows)
         roomTable.push_back(r.values);
+    // the winter inputs: a row for each room that gives any; Тн given, else the city's
+    std::vector<QVector<QVariant>> winterTable;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].values[rq.fieldIndex(kRParent)].toInt() == 0 || winterRooms[i].empty())
+            continue;
+        QVector<QVariant> row(doc.HeatLossRooms.fieldCount());
+        row[doc.HeatLossRooms.fieldIndex(QStringLiteral("W_ROOM"))] = rows[i].values[rq.fieldIndex(kRInc)];
+        for (const auto &[name, value] : winterRooms[i])
+            row[doc.HeatLossRooms.fieldIndex(name)] = value;
+        winterTable.push_back(row);
+    }
+    HeatLossProject winterProjectValues;
+    if (const auto it = winterProject.find(QStringLiteral("Тн")); it != winterProject.end()) {
+        if (!it->second.isNull())
+            winterProjectValues.outdoorTemp = it->second.toDouble();
+    } else if (cityRow) {
+        winterProjectValues.outdoorTemp = cityOutdoorWinterTemp(*cities, *cityRow);
+    }
+    if (const auto it = winterProject.find(QStringLiteral("Нзд")); it != winterProject.end())
+        winterProjectValues.buildingHeight = it->second.toDouble();
+    if (const auto it = winterProject.find(QStringLiteral("Жилое")); it != winterProject.end())
+        winterProjectValues.dwelling = it->second.toInt() != 0;
 
     BuiltProject built(doc);
     ProjectDocument &b = built.doc();
@@ -769,6 +876,8 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
         b.EtazhDataSet.replaceRows(floorTable);
     }
     b.RoomQuery.replaceRows(roomTable, nextInc);
+    b.HeatLossRooms.replaceRows(winterTable);
+    b.heatLoss = winterProjectValues;
     recalcProject(b);
     commitBuiltProject(doc, b);
 }
@@ -828,6 +937,40 @@ void insertBalance(QJsonObject &o, const MoistBalance &b)
     o.insert(QStringLiteral("moisture"), b.moisture);
     o.insert(QStringLiteral("epsilon"), b.epsilon ? QJsonValue(*b.epsilon) : QJsonValue(QJsonValue::Null));
     o.insert(QStringLiteral("supplyAirflow"), b.supplyAirflow);
+}
+
+QJsonValue heatLossSums(double envelope, double air, double household, double total)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("envelope"), envelope);
+    o.insert(QStringLiteral("air"), air);
+    o.insert(QStringLiteral("household"), household);
+    o.insert(QStringLiteral("total"), total);
+    return o;
+}
+
+// A room's heat losses: each element, then the four sums; null while Тн is not known.
+QJsonValue heatLossOfRoom(const std::optional<HeatLossResult> &r)
+{
+    if (!r)
+        return QJsonValue(QJsonValue::Null);
+    QJsonArray elements;
+    for (const HeatLossElement &e : r->elements) {
+        QJsonObject o;
+        o.insert(QStringLiteral("kind"), heatloss::elementCode(e.kind));
+        o.insert(QStringLiteral("orient"), e.orientation >= 0 && e.orientation < choices::windowOrientation().size()
+                                               ? QJsonValue(choices::windowOrientation().at(e.orientation))
+                                               : QJsonValue(QJsonValue::Null));
+        o.insert(QStringLiteral("area"), e.area);
+        o.insert(QStringLiteral("K"), e.k);
+        o.insert(QStringLiteral("n"), e.n);
+        o.insert(QStringLiteral("beta"), e.beta);
+        o.insert(QStringLiteral("Q"), e.q);
+        elements.append(o);
+    }
+    QJsonObject o = heatLossSums(r->envelope, r->air, r->household, r->total).toObject();
+    o.insert(QStringLiteral("elements"), elements);
+    return o;
 }
 
 void insertHourlyLoad(QJsonObject &o, const HourlyLoad &load)
@@ -912,6 +1055,7 @@ QJsonObject recalcProject(ProjectDocument &doc)
         entry.area = rq.value(QStringLiteral("R_AREA")).toDouble();
         entry.balance = roomBalanceOf(doc, rq, doc.calculator().peopleOf(rq));
         insertBalance(room, entry.balance);
+        room.insert(QStringLiteral("heatLoss"), heatLossOfRoom(currentRoomHeatLoss(doc)));
         balances.push_back(entry);
         rooms.append(room);
     }
@@ -935,6 +1079,10 @@ QJsonObject recalcProject(ProjectDocument &doc)
     b.insert(QStringLiteral("coincidence"), building.coincidence());
     b.insert(QStringLiteral("diversity"), building.diversity());
     insertBalance(b, buildingBalanceOf(doc, balances));
+    const std::optional<BuildingHeatLoss> winter = buildingHeatLoss(doc);
+    b.insert(QStringLiteral("heatLoss"), winter ? heatLossSums(winter->envelope, winter->air, winter->household,
+                                                               winter->total)
+                                                : QJsonValue(QJsonValue::Null));
     out.insert(QStringLiteral("building"), b);
     return out;
 }

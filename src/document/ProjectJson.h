@@ -4,8 +4,10 @@
 //   {"format": "kelvara-project", "version": 1,
 //    "climate": {Shirota, Vlaga, Vnar, T_nar, T_nar95, T_nar98, T_midMax, T_absMax, Ampl, IsClear,
 //                Vlaga15 (optional: the humidity at 15 h; a missing one falls back to Vlaga)},
-//    "project": {the QueryProjectData row; "Дата" as "YYYY-MM-DD"},
-//    "floors":  [EtazhDataSet rows], "rooms": [every RoomQuery row, floors included]}
+//    "project": {the QueryProjectData row; "Дата" as "YYYY-MM-DD"; the winter values "Тн" (null:
+//                not known), "Нзд" and "Жилое"},
+//    "floors":  [EtazhDataSet rows], "rooms": [every RoomQuery row, floors included; a room also
+//                with its winter inputs W_* (null: the method's default)]}
 //
 // Every stored field goes under its own name, an empty field as null. Import checks the whole
 // document before anything changes, builds the three tables, then recalculates every room as the
@@ -81,7 +83,8 @@ QJsonObject exportProject(ProjectDocument &doc);
 void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *cities = nullptr);
 
 // Recalculates every room of the open project as import does and returns
-// {"rooms": [...], "totals": {...}} with each room's results and hourly arrays.
+// {"rooms": [...], "totals": {...}} with each room's results and hourly arrays, and each room's and
+// the building's "heatLoss" (null while the project's Тн is not known).
 QJsonObject recalcProject(ProjectDocument &doc);
 
 // Recalculates the current room row as the editor does after its inputs were typed; throws

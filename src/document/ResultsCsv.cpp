@@ -81,7 +81,10 @@ QByteArray resultsCsv(const ProjectLoads &loads, bool hourly, const QLocale &loc
     for (const char *t : kGainTitles)
         w.text(QString::fromUtf8(t));
     for (const char *t : {"Итого, Вт", "Удельная нагрузка, Вт/м²", "Пиковый час", "Явные теплопритоки, Вт",
-                          "Скрытые теплопритоки, Вт", "Влага, г/ч", "ε, кДж/кг", "Приток, м³/ч"})
+                          "Скрытые теплопритоки, Вт", "Влага, г/ч", "ε, кДж/кг", "Приток, м³/ч",
+                          // the winter columns
+                          "Теплопотери через ограждения, Вт", "Нагрев воздуха, Вт", "Бытовые теплопоступления, Вт",
+                          "Теплопотери, Вт"})
         w.text(QString::fromUtf8(t));
     w.endLine();
     for (const RoomLoadEntry &r : loads.rooms) {
@@ -102,6 +105,15 @@ QByteArray resultsCsv(const ProjectLoads &loads, bool hourly, const QLocale &loc
         else
             w.text(QString());   // no moisture gained: no ε
         w.number(r.balance.supplyAirflow, 1);
+        if (r.heatLoss) {
+            w.number(r.heatLoss->envelope);
+            w.number(r.heatLoss->air);
+            w.number(r.heatLoss->household);
+            w.number(r.heatLoss->total);
+        } else {
+            for (int i = 0; i < 4; ++i)
+                w.text(QString());   // Тн of the project not known
+        }
         w.endLine();
     }
     return w.bytes();

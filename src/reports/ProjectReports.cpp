@@ -6,6 +6,7 @@
 #include "document/ProjectDocument.h"
 #include "platform/Rounding.h"
 #include "platform/UserPrompt.h"
+#include "reports/HeatLossReport.h"
 #include "reports/RoomInputs.h"
 
 #include <QDir>
@@ -277,6 +278,7 @@ void ProjectReports::buildRoomReport()
     fillInputTable(m_roomInputs, roomInputLines(room));
     r.registerDataset(QString::fromLatin1(kRoomInputsDataset), &m_roomInputs);
     writeRoomBalance(r);
+    writeRoomHeatLoss(r, m_doc, m_heatLossLines);
     r.prepare(false);
 }
 
@@ -355,6 +357,7 @@ void ProjectReports::buildProjectPart()
     t[8]->setText(m_doc.FFileName);
     writeCoincidentLoad(r, designSum);
     writeProjectBalance(r);
+    writeProjectHeatLoss(r, m_doc, m_heatLossLines);
 
     r.registerDataset(QString::fromLatin1(kReportDataset), &m_doc.RoomQuery);
     r.prepare(false);

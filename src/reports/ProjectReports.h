@@ -107,6 +107,7 @@ private:
     Table m_roomInputs;   // the lines of "Исходные данные" of the room report last built
     std::optional<std::optional<ProjectLoads>> m_loads;
     std::unique_ptr<Table> m_balanceRows;
+    Table m_heatLossLines;   // the heat-loss lines of the report last built
 };
 
 // The logo path chosen in the settings (ImagePath), or empty.

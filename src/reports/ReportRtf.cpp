@@ -249,6 +249,12 @@ private:
             edges.push_back(edges.back() + w);
         for (int r = 0; r < int(t.rowsMm.size()); ++r) {
             QByteArray defs, cells;
+            // word processors add the row's bottom border to its height: the row is that much lower
+            double borderMm = 0;
+            for (int k = 0; k < columns; ++k)
+                if (const PreparedItem *it = t.at(r, k).item; it && it->kind == ReportObjectKind::Text
+                                                              && (it->style.frame & FrameBottom))
+                    borderMm = std::max(borderMm, it->style.frameWidthMm);
             int c = 0;
             while (c < columns) {
                 const FlowCell &cell = t.at(r, c);
@@ -268,7 +274,7 @@ private:
                 c = end;
             }
             // \trleft is where the text of the first cell begins: its border stands a padding further left
-            out += "\\trowd\\trgaph0\\trleft" + num(twips(t.leftMm + m_rowPaddingMm)) + "\\trrh" + num(twips(t.rowsMm[size_t(r)]))
+            out += "\\trowd\\trgaph0\\trleft" + num(twips(t.leftMm + m_rowPaddingMm)) + "\\trrh" + num(std::max(1, twips(t.rowsMm[size_t(r)] - borderMm)))
                    + "\\trpaddl" + pad + "\\trpaddr" + pad + "\\trpaddt0\\trpaddb0\\trpaddfl3\\trpaddfr3\\trpaddft3\\trpaddfb3"
                    + defs + '\n' + cells + "\\row\n";
         }

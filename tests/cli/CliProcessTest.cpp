@@ -436,11 +436,11 @@ TEST(Cli, BalanceOptionsReachRecalcAndCsvAndAreRefusedOutOfRange)
     const QString csv = dir.filePath("r.csv");
     ASSERT_EQ(cli({"results", file, "--csv", "--supply-dt", "8", "-o", csv}).code, 0);
     const QString text = QString::fromUtf8(kelvara::test::readAll(csv));
-    EXPECT_TRUE(text.section(QStringLiteral("\r\n"), 0, 0).endsWith(QStringLiteral(",\"ε, кДж/кг\",\"Приток, м³/ч\"")))
+    EXPECT_TRUE(text.section(QStringLiteral("\r\n"), 0, 0).contains(QStringLiteral(",\"ε, кДж/кг\",\"Приток, м³/ч\",")))
         << text.toStdString();
-    // the airflow at Δt = 8 K: the row ends with it, one decimal
+    // the airflow at Δt = 8 K, one decimal: the balance's last column, before the four winter ones
     const QString row = text.section(QStringLiteral("\r\n"), 1, 1);
-    EXPECT_NEAR(row.section(u',', -1).toDouble(), rb["supplyAirflow"].toDouble(), 0.05) << row.toStdString();
+    EXPECT_NEAR(row.section(u',', -5, -5).toDouble(), rb["supplyAirflow"].toDouble(), 0.05) << row.toStdString();
 
     // the project report's balance page: the rooms and the building's line
     const QString html = dir.filePath("p.html");

@@ -323,16 +323,16 @@ TEST(ResultsCsv, DecimalCommaLocaleGetsBomAndSemicolonsAndQuotesWhatNeedsIt)
     const QStringList lines = QString::fromUtf8(ru.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[1], QStringLiteral("1 этаж;101;\"Зал; \"\"большой\"\"\";20,00;100,50;0,00;0,00;0,00;0,00;0,00;"
-                                       "1000,00;1100,50;55,0;15;0,00;0,00;0,00;;0,0"));
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(";Явные теплопритоки, Вт;Скрытые теплопритоки, Вт;Влага, г/ч;ε, кДж/кг;"
-                                                 "Приток, м³/ч")));
+                                       "1000,00;1100,50;55,0;15;0,00;0,00;0,00;;0,0;;;;"));   // no t_н: no heat losses
+    EXPECT_TRUE(lines[0].contains(QStringLiteral(";Явные теплопритоки, Вт;Скрытые теплопритоки, Вт;Влага, г/ч;ε, кДж/кг;"
+                                                 "Приток, м³/ч;")));
     loads.rooms[0].balance.sensible = 1234.5;
     loads.rooms[0].balance.latent = 100;
     loads.rooms[0].balance.moisture = 50;
     loads.rooms[0].balance.epsilon = 96084.4;
     loads.rooms[0].balance.supplyAirflow = 612.3;
     EXPECT_TRUE(QString::fromUtf8(resultsCsv(loads, false, QLocale::c()))
-                    .contains(QStringLiteral(",15,1234.50,100.00,50.00,96084,612.3\r\n")));
+                    .contains(QStringLiteral(",15,1234.50,100.00,50.00,96084,612.3,,,,\r\n")));
 
     // the byte order mark in every locale, so a spreadsheet reads the Cyrillic as UTF-8
     for (const QLocale &l : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Russian)})

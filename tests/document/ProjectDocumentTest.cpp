@@ -155,7 +155,8 @@ TEST(ProjectDocument, SaveWritesTheFourteenRecordsInOrderAndLoadGivesThemBack)
     const QStringList expected{"DataSet/RoomDatabase", "DataSet/ProjectData", "DataSet/EtazhData",
                                "Data/Shirota", "Data/Vlaga", "Data/Vnar", "Data/T_nar", "Data/T_nar95",
                                "Data/T_nar98", "Data/T_midMax", "Data/T_absMax", "Data/Ampl",
-                               "Data/IsClear", "Data/FileVersion", "Data/Vlaga15"};
+                               "Data/IsClear", "Data/FileVersion", "Data/Vlaga15",
+                               "DataSet/HeatLossProject", "DataSet/HeatLossRooms"};
     QStringList got;
     for (const auto &r : records)
         got << r.section + "/" + r.name;
@@ -193,7 +194,7 @@ TEST(ProjectDocument, SaveKeepsForeignRecordsFirstAndFailureLeavesOldFileIntact)
     f.doc.SaveProject(file);
     const QByteArray good = test::readAll(file);
     auto records = decodeContainer(good);
-    ASSERT_EQ(records.size(), 16u);
+    ASSERT_EQ(records.size(), 18u);
     EXPECT_EQ(records[0].section, "Extra");
 
     f.floor("Новый этаж");
@@ -201,7 +202,7 @@ TEST(ProjectDocument, SaveKeepsForeignRecordsFirstAndFailureLeavesOldFileIntact)
     QTemporaryDir tmp;
     const QByteArray oldTmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(tmp.path()));
-    for (int failAt = 1; failAt <= 15; ++failAt) {
+    for (int failAt = 1; failAt <= 17; ++failAt) {
         f.doc.saveFaultInjection = [failAt](int record) {
             if (record == failAt)
                 throw DataFileError("диск заполнен");
@@ -892,7 +893,7 @@ TEST(ProjectDocument, HostileFilesAreRefusedNamingTheRecordOrRoomAndChangeNothin
         test::writeAll(many, junk.repeated(1001) + goodBytes);
         f.prompt.messages.clear();
         EXPECT_FALSE(f.doc.LoadProject(many));
-        EXPECT_TRUE(f.prompt.lastText().contains("в файле 1016 записей, а в файле проекта их не больше 1000"))
+        EXPECT_TRUE(f.prompt.lastText().contains("в файле 1018 записей, а в файле проекта их не больше 1000"))
             << f.prompt.lastText().toStdString();
         EXPECT_EQ(f.doc.FFileName, f.path("open.qtx2"));
     }

@@ -211,9 +211,10 @@ TEST(RoomReport, WritesEveryNamedObjectOfTheTitleAndTheRoomPart)
     }
 
     // title part first (one page), then the room part: the room and the inputs portrait, the hours
-    // landscape, the heat and moisture balance portrait
-    ASSERT_EQ(r.pages().size(), 5u);
+    // landscape, the heat losses and the heat and moisture balance portrait
+    ASSERT_EQ(r.pages().size(), 6u);
     EXPECT_FALSE(r.pages()[4].landscape);
+    EXPECT_FALSE(r.pages()[5].landscape);
     EXPECT_FALSE(r.pages()[1].landscape);
     EXPECT_FALSE(r.pages()[2].landscape);
     EXPECT_TRUE(r.pages()[3].landscape);
@@ -295,13 +296,13 @@ TEST(RoomReport, CommandAsksShowsThePreviewAndRestoresTheWindow)
     f.prompt.answers = {PromptAnswer::Ok};
     EXPECT_TRUE(f.reports.SingleReportActExecute(host)) << f.prompt.messages.back().text.toStdString();
     EXPECT_EQ(ev.log, QStringList({"splash", "disable", "preview", "enable", "close splash"}));
-    EXPECT_EQ(ev.pagesShown, 5);   // title, room, inputs, hours, balance
+    EXPECT_EQ(ev.pagesShown, 6);   // title, room, inputs, hours, heat losses, balance
 
     // a second run shows only its own pages
     f.select(5);
     f.prompt.answers = {PromptAnswer::Ok};
     EXPECT_TRUE(f.reports.SingleReportActExecute(host));
-    EXPECT_EQ(ev.pagesShown, 5);
+    EXPECT_EQ(ev.pagesShown, 6);
     EXPECT_EQ(textOf(f.reports.frxReport1, "RoomNumReport"), "5");
     EXPECT_FALSE(texts(f.reports.frxReport1).contains("Холл"));
 }
@@ -534,6 +535,9 @@ TEST(RoomReport, AnOlderTemplateWithoutTheNewObjectsStillPrints)
     const qsizetype a = room.indexOf("  <page name=\"Inputs\""), b = room.indexOf("  <page name=\"Hours\"");
     ASSERT_GT(b, a);
     room.remove(a, b - a);
+    const qsizetype winter = room.indexOf("  <page name=\"HeatLoss\"");
+    ASSERT_GT(winter, 0);
+    room.remove(winter, room.indexOf("</page>", winter) + 8 - winter);
     room.replace("name=\"QMT", "name=\"OldQMT").replace("name=\"Peak", "name=\"OldPeak");
     kelvara::test::writeAll(dir.filePath(kRoomTemplate), room);
 

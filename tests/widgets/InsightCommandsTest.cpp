@@ -45,6 +45,7 @@ protected:
                     r.insert("R_OKNO2_SHIRINA", 1.0);
                     r.insert("R_OKNO2_VYSOTA", 1.0);
                     r.insert("R_OKNO2_NUM", 1);
+                    r.insert("R_OKNO2_KALPHA", 0.8);
                     rooms[i] = r;
                 }
             }

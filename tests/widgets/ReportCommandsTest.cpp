@@ -72,7 +72,7 @@ TEST_F(ReportCommandsTest, ProjectReportDisablesTheWindowUntilThePreviewClosesAn
             EXPECT_TRUE(preview->isEnabled());   // the user works in it while the window is disabled
             EXPECT_DOUBLE_EQ(preview->zoom(), 1.0);
             EXPECT_EQ(preview->currentPage(), 0);
-            EXPECT_EQ(preview->pageCount(), 3);   // title and rooms, then the rooms' balance
+            EXPECT_EQ(preview->pageCount(), 5);   // title and rooms, the rooms' balance, two of the heat losses
             // an export ends with the file's name in the status bar
             prompt.saveFiles.push_back(dir.filePath(QStringLiteral("Общий отчет.pdf")));
             EXPECT_TRUE(preview->exportReport());
@@ -132,7 +132,7 @@ TEST_F(ReportCommandsTest, RoomReportShowsFourPagesAndCancelShowsNothing)
     });
     prompt.answers = {PromptAnswer::Ok};
     trigger("SingleReportAct");
-    EXPECT_EQ(pages, 5);   // title, room, inputs, hours, balance
+    EXPECT_EQ(pages, 6);   // title, room, inputs, hours, heat losses, balance
     EXPECT_TRUE(window->isEnabled());
     EXPECT_FALSE(window->splashForm()->isVisible());
     EXPECT_EQ(window->reports().frxReport1.object("RoomNumReport", ReportObjectKind::Text).text, u("201"));

@@ -505,9 +505,10 @@ TEST_F(EditorFixture, TabChangeIsRefusedWhileTheRoomHasNoName)
     addRoom(101);
     prompt.messages.clear();
     QTabWidget *tabs = editor->tabs();
-    ASSERT_EQ(tabs->count(), 5);
+    ASSERT_EQ(tabs->count(), 6);
     EXPECT_EQ(tabs->tabText(0), "Общие данные");
     EXPECT_EQ(tabs->tabText(4), "Прочие теплопритоки");
+    EXPECT_EQ(tabs->tabText(5), "Теплопотери");
     tabs->setCurrentIndex(2);
     EXPECT_EQ(tabs->currentIndex(), 2);
     EXPECT_TRUE(prompt.messages.empty());
