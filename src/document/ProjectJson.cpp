@@ -803,6 +803,8 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
         for (int pos = 0; pos < rq.fieldCount(); ++pos) {
             const QString field = rq.fieldDef(pos).name;
             const QStringList *items = choiceItems(field);
+            if (items && r.given.count(pos) && !r.values[pos].isNull())
+                r.values[pos] = choices::currentSpelling(field, r.values[pos].toString());
             if (items && r.given.count(pos) && !r.values[pos].isNull() && !items->contains(r.values[pos].toString()))
                 throw ProjectJsonError(QStringLiteral("%1: %2 \"%3\" не является одним из вариантов: \"%4\"")
                                            .arg(r.where, field, r.values[pos].toString(),
