@@ -61,8 +61,16 @@ InsightCommands::InsightCommands(MainWindow &window, ProjectDocument &doc, UserP
     m_list->setUniformRowHeights(true);
     m_list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_list->header()->setStretchLastSection(true);
+    // long remarks wrap in the narrow column and show whole in their tips
+    m_list->setWordWrap(true);
+    m_list->setUniformRowHeights(false);
+    m_list->setTextElideMode(Qt::ElideNone);
     m_dock->setWidget(m_list);
-    window.addDockWidget(Qt::BottomDockWidgetArea, m_dock);
+    // a panel under the tree: floating it would cover the editor's pages, docked under the editor
+    // it would take their height on a 1280×720 screen
+    m_dock->setFeatures(QDockWidget::DockWidgetClosable);
+    m_dock->setFloating(false);
+    window.placeUnderTree(m_dock);
     m_dock->hide();
     connect(m_list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { goToWarning(item); });
 
@@ -200,6 +208,7 @@ bool InsightCommands::exportCsv()
         return false;
     }
     m_window.showFileWritten(path);
+    m_prompt->fileWritten(path, caption);
     return true;
 }
 
@@ -263,17 +272,7 @@ void InsightCommands::showBuildingIdChart()
 
 void InsightCommands::showInputChecks()
 {
-    const bool first = m_dock->isHidden() && !m_placed;
-    if (first) {
-        // The list floats over the lower left of the window, where the tree is: docked under the
-        // editor it would take the charts' height on a 1280×720 screen. The user may dock it.
-        m_placed = true;
-        m_dock->setFloating(true);
-        const QRect w = m_window.geometry();
-        const QSize size(std::clamp(w.width() / 2, 360, 760), m_list->fontMetrics().height() * 10);
-        m_dock->resize(size);
-        m_dock->move(w.left() + 8, std::max(w.top(), w.bottom() - size.height() - 48));
-    }
+    m_window.showRoomsPage();
     m_dock->show();
     m_dock->raise();
     refreshChecks();
