@@ -58,10 +58,12 @@ InsightCommands::InsightCommands(MainWindow &window, ProjectDocument &doc, UserP
     m_list->setColumnCount(2);
     m_list->setHeaderLabels({QStringLiteral("Помещение"), QStringLiteral("Замечание")});
     m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // the column under the tree is narrow: the room's name and the remark wrap at word ends
+    // instead of running off to the right
+    m_list->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    m_list->header()->resizeSection(0, m_list->fontMetrics().horizontalAdvance(QStringLiteral("102 Кабинет")) + 12);
     m_list->header()->setStretchLastSection(true);
-    // long remarks wrap in the narrow column and show whole in their tips
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setWordWrap(true);
     m_list->setUniformRowHeights(false);
     m_list->setTextElideMode(Qt::ElideNone);
@@ -295,6 +297,7 @@ void InsightCommands::refreshChecks()
         item->setData(0, kBookmarkRole, QVariant::fromValue(w.bookmark));
         item->setData(0, kPageRole, int(w.page));
         item->setData(0, kElementRole, w.element);
+        item->setToolTip(0, w.room);
         item->setToolTip(1, w.reason);
     }
     if (warnings.empty() && m_doc.hasProject()) {

@@ -433,6 +433,8 @@ void repairStoredChoices(Table &rooms)
     const int place = rooms.fieldIndex(QStringLiteral("R_LAMPPLACE"));
     if (place < 0)
         return;
+    // the same choice in another spelling is no change of the project
+    const bool changed = rooms.changedSinceLoad();
     for (rooms.first(); !rooms.eof(); rooms.next()) {
         const QString stored = rooms.value(place).toString();
         const QString current = choices::currentSpelling(QStringLiteral("R_LAMPPLACE"), stored);
@@ -443,6 +445,7 @@ void repairStoredChoices(Table &rooms)
         }
     }
     rooms.first();
+    rooms.setChangedSinceLoad(changed);
 }
 
 void setChoice(Table &rq, const QString &field, const QString &item)

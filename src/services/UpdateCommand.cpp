@@ -44,6 +44,8 @@ QString transferFailureCause(int code, int httpStatus, const QString &host)
     default:
         break;
     }
+    if (httpStatus >= 300 && httpStatus < 400)
+        return QStringLiteral("%1 перенаправил запрос на недопустимый адрес").arg(server);
     if (httpStatus != 0 && (httpStatus < 200 || httpStatus >= 300))
         return QStringLiteral("%1 ответил ошибкой HTTP %2").arg(server).arg(httpStatus);
     switch (code - 100) {

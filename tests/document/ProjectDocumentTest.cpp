@@ -192,9 +192,9 @@ TEST(ProjectDocument, AMisspeltLampPlacementOfEarlierVersionsOpensAsTheCurrentIt
     ScriptedPrompt prompt;
     ProjectDocument other(&prompt);
     ASSERT_TRUE(other.LoadProject(file));
+    EXPECT_FALSE(other.modified());
     ASSERT_TRUE(other.RoomQuery.locate("R_NUM", 101, false, false));
     EXPECT_EQ(other.RoomQuery.value("R_LAMPPLACE").toString(), choices::lampPlace().at(3));
-    EXPECT_FALSE(other.modified());
 }
 
 TEST(ProjectDocument, SaveKeepsForeignRecordsFirstAndFailureLeavesOldFileIntact)

@@ -156,10 +156,13 @@ TEST_F(UpdateCheck, SilentServerFailsAfterTheTimeout)
     EXPECT_TRUE(programFiles().isEmpty());
 
     // a list that arrives but an update file that never does
-    list("[Kelvara]\nVersion=2\nFile=" + server.url(QStringLiteral("/slow.bin")).toLatin1() + "\n");
+    server.set(QStringLiteral("/answered.ini"),
+               {200, "[Kelvara]\nVersion=2\nFile=" + server.url(QStringLiteral("/slow.bin")).toLatin1() + "\n", {}});
     server.setSilent(QStringLiteral("/slow.bin"));
     prompt.messages.clear();
-    EXPECT_FALSE(runUpdateCommand(setup(300), prompt).has_value());
+    UpdateCommandSetup answered = setup(300);
+    answered.url = QUrl(server.url(QStringLiteral("/answered.ini")));
+    EXPECT_FALSE(runUpdateCommand(answered, prompt).has_value());
     EXPECT_TRUE(fileFailed(QStringLiteral("не ответил вовремя"))) << prompt.lastText().toStdString();
     EXPECT_TRUE(programFiles().isEmpty());
 }
@@ -194,7 +197,7 @@ TEST_F(UpdateCheck, RedirectToAFileIsRefused)
 {
     server.set(QStringLiteral("/updates.ini"), {302, {}, "file:///etc/hostname"});
     EXPECT_FALSE(runUpdateCommand(setup(), prompt).has_value());
-    EXPECT_TRUE(checkFailed(QStringLiteral("адрес не является адресом http или https")));
+    EXPECT_TRUE(checkFailed(QStringLiteral("перенаправил запрос на недопустимый адрес"))) << prompt.lastText().toStdString();
     // a redirect to another web address is followed
     server.set(QStringLiteral("/updates.ini"), {302, {}, server.url(QStringLiteral("/moved.ini")).toLatin1()});
     server.set(QStringLiteral("/moved.ini"), {200, "[Kelvara]\nVersion=1.2.4\n", {}});
