@@ -341,7 +341,19 @@ TEST_F(MainWindowProjectTest, SeveralRoomsSelectedAreNamedAndDeletedTogether)
         ASSERT_TRUE(rooms().locate("R_NUM", number, false, false));
         keys << rooms().value("R_INC").toInt();
     }
-    window->buildingTree()->selectKeys(keys);
+    // a click on one room and a Ctrl+click on the other, as the user selects them
+    window->resize(1280, 720);
+    window->show();
+    BuildingTreeView *tree = window->buildingTree();
+    const auto rectOf = [&](const char *caption) {
+        const QModelIndexList hits = tree->treeModel()->match(tree->treeModel()->index(0, 0), Qt::DisplayRole, u(caption),
+                                                              1, Qt::MatchExactly | Qt::MatchRecursive);
+        return hits.isEmpty() ? QRect() : tree->visualRect(hits.first());
+    };
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rectOf("1 Актовый зал").center());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, rectOf("7 Кабинет").center());
+    EXPECT_EQ(tree->selectedKeys(), keys);
+    EXPECT_EQ(currentNode(), u("7 Кабинет"));
     auto *note = window->findChild<QLabel *>(QStringLiteral("SelectedRoomsNote"));
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->isVisibleTo(window.get()));
@@ -359,8 +371,9 @@ TEST_F(MainWindowProjectTest, SeveralRoomsSelectedAreNamedAndDeletedTogether)
     // one undo step brings both back
     trigger("UndoAction");
     EXPECT_EQ(rooms().rowCount(), rows);
-    // one room selected again: its commands are back
-    selectNode(u("7 Кабинет"));
+    // a plain click on one room selects it alone: its commands are back
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rectOf("7 Кабинет").center());
+    EXPECT_EQ(tree->selectedKeys(), QList<int>{keys[1]});
     EXPECT_TRUE(enabled("RenameRoomItem"));
     EXPECT_FALSE(note->isVisibleTo(window.get()));
     EXPECT_TRUE(window->roomEditorTabs()->isVisibleTo(window.get()));

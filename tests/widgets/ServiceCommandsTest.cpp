@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QSizeGrip>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -577,4 +578,23 @@ TEST(HelpWindowPictures, AClickedPictureShowsThePictureNotItsBytes)
     help.browser()->backward();
     EXPECT_EQ(help.browser()->documentTitle(), QStringLiteral("Урок"));
     help.close();
+}
+
+TEST_F(ServiceCommandsTest, DialogsDrawNoSizeGripAtTheirFoot)
+{
+    // the dotted corner a size grip draws at the bottom of a dialog is left to the window frame
+    makeWindow();
+    int checked = 0;
+    const auto noGrip = [&](QDialog &d) {
+        EXPECT_FALSE(d.isSizeGripEnabled()) << d.windowTitle().toStdString();
+        EXPECT_EQ(d.findChild<QSizeGrip *>(), nullptr) << d.windowTitle().toStdString();
+        ++checked;
+        return int(QDialog::Rejected);
+    };
+    dialogs.push_back(noGrip);
+    trigger("Action2");
+    dialogs.push_back(noGrip);
+    trigger("CustomizeActionBars1");
+    EXPECT_EQ(checked, 2);
+    EXPECT_FALSE(window->services()->updateForm()->isSizeGripEnabled());
 }

@@ -93,7 +93,12 @@ QString MessageBoxPrompt::qtFilter(const QString &pairs)
 
 QString MessageBoxPrompt::chooseOpenFile(const FileChoice &c)
 {
-    const QString path = QFileDialog::getOpenFileName(m_parent, c.title, initialPath(c), qtFilter(c.filter));
+    QFileDialog dialog(m_parent, c.title, initialPath(c), qtFilter(c.filter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setSizeGripEnabled(false);   // no dotted corner of Qt's own dialog; a window frame resizes it
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const QString path = dialog.selectedFiles().first();
     rememberChosen(path);
     return path;
 }
@@ -103,6 +108,7 @@ QString MessageBoxPrompt::chooseSaveFileAndFilter(const FileChoice &c, int *filt
     const QStringList filters = qtFilter(c.filter).split(QStringLiteral(";;"));
     QFileDialog dialog(m_parent, c.title, initialPath(c), qtFilter(c.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setSizeGripEnabled(false);
     dialog.setDefaultSuffix(c.defaultSuffix);
     // the program asks its own overwrite question ("Перезаписать файл ...")
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
