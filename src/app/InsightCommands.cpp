@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QSettings>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -32,6 +33,25 @@
 namespace kelvara {
 
 namespace {
+
+// Rows as high as their texts wrapped at word ends to the width of their columns (a tree view
+// asks its delegate for the height without the column's width).
+class WrappingDelegate : public QStyledItemDelegate {
+public:
+    explicit WrappingDelegate(QTreeView *view) : QStyledItemDelegate(view), m_view(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QSize one = QStyledItemDelegate::sizeHint(option, index);
+        const int width = std::max(20, m_view->columnWidth(index.column()) - 8);
+        const QRect text = option.fontMetrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap,
+                                                           index.data(Qt::DisplayRole).toString());
+        return QSize(one.width(), std::max(one.height(), text.height() + 6));
+    }
+
+private:
+    QTreeView *m_view;
+};
 
 constexpr int kBookmarkRole = Qt::UserRole;
 constexpr int kPageRole = Qt::UserRole + 1;
@@ -67,6 +87,9 @@ InsightCommands::InsightCommands(MainWindow &window, ProjectDocument &doc, UserP
     m_list->setWordWrap(true);
     m_list->setUniformRowHeights(false);
     m_list->setTextElideMode(Qt::ElideNone);
+    m_list->setItemDelegate(new WrappingDelegate(m_list));
+    // a narrower or wider column: the rows take their new heights
+    connect(m_list->header(), &QHeaderView::sectionResized, m_list, [this] { m_list->doItemsLayout(); });
     m_dock->setWidget(m_list);
     // a panel under the tree: floating it would cover the editor's pages, docked under the editor
     // it would take their height on a 1280×720 screen
