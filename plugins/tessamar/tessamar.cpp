@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDate>
 #include <QDir>
+#include <QLocale>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
@@ -55,6 +57,16 @@ QString folderLine(const QDir &dir, const QString &name)
     return QStringLiteral("%1: %2").arg(name, present ? QStringLiteral("установлена") : QStringLiteral("нет"));
 }
 
+// The compiler's build date ("Dec  3 2026") in Russian: "3 декабря 2026 г.".
+QString buildDateText()
+{
+    const QString compiled = QStringLiteral(__DATE__).simplified();
+    const QDate date = QLocale::c().toDate(compiled, QStringLiteral("MMM d yyyy"));
+    if (!date.isValid())
+        return compiled;
+    return QLocale(QLocale::Russian, QLocale::Russia).toString(date, QStringLiteral("d MMMM yyyy 'г.'"));
+}
+
 QDialog *makeWindow()
 {
     auto *w = new QDialog(ownerWindow());
@@ -69,7 +81,7 @@ QDialog *makeWindow()
     auto *details = new QLabel(w);
     details->setObjectName(QStringLiteral("BuildDetails"));
     details->setText(QStringLiteral("Версия сборки: %1\nСобрана: %2 %3\nQt: %4 (при сборке %5)\nСистема: %6")
-                         .arg(QStringLiteral(KELVARA_VERSION), QStringLiteral(__DATE__), QStringLiteral(__TIME__),
+                         .arg(QStringLiteral(KELVARA_VERSION), buildDateText(), QStringLiteral(__TIME__),
                               QString::fromLatin1(qVersion()), QStringLiteral(QT_VERSION_STR),
                               QSysInfo::prettyProductName()));
     details->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QSettings>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -32,6 +33,25 @@
 namespace kelvara {
 
 namespace {
+
+// Rows as high as their texts wrapped at word ends to the width of their columns (a tree view
+// asks its delegate for the height without the column's width).
+class WrappingDelegate : public QStyledItemDelegate {
+public:
+    explicit WrappingDelegate(QTreeView *view) : QStyledItemDelegate(view), m_view(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QSize one = QStyledItemDelegate::sizeHint(option, index);
+        const int width = std::max(20, m_view->columnWidth(index.column()) - 8);
+        const QRect text = option.fontMetrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap,
+                                                           index.data(Qt::DisplayRole).toString());
+        return QSize(one.width(), std::max(one.height(), text.height() + 6));
+    }
+
+private:
+    QTreeView *m_view;
+};
 
 constexpr int kBookmarkRole = Qt::UserRole;
 constexpr int kPageRole = Qt::UserRole + 1;
@@ -58,11 +78,24 @@ InsightCommands::InsightCommands(MainWindow &window, ProjectDocument &doc, UserP
     m_list->setColumnCount(2);
     m_list->setHeaderLabels({QStringLiteral("Помещение"), QStringLiteral("Замечание")});
     m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // the column under the tree is narrow: the room's name and the remark wrap at word ends
+    // instead of running off to the right
+    m_list->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    m_list->header()->resizeSection(0, m_list->fontMetrics().horizontalAdvance(QStringLiteral("102 Кабинет")) + 12);
     m_list->header()->setStretchLastSection(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setWordWrap(true);
+    m_list->setUniformRowHeights(false);
+    m_list->setTextElideMode(Qt::ElideNone);
+    m_list->setItemDelegate(new WrappingDelegate(m_list));
+    // a narrower or wider column: the rows take their new heights
+    connect(m_list->header(), &QHeaderView::sectionResized, m_list, [this] { m_list->doItemsLayout(); });
     m_dock->setWidget(m_list);
-    window.addDockWidget(Qt::BottomDockWidgetArea, m_dock);
+    // a panel under the tree: floating it would cover the editor's pages, docked under the editor
+    // it would take their height on a 1280×720 screen
+    m_dock->setFeatures(QDockWidget::DockWidgetClosable);
+    m_dock->setFloating(false);
+    window.placeUnderTree(m_dock);
     m_dock->hide();
     connect(m_list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { goToWarning(item); });
 
@@ -200,6 +233,7 @@ bool InsightCommands::exportCsv()
         return false;
     }
     m_window.showFileWritten(path);
+    m_prompt->fileWritten(path, caption);
     return true;
 }
 
@@ -263,17 +297,7 @@ void InsightCommands::showBuildingIdChart()
 
 void InsightCommands::showInputChecks()
 {
-    const bool first = m_dock->isHidden() && !m_placed;
-    if (first) {
-        // The list floats over the lower left of the window, where the tree is: docked under the
-        // editor it would take the charts' height on a 1280×720 screen. The user may dock it.
-        m_placed = true;
-        m_dock->setFloating(true);
-        const QRect w = m_window.geometry();
-        const QSize size(std::clamp(w.width() / 2, 360, 760), m_list->fontMetrics().height() * 10);
-        m_dock->resize(size);
-        m_dock->move(w.left() + 8, std::max(w.top(), w.bottom() - size.height() - 48));
-    }
+    m_window.showRoomsPage();
     m_dock->show();
     m_dock->raise();
     refreshChecks();
@@ -296,6 +320,7 @@ void InsightCommands::refreshChecks()
         item->setData(0, kBookmarkRole, QVariant::fromValue(w.bookmark));
         item->setData(0, kPageRole, int(w.page));
         item->setData(0, kElementRole, w.element);
+        item->setToolTip(0, w.room);
         item->setToolTip(1, w.reason);
     }
     if (warnings.empty() && m_doc.hasProject()) {

@@ -83,7 +83,6 @@ private:
     FirstUse<BuildingLoadDialog> m_buildingDialog;
     FirstUse<IdChartDialog> m_idChart;
     QDockWidget *m_dock = nullptr;
-    bool m_placed = false;   // the list was shown once and placed
     QTreeWidget *m_list = nullptr;
     QTimer *m_refresh = nullptr;
     QMenu *m_recentMenu = nullptr;

@@ -38,10 +38,12 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
@@ -133,6 +135,13 @@ MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
     }
 
     m_doc = new ProjectDocument(m_prompt, this);
+    // file dialogs start in the folder of the open project (a project never saved has none)
+    m_prompt->setStartFolder([doc = QPointer<ProjectDocument>(m_doc)]() -> QString {
+        if (!doc)
+            return {};
+        const QFileInfo file(doc->FFileName);
+        return file.isAbsolute() ? file.absolutePath() : QString();
+    });
     m_store = new ReferenceStore(m_prompt, this);
     m_store->setDataFolder(options.dataFolder.isEmpty() ? QDir(m_programFolder).filePath(QStringLiteral("Xml_db"))
                                                         : options.dataFolder);
@@ -278,7 +287,13 @@ void MainWindow::createActions()
     setHandler(QStringLiteral("RenameRoomItem"), [this] { renameRoomCommand(); });
     setHandler(QStringLiteral("RenumberRoomItem"), [this] { renumberRoomCommand(); });
     setHandler(QStringLiteral("CopyRoomItem"), [this] { m_doc->copyRoom(); });
-    setHandler(QStringLiteral("DeleteRoomItem"), [this] { m_doc->deleteRoom(); });
+    setHandler(QStringLiteral("DeleteRoomItem"), [this] {
+        const QList<int> rooms = selectedRoomKeys();
+        if (rooms.size() > 1)
+            m_doc->deleteRooms(rooms);
+        else
+            m_doc->deleteRoom();
+    });
     setHandler(QStringLiteral("SingleReportAct"), [this] { roomReportCommand(); });
     setHandler(QStringLiteral("FullReportAct"), [this] { projectReportCommand(); });
     setHandler(QStringLiteral("DiagramItem"), [this] {
@@ -506,7 +521,11 @@ void MainWindow::createCentralWidget()
     // reads every size of an icon's images each time it is asked for one)
     m_treeModel->setNodeIcons(action(QStringLiteral("NewProjAction"))->icon(),
                               action(QStringLiteral("StroyBaseEdit"))->icon());
-    m_tree = new BuildingTreeView(m_treeModel, m_splitter);
+    // the left column: the tree, and under it the checks list when it is shown
+    m_leftColumn = new QSplitter(Qt::Vertical, m_splitter);
+    m_leftColumn->setObjectName(QStringLiteral("TreeColumn"));
+    m_leftColumn->setChildrenCollapsible(false);
+    m_tree = new BuildingTreeView(m_treeModel, m_leftColumn);
     m_tree->setMinimumWidth(10);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tree, &QWidget::customContextMenuRequested, this,
@@ -530,11 +549,22 @@ void MainWindow::createCentralWidget()
     caption->setObjectName(QStringLiteral("RoomEditorCaption"));
     caption->setAlignment(Qt::AlignCenter);
     m_roomPanelLayout->addWidget(caption, 0, 0);
+    // several rooms chosen in the tree: the panel says so instead of showing one of them
+    m_selectionNote = new QLabel(m_roomPanel);
+    m_selectionNote->setObjectName(QStringLiteral("SelectedRoomsNote"));
+    m_selectionNote->setAlignment(Qt::AlignCenter);
+    m_selectionNote->setWordWrap(true);
+    m_selectionNote->setAutoFillBackground(true);
+    m_selectionNote->hide();
+    m_roomPanelLayout->addWidget(m_selectionNote, 0, 0);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::onTreeSelectionChanged);
     // The editor itself is made when a room is first current: a project opens with its floors
     // shown and no room chosen, so start-up builds none of its pages and charts.
     m_roomEditor.setMaker([this] { return makeRoomEditor(); });
 
-    m_splitter->addWidget(m_tree);
+    m_leftColumn->addWidget(m_tree);
+    m_splitter->addWidget(m_leftColumn);
     m_splitter->addWidget(m_roomPanel);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
@@ -544,6 +574,7 @@ void MainWindow::createCentralWidget()
     roomsLayout->addWidget(m_splitter);
     m_tabs->addTab(roomsPage, QStringLiteral("Помещения"));
     m_tabs->setCurrentWidget(roomsPage);
+    m_roomsPage = roomsPage;
 
     setCentralWidget(m_tabs);
 }
@@ -723,8 +754,19 @@ void MainWindow::loadLayout()
     if (!layout)
         return;
     applyCommandLayout(*layout);
-    if (!layout->windowState.isEmpty())
+    if (!layout->windowState.isEmpty()) {
         restoreState(layout->windowState);
+        // a layout of an earlier version may hold the checks list as a dock of the window: it goes
+        // back under the tree
+        for (QDockWidget *dock : findChildren<QDockWidget *>())
+            if (dock->parentWidget() != m_leftColumn && m_leftColumn->indexOf(dock) < 0
+                && dockWidgetArea(dock) != Qt::NoDockWidgetArea) {
+                removeDockWidget(dock);
+                dock->setFloating(false);
+                placeUnderTree(dock);
+                dock->hide();
+            }
+    }
 }
 
 void MainWindow::saveLayout()
@@ -750,7 +792,7 @@ void MainWindow::onRoomQueryChanged()
     if (m_doc->isRoomCurrent()) {
         m_treeMenu = m_roomMenu;
         setCommandEnabled(QStringLiteral("SingleReportAct"), true);
-        m_roomEditor->setVisible(true);
+        m_roomEditor->setVisible(selectedRoomKeys().size() < 2);
         m_panels[4]->setText(HeatGainCalculator::roomNumberStatus(rooms));
         m_panels[5]->setText(HeatGainCalculator::roomGainsStatus(rooms, QLocale()));
         try {
@@ -765,12 +807,65 @@ void MainWindow::onRoomQueryChanged()
         m_panels[5]->clear();
         m_treeMenu = m_floorMenu;
     }
+    m_panels[3]->setText((QStringLiteral("Этаж: ") + currentFloorName()).trimmed());
     setCommandEnabled(QStringLiteral("CloseAction"), rooms.hasCurrent());
     const bool project = m_doc->QueryProjectData.hasCurrent();
     for (const char *name : {"FullReportAct", "SaveAction", "SaveProjAction"})
         setCommandEnabled(QString::fromLatin1(name), project);
     refreshBuildingCommands();
     refreshTotal();
+}
+
+QList<int> MainWindow::selectedRoomKeys() const
+{
+    const QList<int> nodes = m_tree->selectedKeys();
+    QList<int> rooms;
+    if (nodes.size() < 2)
+        return nodes.size() == 1 && m_doc->isRoomCurrent() ? nodes : rooms;
+    const Table &t = m_doc->RoomQuery;
+    const int key = t.fieldIndex(QStringLiteral("R_INC"));
+    const int parent = t.fieldIndex(QStringLiteral("R_PARENT"));
+    for (int i = 0; i < t.rowCount(); ++i)
+        if (t.valueAt(i, parent).toInt() != 0 && nodes.contains(t.valueAt(i, key).toInt()))
+            rooms << t.valueAt(i, key).toInt();
+    return rooms;
+}
+
+void MainWindow::onTreeSelectionChanged()
+{
+    const qsizetype rooms = selectedRoomKeys().size();
+    const bool several = rooms > 1;
+    // the commands of one room are off while several are chosen; "Удалить помещение" and
+    // "Назначить конструкцию..." work on all of them
+    for (const char *name : {"RenameRoomItem", "RenumberRoomItem", "CopyRoomItem", "DiagramItem"})
+        setCommandEnabled(QString::fromLatin1(name), !several);
+    if (several) {
+        m_selectionNote->setText(QStringLiteral("Выбрано помещений: %1\n\nКоманды \"Удалить помещение\" и \"Назначить "
+                                                "конструкцию...\" контекстного меню действуют на все выбранные "
+                                                "помещения. Чтобы изменить одно помещение, выберите его в дереве.")
+                                     .arg(rooms));
+        m_selectionNote->raise();
+    }
+    m_selectionNote->setVisible(several);
+    if (RoomEditor *editor = m_roomEditor.ifMade())
+        editor->setVisible(!several && m_doc->isRoomCurrent());
+}
+
+QString MainWindow::currentFloorName() const
+{
+    const Table &rooms = m_doc->RoomQuery;
+    if (!rooms.hasCurrent())
+        return {};
+    const int parent = rooms.value(QStringLiteral("R_PARENT")).toInt();
+    if (parent == 0)
+        return rooms.asString(QStringLiteral("R_NUMNAME"));
+    // the floor row of the current room
+    const int key = rooms.fieldIndex(QStringLiteral("R_INC"));
+    const int name = rooms.fieldIndex(QStringLiteral("R_NUMNAME"));
+    for (int i = 0; i < rooms.rowCount(); ++i)
+        if (rooms.valueAt(i, key).toInt() == parent)
+            return rooms.valueAt(i, name).toString();
+    return rooms.asString(QStringLiteral("R_ETAZH"));   // a filtered view without the floor
 }
 
 void MainWindow::onProjectDataChanged()
@@ -827,7 +922,30 @@ void MainWindow::addFloorCommand()
         m_doc->addFloor(m_newFloorForm->name());
     } catch (const TableError &e) {
         m_prompt->notify(e.message(), QStringLiteral("Ошибка"), PromptIcon::Error);
+        return;
     }
+    showNewNode();
+}
+
+void MainWindow::placeUnderTree(QWidget *panel)
+{
+    m_leftColumn->addWidget(panel);
+    m_leftColumn->setStretchFactor(0, 3);
+    m_leftColumn->setStretchFactor(1, 2);
+}
+
+void MainWindow::showRoomsPage()
+{
+    m_tabs->setCurrentWidget(m_roomsPage);
+}
+
+void MainWindow::showNewNode()
+{
+    // added from the "Проект" tab too: the new floor or room is shown selected in the tree
+    m_tabs->setCurrentWidget(m_roomsPage);
+    m_tree->selectCurrentRow();
+    if (m_tree->currentIndex().isValid())
+        m_tree->scrollTo(m_tree->currentIndex());
 }
 
 void MainWindow::renameFloorCommand()
@@ -846,7 +964,8 @@ void MainWindow::addRoomCommand()
     if (!floor)
         return;
     m_newRoomForm->prepare(*floor);
-    runDialog(*m_newRoomForm);
+    if (runDialog(*m_newRoomForm) == QDialog::Accepted)
+        showNewNode();
 }
 
 void MainWindow::renameRoomCommand()

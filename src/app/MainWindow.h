@@ -90,6 +90,10 @@ public:
     ProjectTab *projectTab() const { return m_projectTab; }
     BuildingTreeView *buildingTree() const { return m_tree; }
     QWidget *roomEditorPanel() const { return m_roomPanel; }
+    // A panel under the building tree on the "Помещения" tab (the checks list): it takes neither
+    // the editor's height nor covers its pages.
+    void placeUnderTree(QWidget *panel);
+    void showRoomsPage();
     // The room editor's tabs; shown only while a room is current.
     // The room editor, made when a room is first current (or when first asked for).
     QTabWidget *roomEditorTabs() const;
@@ -167,6 +171,13 @@ private:
     QMenu *buildMenu(QMenu *menu, const QStringList &items, int &pos);
 
     void onRoomQueryChanged();
+    // The "Помещения" tab with the current (new) floor or room selected in the tree.
+    void showNewNode();
+    // The rooms selected in the tree (R_INC, tree order); the current room alone when one node is.
+    QList<int> selectedRoomKeys() const;
+    void onTreeSelectionChanged();
+    // The name of the current floor, or of the current room's floor ("" with no row).
+    QString currentFloorName() const;
     void onProjectDataChanged();
     void refreshBuildingCommands();
     void refreshTotal();
@@ -198,12 +209,15 @@ private:
     std::array<QLabel *, 6> m_panels{};
 
     QTabWidget *m_tabs = nullptr;
+    QWidget *m_roomsPage = nullptr;
     ProjectTab *m_projectTab = nullptr;
     BuildingTreeModel *m_treeModel = nullptr;
     BuildingTreeView *m_tree = nullptr;
     QSplitter *m_splitter = nullptr;
+    QSplitter *m_leftColumn = nullptr;
     QWidget *m_roomPanel = nullptr;
     QGridLayout *m_roomPanelLayout = nullptr;
+    QLabel *m_selectionNote = nullptr;
     FirstUse<class RoomEditor> m_roomEditor;
     std::optional<ChartSettings> m_chartLook;   // applied to the room editor when it is made
     FirstUse<class GainDiagramDialog> m_diagram;

@@ -840,7 +840,22 @@ QWidget *RoomEditor::buildOtherPage()
         if (m_lampInt->binding().write(n ? int(*n) : 0))
             lampChanged();
     });
-    static_cast<::QGridLayout *>(m_lampLoad->layout())->addWidget(m_lampInt, 3, 0, 1, 2, Qt::AlignLeft);
+    // the specific load in its unit, and beside it what reaches the room per m² of floor after the
+    // factors of the lamp type and placement
+    auto *lampIntRow = new QHBoxLayout;
+    lampIntRow->setContentsMargins(0, 0, 0, 0);
+    lampIntRow->addWidget(m_lampInt);
+    auto *lampUnit = new QLabel(QStringLiteral("Вт/м²"), m_lampLoad);
+    lampUnit->setObjectName(QStringLiteral("LampIntUnit"));
+    lampIntRow->addWidget(lampUnit);
+    m_lampSpecific = new QLabel(m_lampLoad);
+    m_lampSpecific->setObjectName(QStringLiteral("LampSpecificGain"));
+    m_lampSpecific->setToolTip(QStringLiteral("Теплопритоки от освещения на 1 м² площади пола: удельная нагрузка с "
+                                              "коэффициентами типа приборов и размещения светильников"));
+    lampIntRow->addSpacing(12);
+    lampIntRow->addWidget(m_lampSpecific);
+    lampIntRow->addStretch(1);
+    static_cast<::QGridLayout *>(m_lampLoad->layout())->addLayout(lampIntRow, 3, 0, 1, 2);
     auto *lampResults = new QGroupBox(QStringLiteral(" Результаты "), lampGroup);
     auto *lampForm = new QFormLayout(lampResults);
     m_lampResult = shown(QStringLiteral("RES_LAMP"), lampResults);
@@ -1039,6 +1054,21 @@ void RoomEditor::lampLoadChanged()
     m_lampInt->setEnabled(m_lampLoad->currentIndex() == other);
 }
 
+void RoomEditor::showLampSpecific()
+{
+    if (!m_doc || !m_doc->isRoomCurrent()) {
+        m_lampSpecific->clear();
+        return;
+    }
+    try {
+        m_lampSpecific->setText(QStringLiteral("тепловыделение %1 Вт/м²")
+                                    .arg(formatGeneral(roundHalfEven(HeatGainCalculator::lampSpecificOf(room()), 2),
+                                                       numberLocale())));
+    } catch (const std::exception &) {
+        m_lampSpecific->clear();
+    }
+}
+
 void RoomEditor::lampChanged()
 {
     if (m_doc && room().isEditing())
@@ -1077,6 +1107,7 @@ void RoomEditor::roomRowChanged()
         if (m_chartsStale[c])
             redraw(ElementChart(int(c)));
     m_floor->showValue();
+    showLampSpecific();
     if (!m_doc->isRoomCurrent()) {
         m_peakLater->stop();
         m_piePending = false;
@@ -1100,6 +1131,9 @@ void RoomEditor::fieldOfRowChanged(int pos)
 {
     if (!m_doc || !m_doc->isRoomCurrent())
         return;
+    if (const QString &name = room().fieldDef(pos).name; name.startsWith(QLatin1String("R_LAMP"))
+                                                         || name == QLatin1String("R_TIPLAMP"))
+        showLampSpecific();
     if (room().fieldDef(pos).name.startsWith(QLatin1String("RES_"))) {
         m_piePending = true;
         m_peakLater->start();

@@ -119,6 +119,8 @@ private:
     void activityChanged(bool byUser);
     void lampLoadChanged();
     void lampChanged();
+    // "тепловыделение … Вт/м²" beside the specific load: the gain per m² of floor.
+    void showLampSpecific();
     void areaEdited(const QString &text);
     void flowEdited(const QString &text);
     void peopleCountEdited(const QString &field, int value);
@@ -166,6 +168,7 @@ private:
     BoundRadioGroup *m_lampPlace = nullptr;
     BoundRadioGroup *m_lampLoad = nullptr;
     BoundLineEdit *m_lampInt = nullptr;
+    QLabel *m_lampSpecific = nullptr;
     BoundLineEdit *m_flow = nullptr;
     BoundLineEdit *m_other = nullptr;
 

@@ -3,12 +3,12 @@
 #include "platform/AppInfo.h"
 #include "platform/InstallFolders.h"
 #include "services/AppSettings.h"
+#include "services/QtTranslations.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QIcon>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QNetworkProxyFactory>
 #include <QPainter>
@@ -16,7 +16,6 @@
 #include <QSplashScreen>
 #include <QSvgRenderer>
 #include <QTimer>
-#include <QTranslator>
 
 #include <chrono>
 #include <cstdio>
@@ -113,10 +112,7 @@ int main(int argc, char **argv)
     QNetworkProxyFactory::setUseSystemConfiguration(true);
 
     // Standard buttons and dialogs speak Russian, as every text of the program does.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtTranslator);
+    const auto qtTranslators = kelvara::installQtRussianTranslations(app);
 
     // a short splash while the windows are created and the reference tables load
     std::unique_ptr<QSplashScreen> splash;

@@ -526,11 +526,28 @@ std::optional<PeopleHeat> HeatGainCalculator::peopleOf(const Table &room) const
                          whole(room, QStringLiteral("R_CHILD")));
 }
 
+namespace {
+
+int lampPlaceIndex(const Table &room)
+{
+    const QString stored = room.asString(QStringLiteral("R_LAMPPLACE"));
+    return int(choices::lampPlace().indexOf(choices::currentSpelling(QStringLiteral("R_LAMPPLACE"), stored)));
+}
+
+} // namespace
+
 double HeatGainCalculator::lampOf(const Table &room)
 {
     return CountQ_lamp(int(choices::lampType().indexOf(room.asString(QStringLiteral("R_TIPLAMP")))),
-                       int(choices::lampPlace().indexOf(room.asString(QStringLiteral("R_LAMPPLACE")))),
+                       lampPlaceIndex(room),
                        num(room, QStringLiteral("R_LAMPINT")), num(room, QStringLiteral("R_AREA")));
+}
+
+double HeatGainCalculator::lampSpecificOf(const Table &room)
+{
+    return CountQ_lamp(int(choices::lampType().indexOf(room.asString(QStringLiteral("R_TIPLAMP")))),
+                       lampPlaceIndex(room),
+                       num(room, QStringLiteral("R_LAMPINT")), 1.0);
 }
 
 double HeatGainCalculator::airOf(const Table &room)

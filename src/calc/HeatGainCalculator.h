@@ -131,6 +131,9 @@ public:
     // People of the current row with the people table of the calculator (none if not loaded).
     std::optional<PeopleHeat> peopleOf(const Table &room) const;
     static double lampOf(const Table &room);
+    // The lighting gain per m² of floor (W/m²): the specific load R_LAMPINT times the factors of
+    // the lamp type and placement, so lampOf = lampSpecificOf × R_AREA.
+    static double lampSpecificOf(const Table &room);
     static double airOf(const Table &room);
 
     // ---- Room recalculation ---------------------------------------------------------------------

@@ -63,8 +63,9 @@ double saturatedTemperature(double i, double tLo, double tHi, double p)
 
 } // namespace
 
-void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, const QLocale &loc)
+void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, const QLocale &loc, IdChartTexts *texts)
 {
+    std::vector<IdChartTexts::Label> labels;   // the texts on the plot, none over another
     const MoistBalance &b = data.balance;
     const double pressure = data.settings.pressure;
     std::vector<AirState> states{b.outdoor, b.room};
@@ -176,6 +177,8 @@ void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, cons
         if (at.x() + w > plot.right())
             at.setX(plot.right() - w - 2);
         p.drawText(at, text);
+        const QFontMetricsF m(small);
+        labels.push_back({text, QRectF(at.x(), at.y() - m.ascent(), w, m.height())});
     }
     p.restore();
 
@@ -216,7 +219,15 @@ void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, cons
         const QPointF q = f.at(moistureContent(t, 1.0, pressure), i);
         if (!plot.adjusted(unit, unit, -unit * 3, -unit).contains(q))
             continue;
-        p.drawText(q + QPointF(unit * 0.4, -unit * 0.3), number(loc, i, 0));
+        const QString text = number(loc, i, 0);
+        const QPointF at = q + QPointF(unit * 0.4, -unit * 0.3);
+        const QFontMetricsF m(small);
+        const QRectF rect(at.x(), at.y() - m.ascent(), m.horizontalAdvance(text), m.height());
+        // the label of a curve of φ (the "100 %" at the top) keeps its place
+        if (std::any_of(labels.begin(), labels.end(), [&](const auto &l) { return l.rect.intersects(rect); }))
+            continue;
+        p.drawText(at, text);
+        labels.push_back({text, rect});
     }
     p.setFont(font);
     p.drawText(QRectF(plot.left(), plot.bottom() + unit * 1.6, plot.width(), unit * 1.4), Qt::AlignRight | Qt::AlignVCenter,
@@ -272,22 +283,39 @@ void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, cons
                  .arg(epsilonText(b.epsilon, loc), b.epsilon ? QStringLiteral(" кДж/кг") : QString(),
                       number(loc, b.sensible, 0), number(loc, b.latent, 0), number(loc, b.moisture, 0),
                       number(loc, b.supplyAirflow, 0));
+    lines << QStringLiteral("Н–В — наружный воздух, поступающий в помещение");
+    // a sample of the line before the lines of the ray and of Н–В
+    const std::vector<std::pair<int, QPen>> samples{
+        {int(lines.size()) - 2, QPen(rayColour, thin * 1.5, Qt::DashLine)},
+        {int(lines.size()) - 1, QPen(QColor(120, 120, 120), thin * 1.5, Qt::DotLine)}};
     p.setFont(small);
     const QFontMetricsF fm(small);
+    const double sampleW = unit * 2.2;
     double w = 0;
     for (const QString &l : lines)
         w = std::max(w, fm.horizontalAdvance(l));
+    w += sampleW;
     const double lineH = fm.height() * 1.15;
     const QRectF box(plot.right() - w - unit * 1.6, plot.bottom() - lineH * lines.size() - unit * 1.2, w + unit,
                      lineH * lines.size() + unit * 0.6);
     p.setPen(QPen(QColor(120, 120, 120), thin));
     p.setBrush(QColor(255, 255, 255, 235));
     p.drawRect(box);
-    p.setPen(Qt::black);
-    for (int k = 0; k < lines.size(); ++k)
-        p.drawText(QRectF(box.left() + unit * 0.5, box.top() + unit * 0.3 + k * lineH, w, lineH),
-                   Qt::AlignLeft | Qt::AlignVCenter, lines.at(k));
+    for (int k = 0; k < lines.size(); ++k) {
+        const QRectF line(box.left() + unit * 0.5, box.top() + unit * 0.3 + k * lineH, w, lineH);
+        for (const auto &[index, pen] : samples)
+            if (index == k) {
+                p.setPen(pen);
+                p.drawLine(QPointF(line.left(), line.center().y()), QPointF(line.left() + sampleW * 0.8, line.center().y()));
+            }
+        p.setPen(Qt::black);
+        p.drawText(line.adjusted(sampleW, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, lines.at(k));
+    }
     p.restore();
+    if (texts) {
+        texts->labels = std::move(labels);
+        texts->legend = lines;
+    }
 }
 
 QImage renderIdChart(const IdChartData &data, const QSize &pixels, const QLocale &locale)

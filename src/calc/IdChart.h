@@ -15,6 +15,9 @@
 #include <QLocale>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 class QPainter;
 
@@ -27,8 +30,21 @@ struct IdChartData {
     QString outdoorNote;             // where the outdoor point's humidity comes from, under the settings
 };
 
-// Paints the chart into `area` (device units); fonts and pens scale with the area.
-void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, const QLocale &locale = QLocale());
+// Where the chart put its texts: the labels on the plot (curves of φ, isenthalps) with their
+// rectangles, and the lines of the legend.
+struct IdChartTexts {
+    struct Label {
+        QString text;
+        QRectF rect;
+    };
+    std::vector<Label> labels;
+    QStringList legend;
+};
+
+// Paints the chart into `area` (device units); fonts and pens scale with the area. No label is
+// drawn over another: an isenthalp's label that would cover a curve's label is left out.
+void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, const QLocale &locale = QLocale(),
+                  IdChartTexts *texts = nullptr);
 // The chart as an image of that many pixels on a white ground.
 QImage renderIdChart(const IdChartData &data, const QSize &pixels, const QLocale &locale = QLocale());
 

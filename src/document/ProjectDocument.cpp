@@ -401,6 +401,8 @@ bool ProjectDocument::LoadProject(const QString &FileName)
             QString why;
             if (!sameStoredLayout(probeTable, *table, &why))
                 throw TableError(QStringLiteral("Таблица %1: %2").arg(name, why));
+            if (table == &RoomQuery)
+                repairStoredChoices(probeTable);
             if (const auto bad = checkStoredValues(probeTable, *table, name))
                 throw TableError(*bad);
         }
@@ -632,7 +634,7 @@ void ProjectDocument::confirmNewProject(const Table &cities, bool isClear)
     emit climateChanged();
 }
 
-void ProjectDocument::changeCity(const Table &cities, const std::function<void(int, int)> &progress)
+bool ProjectDocument::changeCity(const Table &cities, const std::function<void(int, int)> &progress)
 {
     // the design temperature the rooms' supply air was set from before the change
     const QVariant oldDesignT = QueryProjectData.rowCount() > 0 ? QueryProjectData.value(QStringLiteral("Тр")) : QVariant();
@@ -642,7 +644,12 @@ void ProjectDocument::changeCity(const Table &cities, const std::function<void(i
                                   "температуре (%1 °C), получат новую (%2 °C).")
                        .arg(formatGeneral(oldDesignT.toDouble(), QLocale()),
                             formatGeneral(cities.value(2).toDouble(), QLocale()));
-    m_prompt->notify(warning, QStringLiteral("Kelvara"), PromptIcon::Warning);
+    warning += QStringLiteral(".\r\n\r\nСмену города нельзя отменить: команда \"Отменить\" ее не вернет, а "
+                              "результаты всех помещений будут пересчитаны для нового города. Продолжить?");
+    if (m_prompt->ask({warning, QStringLiteral("Kelvara"), PromptIcon::Warning, PromptButtons::OkCancel,
+                       PromptAnswer::Ok})
+        != PromptAnswer::Ok)
+        return false;
     copyCityValues(cities);
     if (QueryProjectData.rowCount() > 0) {
         QueryProjectData.first();
@@ -665,6 +672,7 @@ void ProjectDocument::changeCity(const Table &cities, const std::function<void(i
         if (!oldDesignT.isNull() && !flowT.isNull() && flowT.toDouble() == oldDesignT.toDouble())
             RoomQuery.setValue(QStringLiteral("R_FLOWTEMP"), newDesignT);
     });
+    return true;
 }
 
 void ProjectDocument::recalcCurrentRoom(const std::function<void()> &adjust)
@@ -842,10 +850,16 @@ void ProjectDocument::renameFloor(const QString &newName)
     }
 }
 
+QString ProjectDocument::floorDeletionText()
+{
+    return QStringLiteral("Этаж не удален: этажи проекта не удаляются, чтобы вместе с этажом не пропали его "
+                          "помещения и их расчеты.\r\nНеверное название исправьте командой \"Переименовать этаж\", "
+                          "ненужные помещения удалите командой \"Удалить помещение\".");
+}
+
 void ProjectDocument::deleteFloor()
 {
-    m_prompt->notify(QStringLiteral("Не горячитесь... (с)\r\n\r\n"), QStringLiteral("Удаление этажа"),
-                     PromptIcon::Warning);
+    m_prompt->notify(floorDeletionText(), QStringLiteral("Удаление этажа"), PromptIcon::Warning);
 }
 
 std::optional<QString> ProjectDocument::beginAddRoom()
@@ -1045,6 +1059,37 @@ void ProjectDocument::deleteRoom()
     if (a != PromptAnswer::Ok)
         return;
     ignoringErrors([this] { RoomQuery.remove(); });
+}
+
+void ProjectDocument::deleteRooms(const QList<int> &keys)
+{
+    // the rooms among the keys, by name for the question
+    QList<int> rooms;
+    QStringList names;
+    const int key = RoomQuery.fieldIndex(QStringLiteral("R_INC"));
+    const int parent = RoomQuery.fieldIndex(QStringLiteral("R_PARENT"));
+    const int numName = RoomQuery.fieldIndex(QStringLiteral("R_NUMNAME"));
+    for (int i = 0; i < RoomQuery.rowCount(); ++i)
+        if (keys.contains(RoomQuery.valueAt(i, key).toInt()) && RoomQuery.valueAt(i, parent).toInt() != 0) {
+            rooms << RoomQuery.valueAt(i, key).toInt();
+            names << RoomQuery.valueAt(i, numName).toString().trimmed();
+        }
+    if (rooms.isEmpty())
+        return;
+    UndoJournal::Step step(*m_undo, QStringLiteral("Удаление помещений"));
+    const PromptAnswer a = m_prompt->ask({QStringLiteral("Вы действительно хотите удалить помещения (%1): %2?\r\n")
+                                              .arg(rooms.size())
+                                              .arg(names.join(QStringLiteral(", "))),
+                                          QStringLiteral("Удаление помещения"), PromptIcon::Question,
+                                          PromptButtons::OkCancel, PromptAnswer::Ok});
+    if (a != PromptAnswer::Ok)
+        return;
+    ignoringErrors([&] {
+        RoomQuery.checkBrowseOrPost();
+        for (const int room : rooms)
+            if (RoomQuery.locate(QStringLiteral("R_INC"), room, false, false))
+                RoomQuery.remove();
+    });
 }
 
 } // namespace kelvara

@@ -113,8 +113,9 @@ public:
     bool beginNewProject();
     // "ОК" of the new-project dialog with the city table positioned on the chosen city.
     void confirmNewProject(const Table &cities, bool isClear);
-    // "ОК" of the change-city dialog; every room is then recalculated as a post would.
-    void changeCity(const Table &cities, const std::function<void(int value, int maximum)> &progress = {});
+    // "ОК" of the change-city dialog: asks first, since the change cannot be undone (false: the
+    // user cancelled, nothing changed); every room is then recalculated as a post would.
+    bool changeCity(const Table &cities, const std::function<void(int value, int maximum)> &progress = {});
     // Copies the climate fields of the city table's current row into TProjectData.
     void copyCityValues(const Table &cities);
     void loadSolarTables();
@@ -122,7 +123,9 @@ public:
     // Building tree.
     void addFloor(const QString &name);
     void renameFloor(const QString &newName);
+    // Floors are never deleted: the command says why and what to do instead.
     void deleteFloor();
+    static QString floorDeletionText();
     // "Добавить помещение": the floor name for the new room, or nothing (message shown).
     std::optional<QString> beginAddRoom();
     // The number the new-room dialog proposes: find-last under the current filter expression.
@@ -136,6 +139,9 @@ public:
     bool renumberRoom(int number);   // false: duplicate, the dialog stays open
     void copyRoom();
     void deleteRoom();
+    // The rooms among `keys` (R_INC; floors are left alone), after one question naming them all;
+    // one undo step.
+    void deleteRooms(const QList<int> &keys);
 
     // Recomputes the windows and walls of the current room for display (the selection hook), so
     // the result boxes and charts show it after an operation that walked the rooms or a load.

@@ -816,11 +816,14 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
         if (!r.given.count(etazhPos))
             r.values[etazhPos] = floorNames[parent];
 
-        // choices: one of the items, and the fields they set follow them
+        // choices: one of the items (an earlier spelling read as the current one), and the fields
+        // they set follow them
         for (const RoomInputRule &rule : roomInputRules()) {
             if (!rule.choices)
                 continue;
             const int pos = rq.fieldIndex(rule.field);
+            if (r.given.count(pos) && !r.values[pos].isNull())
+                r.values[pos] = choices::currentSpelling(rule.field, r.values[pos].toString());
             const QVariant item = r.values[pos];
             if (r.given.count(pos) && !item.isNull() && !rule.choices->contains(item.toString()))
                 throw ProjectJsonError(QStringLiteral("%1: %2 \"%3\" не является одним из вариантов: \"%4\"")

@@ -325,7 +325,7 @@ const QStringList &lampPlace()
     static const QStringList l{QStringLiteral("В подвесном невентилируемом потолке"),
                                QStringLiteral("В подвесном вентилируемом потолке"),
                                QStringLiteral("В вентилируемом потолке с вытяжкой через плафон"),
-                               QStringLiteral("Лампы установленны вне пределов помещения ")};
+                               QStringLiteral("Лампы установлены вне пределов помещения")};
     return l;
 }
 
@@ -415,7 +415,35 @@ std::optional<double> wallOmega(const QString &item)
     return values[i];
 }
 
+QString currentSpelling(const QString &field, const QString &text)
+{
+    if (field.compare(QLatin1String("R_LAMPPLACE"), Qt::CaseInsensitive) == 0
+        && text.trimmed() == QStringLiteral("Лампы установленны вне пределов помещения"))
+        return lampPlace().at(3);
+    return text;
+}
+
 } // namespace choices
+
+void repairStoredChoices(Table &rooms)
+{
+    const int place = rooms.fieldIndex(QStringLiteral("R_LAMPPLACE"));
+    if (place < 0)
+        return;
+    // the same choice in another spelling is no change of the project
+    const bool changed = rooms.changedSinceLoad();
+    for (rooms.first(); !rooms.eof(); rooms.next()) {
+        const QString stored = rooms.value(place).toString();
+        const QString current = choices::currentSpelling(QStringLiteral("R_LAMPPLACE"), stored);
+        if (current != stored) {
+            rooms.edit();
+            rooms.setValue(place, current);
+            rooms.post();
+        }
+    }
+    rooms.first();
+    rooms.setChangedSinceLoad(changed);
+}
 
 void setChoice(Table &rq, const QString &field, const QString &item)
 {

@@ -89,7 +89,16 @@ std::optional<double> roofGamma(const QString &roofTypeItem);    // 1, 0.75
 std::optional<double> roofChi(const QString &roofColourItem);    // 1, 0.8, 0.55
 std::optional<double> wallOmega(const QString &wallTypeItem);    // 1, 0.63, 0.8
 
+// The item of `field` that a text stored by an earlier version stands for: "Лампы установленны
+// вне пределов помещения " (misspelt, with a trailing blank) is the last placement item. Any other
+// text is returned as it is.
+QString currentSpelling(const QString &field, const QString &text);
+
 } // namespace choices
+
+// Rewrites the choice texts of earlier versions (choices::currentSpelling) in every row of a room
+// table just read from a file, so the editor, the calculation and the reports find their items.
+void repairStoredChoices(Table &rooms);
 
 // Sets a choice field and its derived field on the current (editing) row of RoomQuery, as the
 // editor does: R_LAMPNAGRUZKA -> R_LAMPINT (kept for "Иное"), R_KROV_TIP -> R_KROV_INDY,

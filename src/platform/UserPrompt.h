@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kelvara {
 
 enum class PromptIcon { None, Information, Warning, Error, Question };
@@ -47,12 +49,30 @@ public:
     }
     // The short system sound that precedes a refused input.
     virtual void beep() {}
+    // An export wrote `path`: says where (the program's box offers "Открыть папку").
+    virtual void fileWritten(const QString &path, const QString &caption);
+
+    // The folder the file dialogs start in when a command proposes a bare name or nothing: the
+    // open project's folder as `folder` gives it (empty for a project never saved), else the
+    // folder of the last file chosen, else the user's documents.
+    void setStartFolder(std::function<QString()> folder) { m_startFolder = std::move(folder); }
+    // Where the dialog of `choice` starts: its initial name, a relative one put into the start folder.
+    QString initialPath(const FileChoice &choice) const;
+    // A file was chosen: its folder is the start folder while the project has none.
+    void rememberChosen(const QString &path);
 
     // Conveniences.
     void notify(const QString &text, const QString &caption, PromptIcon icon)
     {
         ask({text, caption, icon, PromptButtons::Ok, PromptAnswer::Ok});
     }
+
+    // "Файл записан:\r\n<path>"
+    static QString fileWrittenText(const QString &path);
+
+private:
+    std::function<QString()> m_startFolder;
+    QString m_lastFolder;
 };
 
 } // namespace kelvara

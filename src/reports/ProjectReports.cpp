@@ -551,9 +551,8 @@ bool ProjectReports::SingleReportActExecute(ReportHost &host)
     if (!m_doc.isRoomCurrent())
         return false;
     if (host.prompt) {
-        const QString text = QStringLiteral("Запустить генерацию отчета почасовых теплопритоков для текущего помещения\r\n")
-                             + QStringLiteral("Номер: ") + m_doc.RoomQuery.asString(QStringLiteral("R_NUMNAME"))
-                             + QStringLiteral(" ?");
+        const QString text = QStringLiteral("Запустить генерацию отчета почасовых теплопритоков для помещения \"%1\"?")
+                                 .arg(m_doc.RoomQuery.asString(QStringLiteral("R_NUMNAME")).trimmed());
         if (host.prompt->ask({text, QStringLiteral("Подробный отчет"), PromptIcon::Question, PromptButtons::OkCancel,
                               PromptAnswer::Ok})
             != PromptAnswer::Ok)
@@ -593,7 +592,7 @@ bool ProjectReports::FullReportActExecute(ReportHost &host)
     if (!m_doc.hasProject())
         return false;
     if (host.prompt
-        && host.prompt->ask({QStringLiteral("Запустить генерацию полного отчета"), QStringLiteral("Полный отчет"),
+        && host.prompt->ask({QStringLiteral("Запустить генерацию полного отчета?"), QStringLiteral("Полный отчет"),
                              PromptIcon::Question, PromptButtons::OkCancel, PromptAnswer::Ok})
                != PromptAnswer::Ok)
         return false;

@@ -308,10 +308,15 @@ private:
     {
         if (!it)
             return QStringLiteral("<text:p text:style-name=\"Empty\"/>");
-        const QString para = paragraphStyle(styles, it->style);
-        if (it->kind == ReportObjectKind::Text)
+        if (it->kind == ReportObjectKind::Text) {
+            // a word too long for a narrow cell (a table head) is set smaller, not broken inside
+            const QString text = Report::itemText(*it, pageIndex, int(m_pages.size()));
+            ReportStyle fitted = it->style;
+            fitted.sizePt = wordFittingSizePt(it->style, it->rect.width(), text);
             return QStringLiteral("<text:p text:style-name=\"%1\">%2</text:p>")
-                .arg(para, paragraphText(Report::itemText(*it, pageIndex, int(m_pages.size()))));
+                .arg(paragraphStyle(styles, fitted), paragraphText(text));
+        }
+        const QString para = paragraphStyle(styles, it->style);
         const QImage img = it->kind == ReportObjectKind::Chart ? renderChartImage(*it, 8.0) : it->image;
         const QSizeF size = pictureSizeMm(*it, img, it->style.paddingMm);
         const QString path = QStringLiteral("Pictures/picture%1.png").arg(m_pictures.size() + 1);

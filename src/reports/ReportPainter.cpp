@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QRegularExpression>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
@@ -47,6 +48,24 @@ double textHeightMm(const ReportStyle &style, double widthMm, const QString &tex
     if (r.height() <= fm.lineSpacing() * 1.5)
         return r.height() / U;
     return r.height() / U + 1.0;
+}
+
+double wordFittingSizePt(const ReportStyle &style, double widthMm, const QString &text)
+{
+    // a word processor's font may be wider than the one the page was laid out with
+    constexpr double kReserve = 1.2;
+    const double room = widthMm - 2 * style.paddingMm - 0.3;
+    if (room <= 0 || text.trimmed().isEmpty())
+        return style.sizePt;
+    const QFontMetricsF fm(fontOf(style));
+    double widest = 0;
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (const QString &word : text.split(blanks, Qt::SkipEmptyParts))
+        widest = std::max(widest, fm.horizontalAdvance(word) / U);
+    const double needed = widest * kReserve;
+    if (needed <= room)
+        return style.sizePt;
+    return std::max(4.0, std::floor(style.sizePt * room / needed * 2) / 2);
 }
 
 namespace {

@@ -19,6 +19,11 @@ void paintReportPage(QPainter &painter, const PreparedPage &page, int pageIndex,
 // The height in millimetres a text object of that style and width needs for the text, wrapped
 // as the painter wraps it (padding included).
 double textHeightMm(const ReportStyle &style, double widthMm, const QString &text);
+// The font size (pt) at which every word of `text` fits on a line of an item `widthMm` wide with
+// the style's padding, for a word processor that would otherwise break a word inside ("ограждени
+// я") in a narrow header cell: its fonts may run some per cent wider than ours, so the fit keeps
+// that reserve. The style's size when the words fit as they are; never below 4 pt.
+double wordFittingSizePt(const ReportStyle &style, double widthMm, const QString &text);
 
 // Draws a chart item alone into `target`, as on the page (used for the pictures of the exports).
 QImage renderChartImage(const PreparedItem &chart, double dotsPerMm);

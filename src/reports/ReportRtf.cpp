@@ -211,7 +211,14 @@ private:
             return "\\pard\\plain\\intbl\\sb0\\sa0\\fs2\\cell\n";
         QByteArray c = "\\pard\\plain\\intbl\\sb0\\sa0" + alignment(it->style);
         if (it->kind == ReportObjectKind::Text) {
-            c += '{' + characterFormat(it->style) + rtfText(Report::itemText(*it, pageIndex, int(m_pages.size()))) + '}';
+            // a word too long for a narrow cell (a table head) is set smaller, not broken inside;
+            // some readers give every cell the row's padding
+            const QString text = Report::itemText(*it, pageIndex, int(m_pages.size()));
+            ReportStyle fitted = it->style;
+            fitted.paddingMm = std::max(it->style.paddingMm, m_rowPaddingMm);
+            fitted.sizePt = wordFittingSizePt(fitted, it->rect.width(), text);
+            fitted.paddingMm = it->style.paddingMm;
+            c += '{' + characterFormat(fitted) + rtfText(text) + '}';
         } else {
             const QImage img = it->kind == ReportObjectKind::Chart ? renderChartImage(*it, 8.0) : it->image;
             // narrower by the row's padding, which some readers give every cell of the row

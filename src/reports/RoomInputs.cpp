@@ -1,5 +1,8 @@
 #include "reports/RoomInputs.h"
 
+#include "calc/HeatGainCalculator.h"
+#include "platform/Rounding.h"
+
 namespace kelvara {
 namespace {
 
@@ -32,6 +35,7 @@ public:
     }
 
     std::vector<InputLine> take() { return std::move(m_lines); }
+    const Table &room() const { return m_room; }
 
 private:
     const Table &m_room;
@@ -111,7 +115,10 @@ void internalGains(Lines &l)
     l.field(QStringLiteral("Тип ламп"), QStringLiteral("R_TIPLAMP"));
     l.field(QStringLiteral("Размещение светильников"), QStringLiteral("R_LAMPPLACE"));
     l.field(QStringLiteral("Уровень освещенности"), QStringLiteral("R_LAMPNAGRUZKA"));
-    l.field(QStringLiteral("Удельная нагрузка, Вт/м²"), QStringLiteral("R_LAMPINT"));
+    l.field(QStringLiteral("Удельная мощность светильников, Вт/м²"), QStringLiteral("R_LAMPINT"));
+    // what reaches the room per m² of floor: the specific load times the lamp type and placement factors
+    l.add(QStringLiteral("Теплопритоки от освещения на 1 м² пола, Вт/м²"),
+          formatGeneral(double(roundHalfEven(HeatGainCalculator::lampSpecificOf(l.room()), 2)), QLocale()));
 
     l.element(QStringLiteral("Наружный воздух"));
     l.field(QStringLiteral("Расход необработанного воздуха, м³/ч"), QStringLiteral("R_FLOW"));

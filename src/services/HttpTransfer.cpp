@@ -27,6 +27,7 @@ bool HttpTransfer::isWebAddress(const QUrl &url)
 
 int HttpTransfer::transfer(const QUrl &url, qint64 maxBytes, const std::function<bool(const QByteArray &)> &sink)
 {
+    m_lastStatus = 0;
     if (!isWebAddress(url))
         return UnsupportedScheme;
     if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 && !QSslSocket::supportsSsl())
@@ -89,10 +90,11 @@ int HttpTransfer::transfer(const QUrl &url, qint64 maxBytes, const std::function
         else if (!rest.isEmpty() && !sink(rest))
             result = CannotWrite;
     }
+    m_lastStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (result == Ok && reply->error() != QNetworkReply::NoError)
         result = reply->error() == QNetworkReply::OperationCanceledError ? int(TimedOut) : 100 + int(reply->error());
     if (result == Ok) {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const int status = m_lastStatus;
         if (status != 0 && (status < 200 || status >= 300))
             result = 100 + int(QNetworkReply::ContentNotFoundError);
     }

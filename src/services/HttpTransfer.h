@@ -37,12 +37,15 @@ public:
     int download(const QUrl &url, const QString &file, qint64 maxBytes = -1, const QByteArray &sha256 = {});
     // Fetches `url` into memory; `result` gets the code.
     QByteArray fetch(const QUrl &url, int *result, qint64 maxBytes = -1);
+    // The HTTP status of the last answer (0 when no answer came).
+    int lastHttpStatus() const { return m_lastStatus; }
 
 private:
     int transfer(const QUrl &url, qint64 maxBytes, const std::function<bool(const QByteArray &)> &sink);
 
     std::unique_ptr<QNetworkAccessManager> m_manager;
     int m_timeoutMs;
+    int m_lastStatus = 0;
 };
 
 } // namespace kelvara

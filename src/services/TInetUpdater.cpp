@@ -33,11 +33,13 @@ bool TInetUpdater::CheckUpdate(QString &DownloadURL)
     bool result = false;
     m_list.clear();
     m_sha256.reset();
+    m_listResult = -1;
     if (FUpdateInfoFile.toString().trimmed().isEmpty())
         return false;
     const QString folder = QFileInfo(FUpdateResultFile).absolutePath();
     const QString listFile = QDir(folder).filePath(temporaryListName(QDateTime::currentDateTime()));
     FInetResult = m_transfer.download(FUpdateInfoFile, listFile, kMaxUpdateListBytes);
+    m_listResult = FInetResult;
     if (FInetResult == HttpTransfer::Ok) {
         if (OnUpdateExists)
             OnUpdateExists();
@@ -73,6 +75,7 @@ bool TInetUpdater::CheckUpdate(QString &DownloadURL)
 bool TInetUpdater::UpdateFile()
 {
     m_refusal = FileRefusal::None;
+    m_listResult = -1;
     if (FUpdateResultFile.trimmed().isEmpty())
         return false;
     // the update never replaces the running program

@@ -43,6 +43,10 @@ public:
     QString ProductName() const { return FProductName; }
     void setProductName(const QString &n) { FProductName = n; }
     int InetResult() const { return FInetResult; }
+    // The result code of the last download of the update list (-1 before any) and the HTTP status
+    // of the last answer: they tell a failed check from a list that offers nothing.
+    int listResult() const { return m_listResult; }
+    int lastHttpStatus() const { return m_transfer.lastHttpStatus(); }
 
     void setTimeoutMs(int ms) { m_transfer.setTimeoutMs(ms); }
     void setMaxFileBytes(qint64 bytes) { m_maxFileBytes = bytes; }
@@ -76,6 +80,7 @@ private:
     qint64 m_maxFileBytes = kDefaultMaxFileBytes;
     FileRefusal m_refusal = FileRefusal::None;
     QByteArray m_list;
+    int m_listResult = -1;
     std::optional<QString> m_sha256;   // of the file the last check offered
 };
 

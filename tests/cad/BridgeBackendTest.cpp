@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QLocalServer>
@@ -96,6 +97,21 @@ TEST(BridgeBackend, DrawingsCommandsEventsAndBadLinesThroughTheSimulator)
     EXPECT_TRUE(QTest::qWaitFor([&] { return lost.count() == 1; }, 5000));
     EXPECT_THROW(doc->name(), CadError);
     EXPECT_THROW(backend.runningApplication(), CadError);
+}
+
+TEST(BridgeBackend, ASimulatorOfTheTestsLeavesNoSocketBehindWhenKilled)
+{
+    QString path;
+    {
+        CadSimProcess sim;
+        ASSERT_TRUE(sim.start({}));
+        path = bridgeSocketPath(sim.server);
+        EXPECT_EQ(sim.socketPath, path);
+        ASSERT_TRUE(QFileInfo::exists(path));
+        sim.process.kill();
+        sim.process.waitForFinished(3000);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
 }
 
 TEST(BridgeBackend, ABridgeThatDoesNotAnswerIsDroppedAfterTheTimeout)

@@ -183,6 +183,24 @@ TEST(ProjectDocument, SaveWritesTheFourteenRecordsInOrderAndLoadGivesThemBack)
     EXPECT_EQ(other.RoomQuery.recNo(), 1);
 }
 
+TEST(ProjectDocument, AMisspeltLampPlacementOfEarlierVersionsOpensAsTheCurrentItem)
+{
+    Fixture f;
+    f.room(f.floor("1 этаж"), 101);
+    f.doc.RoomQuery.edit();
+    f.doc.RoomQuery.setValue("R_LAMPPLACE", "Лампы установленны вне пределов помещения ");
+    f.doc.RoomQuery.post();
+    const QString file = f.path("old.qtx2");
+    f.doc.SaveProject(file);
+
+    ScriptedPrompt prompt;
+    ProjectDocument other(&prompt);
+    ASSERT_TRUE(other.LoadProject(file));
+    EXPECT_FALSE(other.modified());
+    ASSERT_TRUE(other.RoomQuery.locate("R_NUM", 101, false, false));
+    EXPECT_EQ(other.RoomQuery.value("R_LAMPPLACE").toString(), choices::lampPlace().at(3));
+}
+
 TEST(ProjectDocument, SaveKeepsForeignRecordsFirstAndFailureLeavesOldFileIntact)
 {
     Fixture f;
@@ -511,7 +529,8 @@ TEST(ProjectDocument, TreeCommandsKeepNumbersUniqueAndFloorsForever)
     // floors are never deleted; rooms only after OK
     const int rows = f.doc.RoomQuery.rowCount();
     f.doc.deleteFloor();
-    EXPECT_EQ(f.prompt.lastText(), "Не горячитесь... (с)\r\n\r\n");
+    EXPECT_EQ(f.prompt.lastText(), ProjectDocument::floorDeletionText());
+    EXPECT_TRUE(f.prompt.lastText().startsWith("Этаж не удален: этажи проекта не удаляются"));
     EXPECT_EQ(f.doc.RoomQuery.rowCount(), rows);
     f.prompt.answers.push_back(PromptAnswer::Cancel);
     f.doc.deleteRoom();
@@ -549,12 +568,21 @@ TEST(ProjectDocument, ChangeOfCityRecalculatesEveryRoomAndMovesSupplyAirOfTheOld
     const double before1 = okno(1), before2 = okno(2);
 
     ASSERT_TRUE(f.cities.locate("City", "Сочи"));
+    // "Отмена" at the question changes nothing
+    f.prompt.answers.push_back(PromptAnswer::Cancel);
+    EXPECT_FALSE(f.doc.changeCity(f.cities));
+    EXPECT_EQ(f.doc.QueryProjectData.value("Город").toString(), "Москва");
+    EXPECT_EQ(okno(1), before1);
     std::vector<int> progress;
     f.doc.changeCity(f.cities, [&](int v, int) { progress.push_back(v); });
     // the warning says what becomes of the supply air set from the old design temperature
     EXPECT_TRUE(f.prompt.lastText().startsWith("Температура наружного воздуха будет изменена для всех наружных поверхностей.\r\n"));
-    EXPECT_TRUE(f.prompt.lastText().endsWith(QStringLiteral("получат новую (%1 °C).").arg(formatGeneral(28.1, QLocale()))))
+    EXPECT_TRUE(f.prompt.lastText().contains(QStringLiteral("получат новую (%1 °C).").arg(formatGeneral(28.1, QLocale()))))
         << f.prompt.lastText().toStdString();
+    // and that the change cannot be undone
+    EXPECT_TRUE(f.prompt.lastText().endsWith("Смену города нельзя отменить: команда \"Отменить\" ее не вернет, а "
+                                             "результаты всех помещений будут пересчитаны для нового города. Продолжить?"));
+    EXPECT_EQ(f.prompt.messages.back().buttons, PromptButtons::OkCancel);
     EXPECT_EQ(f.doc.QueryProjectData.value("Город").toString(), "Сочи");
     EXPECT_EQ(f.doc.QueryProjectData.value("Тр").toDouble(), 28.1);
     EXPECT_EQ(f.doc.ProjectData.CShirota, 44);

@@ -143,7 +143,7 @@ TEST(ProjectModel, ChoicesSetTheirDerivedValues)
         EXPECT_DOUBLE_EQ(t.value(c.derived).toDouble(), c.value) << c.field << " " << c.item;
     }
     EXPECT_EQ(t.value("R_STENA1_KOMEGA").toDouble(), 1.0) << "other walls unchanged";
-    EXPECT_EQ(choices::lampPlace().at(3), "Лампы установленны вне пределов помещения ");
+    EXPECT_EQ(choices::lampPlace().at(3), "Лампы установлены вне пределов помещения");
     EXPECT_EQ(choices::windowOrientation().size(), 9);
 }
 

@@ -1,8 +1,9 @@
 // The reports of the example project in a real word processor: the room report and the project
 // report are written as PDF, ODT and RTF; LibreOffice converts the ODT and the RTF to PDF. In every
 // PDF each page has the size and orientation of the prepared page (so the landscape pages are
-// landscape and the pages break where ours do), and every number of a prepared page stands, whole
-// and inside the paper, on the same page. Runs where `soffice`, `pdftotext` and `pdfinfo` are
+// landscape and the pages break where ours do), and every number and every word of a prepared page
+// stands, whole (a narrow table head broken inside a word shows as a missing word) and inside the
+// paper, on the same page. Runs where `soffice`, `pdftotext` and `pdfinfo` are
 // installed (scripts/bootstrap office); skipped with a message elsewhere.
 
 #include "document/ProjectDocument.h"
@@ -33,6 +34,7 @@ namespace {
 struct PdfPage {
     double width = 0, height = 0;   // points
     QStringList numbers;            // of the words that lie whole on the page
+    QStringList words;              // their runs of four letters or more
 };
 
 const QRegularExpression &numberPattern()
@@ -45,6 +47,16 @@ QStringList numbersIn(const QString &text)
 {
     QStringList out;
     auto it = numberPattern().globalMatch(text);
+    while (it.hasNext())
+        out << it.next().captured(0);
+    return out;
+}
+
+QStringList wordsIn(const QString &text)
+{
+    static const QRegularExpression letters(QStringLiteral("\\p{L}{4,}"));
+    QStringList out;
+    auto it = letters.globalMatch(text);
     while (it.hasNext())
         out << it.next().captured(0);
     return out;
@@ -90,15 +102,17 @@ std::vector<PdfPage> readPdf(const QString &pdf, const QString &scratch)
             const double y0 = a.value("yMin").toDouble(), y1 = a.value("yMax").toDouble();
             const QString word = xml.readElementText();
             PdfPage &p = pages[size_t(page)];
-            if (x0 >= -0.5 && y0 >= -0.5 && x1 <= p.width + 0.5 && y1 <= p.height + 0.5)
+            if (x0 >= -0.5 && y0 >= -0.5 && x1 <= p.width + 0.5 && y1 <= p.height + 0.5) {
                 p.numbers << numbersIn(word);
+                p.words << wordsIn(word);
+            }
         }
     }
     return pages;
 }
 
-// The numbers of each prepared page, as the pages show them.
-std::vector<QStringList> reportNumbers(const Report &r)
+// The numbers (or the words) of each prepared page, as the pages show them.
+std::vector<QStringList> reportNumbers(const Report &r, QStringList (*of)(const QString &) = numbersIn)
 {
     std::vector<QStringList> out;
     const int n = int(r.pages().size());
@@ -106,7 +120,7 @@ std::vector<QStringList> reportNumbers(const Report &r)
         QStringList numbers;
         for (const PreparedItem &it : r.pages()[size_t(i)].items)
             if (it.kind == ReportObjectKind::Text)
-                numbers << numbersIn(Report::itemText(it, i, n));
+                numbers << of(Report::itemText(it, i, n));
         out.push_back(numbers);
     }
     return out;
@@ -175,12 +189,15 @@ TEST(OfficeRoundTrip, RoomAndProjectReportsKeepTheirPagesAndNumbersInLibreOffice
         QString name;
         std::vector<PreparedPage> pages;
         std::vector<QStringList> numbers;
+        std::vector<QStringList> words;
     };
     std::vector<Made> made;
     ex.roomReport(101);
-    made.push_back({QStringLiteral("room"), ex.reports.frxReport1.pages(), reportNumbers(ex.reports.frxReport1)});
+    made.push_back({QStringLiteral("room"), ex.reports.frxReport1.pages(), reportNumbers(ex.reports.frxReport1),
+                    reportNumbers(ex.reports.frxReport1, wordsIn)});
     ex.projectReport();
-    made.push_back({QStringLiteral("project"), ex.reports.frxReport1.pages(), reportNumbers(ex.reports.frxReport1)});
+    made.push_back({QStringLiteral("project"), ex.reports.frxReport1.pages(), reportNumbers(ex.reports.frxReport1),
+                    reportNumbers(ex.reports.frxReport1, wordsIn)});
 
     QStringList toConvert;
     for (const Made &m : made) {
@@ -218,6 +235,9 @@ TEST(OfficeRoundTrip, RoomAndProjectReportsKeepTheirPagesAndNumbersInLibreOffice
                 const QStringList missing = missingNumbers(m.numbers[i], pages[i].numbers);
                 EXPECT_TRUE(missing.isEmpty()) << what << " page " << i + 1 << " lacks "
                                                << missing.join(QStringLiteral(" ")).toStdString();
+                const QStringList broken = missingNumbers(m.words[i], pages[i].words);
+                EXPECT_TRUE(broken.isEmpty()) << what << " page " << i + 1 << " lacks the words "
+                                              << broken.join(QStringLiteral(" ")).toStdString();
             }
         }
     }

@@ -12,6 +12,7 @@
 #include "document/ProjectJson.h"
 #include "platform/Rounding.h"
 #include "reports/ProjectReports.h"
+#include "reports/RoomInputs.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
 
@@ -287,7 +288,7 @@ TEST(RoomReport, CommandAsksShowsThePreviewAndRestoresTheWindow)
     EXPECT_FALSE(f.reports.SingleReportActExecute(host));
     ASSERT_EQ(f.prompt.messages.size(), 1u);
     const PromptMessage &q = f.prompt.messages[0];
-    EXPECT_EQ(q.text, "Запустить генерацию отчета почасовых теплопритоков для текущего помещения\r\nНомер: 3 Холл ?");
+    EXPECT_EQ(q.text, "Запустить генерацию отчета почасовых теплопритоков для помещения \"3 Холл\"?");
     EXPECT_EQ(q.caption, "Подробный отчет");
     EXPECT_EQ(q.icon, PromptIcon::Question);
     EXPECT_EQ(q.buttons, PromptButtons::OkCancel);
@@ -328,7 +329,7 @@ TEST(ProjectReport, WritesTheSumsInTheAggregateOrderAndListsRoomsByNumber)
     f.prompt.answers = {PromptAnswer::Ok};
     ASSERT_TRUE(f.reports.FullReportActExecute(host));
     const PromptMessage &q = f.prompt.messages.at(0);
-    EXPECT_EQ(q.text, "Запустить генерацию полного отчета");
+    EXPECT_EQ(q.text, "Запустить генерацию полного отчета?");
     EXPECT_EQ(q.caption, "Полный отчет");
     EXPECT_EQ(q.buttons, PromptButtons::OkCancel);
     EXPECT_EQ(ev.log, QStringList({"disable", "splash", "lock", "preview", "enable", "unlock", "close splash"}));
@@ -610,4 +611,36 @@ TEST(RoomReport, BalanceSectionIsFilledWhereTheTemplateHasItAndOldTemplatesStill
     reports.buildRoomReport();
     EXPECT_EQ(reports.frxReport1.pages().size(), withSection - 1);
     EXPECT_FALSE(reports.frxReport1.findObject("BalanceSensible", ReportObjectKind::Text));
+}
+
+TEST(RoomInputs, LightingGivesTheSpecificLoadAndTheGainPerSquareMetreOfFloor)
+{
+    // the gain per m² is the specific load times the type and placement factors; a placement
+    // stored with the misspelling of earlier versions keeps its factor
+    const struct {
+        const char *type, *place;
+        int load;
+        const char *perMetre;
+    } cases[] = {
+        {"Люминисцентные лампы", "В подвесном невентилируемом потолке", 40, "22"},
+        {"Лампы накаливания", "В вентилируемом потолке с вытяжкой через плафон", 70, "32,9"},
+        {"Люминисцентные лампы", "Лампы установлены вне пределов помещения", 10, "2,2"},
+        {"Люминисцентные лампы", "Лампы установленны вне пределов помещения ", 10, "2,2"},
+    };
+    for (const auto &c : cases) {
+        Table room;
+        defineRoomQuery(room);
+        room.append();
+        room.setValue("R_TIPLAMP", QString::fromUtf8(c.type));
+        room.setValue("R_LAMPPLACE", QString::fromUtf8(c.place));
+        room.setValue("R_LAMPINT", c.load);
+        room.setValue("R_AREA", 24.0);
+        room.post();
+        QMap<QString, QString> lines;
+        for (const InputLine &l : roomInputLines(room))
+            lines.insert(l.name, l.value);
+        EXPECT_EQ(lines.value("Удельная мощность светильников, Вт/м²"), QString::number(c.load)) << c.place;
+        EXPECT_EQ(lines.value("Теплопритоки от освещения на 1 м² пола, Вт/м²"), QString::fromUtf8(c.perMetre)) << c.place;
+        EXPECT_NEAR(HeatGainCalculator::lampOf(room), 24 * HeatGainCalculator::lampSpecificOf(room), 1e-9);
+    }
 }

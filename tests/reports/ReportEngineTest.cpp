@@ -9,6 +9,7 @@
 #include "reports/ProjectReports.h"
 #include "reports/ReportExport.h"
 #include "reports/ReportFlow.h"
+#include "reports/ReportPainter.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
 
@@ -353,5 +354,34 @@ TEST(ReportOdt, ThePackageNamesAPageStylePerGeometryAndTheFirstTableOfEachPageTa
         while (!reader.atEnd())
             reader.readNext();
         EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    }
+}
+
+TEST(ReportFlow, AWordTooLongForANarrowCellIsSetSmallerNotBroken)
+{
+    ReportStyle style;
+    style.sizePt = 8;
+    style.paddingMm = 0.5;
+    const struct {
+        double widthMm;
+        const char *text;
+        bool smaller;
+    } cases[] = {
+        {60, "Теплопритоки через ограждения", false},   // every word fits
+        {14, "Теплопритоки через ограждения", true},    // "Теплопритоки" does not
+        {14, "", false},
+        {2, "ограждения", true},                        // far too narrow: the least size
+    };
+    for (const auto &c : cases) {
+        const double size = wordFittingSizePt(style, c.widthMm, QString::fromUtf8(c.text));
+        EXPECT_EQ(size < style.sizePt, c.smaller) << c.widthMm << " " << c.text;
+        EXPECT_GE(size, 4.0);
+        if (!c.smaller)
+            continue;
+        // at the size found the longest word fits with the reserve a word processor needs
+        ReportStyle fitted = style;
+        fitted.sizePt = size;
+        if (size > 4.0)
+            EXPECT_EQ(wordFittingSizePt(fitted, c.widthMm, QString::fromUtf8(c.text)), size) << c.text;
     }
 }

@@ -124,8 +124,7 @@ TEST(DocumentLaunchers, LessonsAboutAndPlugins)
     l.showAbout();
     EXPECT_EQ(prompt.lastCaption(), QStringLiteral("О программе"));
     EXPECT_TRUE(prompt.lastText().startsWith(QStringLiteral("Kelvara версия 1.2")));
-    EXPECT_TRUE(prompt.lastText().endsWith(QStringLiteral("Программа производит расчет теплопритоков от солнечной "
-                                                          "радиации")));
+    EXPECT_TRUE(prompt.lastText().endsWith(QStringLiteral("от людей, освещения, наружного воздуха и других источников.")));
 
     // no plug-in library in this folder
     prompt.messages.clear();

@@ -1,7 +1,8 @@
 // The update check against a local HTTP server: the version compared as trimmed text, the update
 // file downloaded once and the list fetched once when an update exists, no temporary list
-// left behind, the "no update" message for every failure (a silent server after the timeout, a
-// refused address), the update file never written outside its folder nor over the program, a
+// left behind, "no update" only for a list that offers nothing, every failure to fetch the list (no
+// server, a silent one, an error answer) or the file told with its cause, the update file never
+// written outside its folder nor over the program, a
 // list larger than 64 KiB refused, an update file over the size cap, of an http address in an
 // https list or with another checksum than the list's refused with a warning.
 
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -53,6 +55,22 @@ protected:
         return prompt.messages.size() == 1 && prompt.lastText() == noUpdateText()
                && prompt.lastCaption() == QStringLiteral("Обновление")
                && prompt.messages.back().icon == PromptIcon::Information;
+    }
+    // a warning that starts with `head` and names `cause`
+    bool warned(const QString &head, const QString &cause) const
+    {
+        return prompt.messages.size() == 1 && prompt.lastText().startsWith(head) && prompt.lastText().contains(cause)
+               && prompt.lastCaption() == QStringLiteral("Обновление")
+               && prompt.messages.back().icon == PromptIcon::Warning;
+    }
+    bool checkFailed(const QString &cause) const
+    {
+        return warned(QStringLiteral("Не удалось проверить обновления: "), cause);
+    }
+    bool fileFailed(const QString &cause) const
+    {
+        return warned(QStringLiteral("Обнаружена новая версия программы, но загрузить файл обновления не удалось: "),
+                      cause);
     }
 };
 
@@ -105,22 +123,48 @@ TEST_F(UpdateCheck, AnotherVersionDownloadsOnceAndCutsTheTextsOfTheListItChecked
     EXPECT_EQ(f.size(), 100000);
 }
 
-TEST_F(UpdateCheck, SilentServerEndsInNoUpdateAfterTheTimeout)
+TEST_F(UpdateCheck, WithoutAServerTheCheckFailsNamingTheCause)
+{
+    QTcpServer closed;   // a port that nobody listens on any more
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    const struct {
+        QString url, cause;
+    } cases[] = {
+        {QStringLiteral("http://127.0.0.1:%1/updates.ini").arg(port), QStringLiteral("сервер 127.0.0.1 отказал в соединении")},
+        {QStringLiteral("http://kelvara-updates.invalid/updates.ini"), QStringLiteral("kelvara-updates.invalid")},
+        {server.url(QStringLiteral("/absent.ini")), QStringLiteral("сервер 127.0.0.1 ответил ошибкой HTTP 404")},
+    };
+    for (const auto &c : cases) {
+        prompt.messages.clear();
+        UpdateCommandSetup s = setup();
+        s.url = QUrl(c.url);
+        EXPECT_FALSE(runUpdateCommand(s, prompt).has_value());
+        EXPECT_TRUE(checkFailed(c.cause)) << c.url.toStdString() << ": " << prompt.lastText().toStdString();
+        EXPECT_TRUE(programFiles().isEmpty());
+    }
+}
+
+TEST_F(UpdateCheck, SilentServerFailsAfterTheTimeout)
 {
     server.setSilent(QStringLiteral("/updates.ini"));
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(runUpdateCommand(setup(300), prompt).has_value());
-    EXPECT_TRUE(saidNoUpdate());
+    EXPECT_TRUE(checkFailed(QStringLiteral("не ответил вовремя"))) << prompt.lastText().toStdString();
     EXPECT_LT(clock.elapsed(), 8000);
     EXPECT_TRUE(programFiles().isEmpty());
 
     // a list that arrives but an update file that never does
-    list("[Kelvara]\nVersion=2\nFile=" + server.url(QStringLiteral("/slow.bin")).toLatin1() + "\n");
+    server.set(QStringLiteral("/answered.ini"),
+               {200, "[Kelvara]\nVersion=2\nFile=" + server.url(QStringLiteral("/slow.bin")).toLatin1() + "\n", {}});
     server.setSilent(QStringLiteral("/slow.bin"));
     prompt.messages.clear();
-    EXPECT_FALSE(runUpdateCommand(setup(300), prompt).has_value());
-    EXPECT_TRUE(saidNoUpdate());
+    UpdateCommandSetup answered = setup(300);
+    answered.url = QUrl(server.url(QStringLiteral("/answered.ini")));
+    EXPECT_FALSE(runUpdateCommand(answered, prompt).has_value());
+    EXPECT_TRUE(fileFailed(QStringLiteral("не ответил вовремя"))) << prompt.lastText().toStdString();
     EXPECT_TRUE(programFiles().isEmpty());
 }
 
@@ -135,7 +179,7 @@ TEST_F(UpdateCheck, AddressesOutsideTheWebAreNeitherFetchedNorWritten)
         prompt.messages.clear();
         list("[Kelvara]\nVersion=9\nFile=" + file + "\n");
         EXPECT_FALSE(runUpdateCommand(setup(), prompt).has_value()) << file.constData();
-        EXPECT_TRUE(saidNoUpdate());
+        EXPECT_TRUE(fileFailed(QStringLiteral("адрес не является адресом http или https")));
         EXPECT_TRUE(programFiles().isEmpty()) << file.constData();
     }
     EXPECT_FALSE(QFile::exists(victim));
@@ -154,7 +198,7 @@ TEST_F(UpdateCheck, RedirectToAFileIsRefused)
 {
     server.set(QStringLiteral("/updates.ini"), {302, {}, "file:///etc/hostname"});
     EXPECT_FALSE(runUpdateCommand(setup(), prompt).has_value());
-    EXPECT_TRUE(saidNoUpdate());
+    EXPECT_TRUE(checkFailed(QStringLiteral("перенаправил запрос на недопустимый адрес"))) << prompt.lastText().toStdString();
     // a redirect to another web address is followed
     server.set(QStringLiteral("/updates.ini"), {302, {}, server.url(QStringLiteral("/moved.ini")).toLatin1()});
     server.set(QStringLiteral("/moved.ini"), {200, "[Kelvara]\nVersion=1.2.4\n", {}});
@@ -163,19 +207,19 @@ TEST_F(UpdateCheck, RedirectToAFileIsRefused)
     EXPECT_EQ(server.hits(QStringLiteral("/moved.ini")), 1);
 }
 
-TEST_F(UpdateCheck, OversizedListAndServerErrorsAreNoUpdate)
+TEST_F(UpdateCheck, OversizedListAndServerErrorsFailTheCheck)
 {
     const QByteArray head = "[Kelvara]\nVersion=9\nFile=" + server.url(QStringLiteral("/k.bin")).toLatin1() + "\n";
     server.set(QStringLiteral("/k.bin"), {200, "x", {}});
     list(head + "Chg=" + QByteArray(int(kMaxUpdateListBytes), 'a'));
     EXPECT_FALSE(runUpdateCommand(setup(), prompt).has_value());
-    EXPECT_TRUE(saidNoUpdate());
+    EXPECT_TRUE(checkFailed(QStringLiteral("больше допустимого размера")));
     EXPECT_EQ(server.hits(QStringLiteral("/k.bin")), 0);
 
     server.set(QStringLiteral("/updates.ini"), {500, head, {}});
     prompt.messages.clear();
     EXPECT_FALSE(runUpdateCommand(setup(), prompt).has_value());
-    EXPECT_TRUE(saidNoUpdate());
+    EXPECT_TRUE(checkFailed(QStringLiteral("ошибкой HTTP 500"))) << prompt.lastText().toStdString();
     EXPECT_TRUE(programFiles().isEmpty());
 }
 

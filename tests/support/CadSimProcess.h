@@ -1,9 +1,11 @@
 #pragma once
 // kelvara-cad-sim run as a child process on a server name of its own; commands are written to its
-// standard input and each waits for the simulator's answer line.
+// standard input and each waits for the simulator's answer line. However the simulator ends (a
+// test kills it to play a crash), its socket file is removed with the object.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocalServer>
 #include <QProcess>
 #include <QStringList>
 #include <QUuid>
@@ -15,6 +17,7 @@ public:
     QProcess process;
     QString server = QStringLiteral("kelvara-cad-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
     QStringList output;   // every line the simulator wrote
+    QString socketPath;   // the socket file the simulator serves, from its "listening" line
 
     // Starts the simulator and waits until it serves; false if it did not come up.
     bool start(const QStringList &arguments)
@@ -25,7 +28,9 @@ public:
         process.start();
         if (!process.waitForStarted(5000))
             return false;
-        return !waitFor(QStringLiteral("listening ")).isEmpty();
+        const QString listening = waitFor(QStringLiteral("listening "));
+        socketPath = listening.mid(QStringLiteral("listening ").size());
+        return !listening.isEmpty();
     }
 
     // Runs one command of the simulator; its answer ("ok...", "error: ...").
@@ -60,6 +65,9 @@ public:
             process.kill();
             process.waitForFinished(3000);
         }
+        // a killed simulator cannot remove its socket file itself
+        if (!socketPath.isEmpty())
+            QLocalServer::removeServer(socketPath);
     }
 };
 

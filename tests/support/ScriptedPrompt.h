@@ -19,6 +19,8 @@ public:
     std::deque<QString> saveFiles;
     std::deque<int> saveFilters;   // the filter taken with each save file (default: the first)
     std::vector<FileChoice> fileDialogs;
+    QStringList dialogFolders;    // where each file dialog started (initialPath)
+    QStringList writtenFiles;     // the files whose writing was confirmed (fileWritten)
     int beeps = 0;
 
     PromptAnswer ask(const PromptMessage &m) override
@@ -33,6 +35,7 @@ public:
     QString chooseOpenFile(const FileChoice &c) override
     {
         fileDialogs.push_back(c);
+        dialogFolders << initialPath(c);
         if (openFiles.empty())
             return {};
         const QString f = openFiles.front();
@@ -42,6 +45,7 @@ public:
     QString chooseSaveFile(const FileChoice &c) override
     {
         fileDialogs.push_back(c);
+        dialogFolders << initialPath(c);
         if (saveFiles.empty())
             return {};
         const QString f = saveFiles.front();
@@ -60,6 +64,7 @@ public:
         return chooseSaveFile(c);
     }
     void beep() override { ++beeps; }
+    void fileWritten(const QString &path, const QString &) override { writtenFiles << path; }
 
     QString lastText() const { return messages.empty() ? QString() : messages.back().text; }
     QString lastCaption() const { return messages.empty() ? QString() : messages.back().caption; }

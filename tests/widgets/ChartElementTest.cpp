@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -413,14 +414,32 @@ TEST(ChartPie, NewGainsDrawAsAPieMadeForThem)
 TEST(ChartPie, EmptyAndNegativeGains)
 {
     GainPieChart pie;
+    pie.resize(420, 320);
+    pie.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pie));
+    const QImage blank = pie.chartView()->grab().toImage();
     pie.setGains(0, 0, 0, 0, 0, 0, 0);
     ASSERT_EQ(pie.series()->count(), 7);
     for (QPieSlice *slice : pie.series()->slices())
         EXPECT_FALSE(slice->isExploded());
     EXPECT_EQ(pie.legendText(0), "Окна");
+    // no gain at all: no disc in the colour of "Прочее", the note instead
+    EXPECT_FALSE(pie.series()->isVisible());
+    EXPECT_TRUE(pie.emptyNote()->isVisible());
+    EXPECT_EQ(pie.emptyNote()->text(), "нет теплопритоков");
+    const QImage empty = pie.chartView()->grab().toImage();
+    const QRgb other = gainCategories()[6].colour.rgb();
+    int otherPixels = 0;
+    for (int y = 0; y < empty.height(); y += 4)
+        for (int x = 0; x < empty.width(); x += 4)
+            otherPixels += empty.pixel(x, y) == other;
+    EXPECT_EQ(otherPixels, 0);
+    EXPECT_NE(empty, blank) << "the note is drawn";
 
     // a wall giving off heat cannot be a slice: drawn empty, the others share the whole
     pie.setGains(300, -50, 0, 0, 100, 0, 0);
+    EXPECT_TRUE(pie.series()->isVisible());
+    EXPECT_FALSE(pie.emptyNote()->isVisible());
     EXPECT_EQ(pie.series()->slices().at(1)->value(), 0);
     EXPECT_EQ(pie.legendText(0), "Окна 75,0%");
     EXPECT_TRUE(pie.sliceHint(1).startsWith("Стены: -50 Вт"));

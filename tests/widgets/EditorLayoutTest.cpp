@@ -1,6 +1,6 @@
 // The room editor on a 1280×720 screen: with the busiest room of the example project, every page
 // and sub-page fits the window without scrolling, so its charts show whole hour axes; showing the
-// checks list leaves the editor its height. With KELVARA_SCREENSHOT_DIR set, each page is pictured.
+// checks list leaves the editor its height and covers none of it. With KELVARA_SCREENSHOT_DIR set, each page is pictured.
 
 #include "MainWindowFixture.h"
 
@@ -79,7 +79,13 @@ TEST_F(EditorLayoutTest, EveryPageFitsA1280x720WindowWithoutScrolling)
     const int editorHeight = window->roomEditor()->height();
     window->insight()->showInputChecks();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(window->findChild<QDockWidget *>(QStringLiteral("InputChecksDock"))->isVisible());
+    auto *dock = window->findChild<QDockWidget *>(QStringLiteral("InputChecksDock"));
+    EXPECT_TRUE(dock->isVisible());
     EXPECT_GE(window->roomEditor()->height(), editorHeight);
+    // nor covers its pages: it stays under the tree, never floating over the editor
+    EXPECT_FALSE(dock->isFloating());
+    const QRect dockArea(dock->mapTo(window.get(), QPoint()), dock->size());
+    const QRect editorArea(window->roomEditor()->mapTo(window.get(), QPoint()), window->roomEditor()->size());
+    EXPECT_FALSE(dockArea.intersects(editorArea));
     check(QStringLiteral("editor-with-checks"));
 }

@@ -26,6 +26,7 @@
 #include <QDateEdit>
 #include <QApplication>
 #include <QSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -129,6 +130,7 @@ TEST_F(MainWindowProjectTest, NewProjectFloorAndRoomDriveTreePanelsAndEnabling)
     EXPECT_TRUE(window->roomEditorTabs()->isVisibleTo(window.get()));
     EXPECT_EQ(window->treeMenu(), window->roomMenu());
     EXPECT_EQ(window->statusPanelText(4), u("Номер помещения: 7"));
+    EXPECT_EQ(window->statusPanelText(3), u("Этаж: 1 этаж"));
     EXPECT_TRUE(window->statusPanelText(5).startsWith(u("Теплопритоки: ")));
     EXPECT_TRUE(window->statusPanelText(5).endsWith(u(" Вт")));
     EXPECT_TRUE(window->statusPanelText(2).startsWith(u("Итого: ")));
@@ -140,6 +142,7 @@ TEST_F(MainWindowProjectTest, NewProjectFloorAndRoomDriveTreePanelsAndEnabling)
     EXPECT_FALSE(window->roomEditorTabs()->isVisibleTo(window.get()));
     EXPECT_EQ(window->statusPanelText(4), QString());
     EXPECT_EQ(window->statusPanelText(5), QString());
+    EXPECT_EQ(window->statusPanelText(3), u("Этаж: 1 этаж"));
     EXPECT_EQ(window->treeMenu(), window->floorMenu());
     EXPECT_EQ(rooms().value("R_PARENT").toInt(), 0);
 }
@@ -255,7 +258,7 @@ TEST_F(MainWindowProjectTest, TreeCommandsThroughTheirDialogs)
     EXPECT_EQ(treeCaptions(), QStringList{u("Первый этаж")});
 
     trigger("DeleteFloorItem");
-    EXPECT_EQ(prompt.lastText(), u("Не горячитесь... (с)\r\n\r\n"));
+    EXPECT_EQ(prompt.lastText(), ProjectDocument::floorDeletionText());
     EXPECT_EQ(prompt.lastCaption(), u("Удаление этажа"));
     EXPECT_EQ(treeCaptions().size(), 1);
 
@@ -304,6 +307,77 @@ TEST_F(MainWindowProjectTest, TreeCommandsThroughTheirDialogs)
 
     trigger("CopyRoomItem");
     EXPECT_EQ(treeCaptions(), (QStringList{u("Первый этаж"), u("  9 Кабинет врача"), u("  10 Кабинет врача")}));
+}
+
+TEST_F(MainWindowProjectTest, AddingFromTheProjectTabShowsTheNewNodeSelected)
+{
+    makeWindow();
+    newProject("моск", true);
+    QTabWidget *tabs = window->projectTabs();
+    const auto showProjectTab = [&] {
+        tabs->setCurrentIndex(0);
+        ASSERT_EQ(tabs->tabText(tabs->currentIndex()), u("Проект"));
+    };
+    showProjectTab();
+    addFloor("1 этаж");
+    EXPECT_EQ(tabs->tabText(tabs->currentIndex()), u("Помещения"));
+    EXPECT_EQ(currentNode(), u("1 этаж"));
+    showProjectTab();
+    addRoom(7, "Кабинет");
+    EXPECT_EQ(tabs->tabText(tabs->currentIndex()), u("Помещения"));
+    EXPECT_EQ(currentNode(), u("7 Кабинет"));
+    EXPECT_TRUE(window->buildingTree()->selectionModel()->isSelected(window->buildingTree()->currentIndex()));
+}
+
+TEST_F(MainWindowProjectTest, SeveralRoomsSelectedAreNamedAndDeletedTogether)
+{
+    makeWindow();
+    newProject("моск", true);
+    addFloor("1 этаж");
+    addRoom(1);
+    addRoom(7, "Кабинет");
+    const int rows = rooms().rowCount();
+    QList<int> keys;
+    for (const int number : {1, 7}) {
+        ASSERT_TRUE(rooms().locate("R_NUM", number, false, false));
+        keys << rooms().value("R_INC").toInt();
+    }
+    // a click on one room and a Ctrl+click on the other, as the user selects them
+    window->resize(1280, 720);
+    window->show();
+    BuildingTreeView *tree = window->buildingTree();
+    const auto rectOf = [&](const char *caption) {
+        const QModelIndexList hits = tree->treeModel()->match(tree->treeModel()->index(0, 0), Qt::DisplayRole, u(caption),
+                                                              1, Qt::MatchExactly | Qt::MatchRecursive);
+        return hits.isEmpty() ? QRect() : tree->visualRect(hits.first());
+    };
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rectOf("1 Актовый зал").center());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, rectOf("7 Кабинет").center());
+    EXPECT_EQ(tree->selectedKeys(), keys);
+    EXPECT_EQ(currentNode(), u("7 Кабинет"));
+    auto *note = window->findChild<QLabel *>(QStringLiteral("SelectedRoomsNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisibleTo(window.get()));
+    EXPECT_TRUE(note->text().startsWith(u("Выбрано помещений: 2")));
+    EXPECT_FALSE(window->roomEditorTabs()->isVisibleTo(window.get()));
+    // commands of one room are off; deleting works on both after one question naming them
+    for (const char *name : {"RenameRoomItem", "RenumberRoomItem", "CopyRoomItem", "DiagramItem"})
+        EXPECT_FALSE(enabled(name)) << name;
+    EXPECT_TRUE(enabled("DeleteRoomItem"));
+    trigger("DeleteRoomItem");
+    EXPECT_EQ(prompt.lastText(), u("Вы действительно хотите удалить помещения (2): 1 Актовый зал, 7 Кабинет?\r\n"));
+    EXPECT_EQ(rooms().rowCount(), rows - 2);
+    EXPECT_EQ(treeCaptions(), QStringList{u("1 этаж")});
+    EXPECT_FALSE(note->isVisibleTo(window.get()));
+    // one undo step brings both back
+    trigger("UndoAction");
+    EXPECT_EQ(rooms().rowCount(), rows);
+    // a plain click on one room selects it alone: its commands are back
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rectOf("7 Кабинет").center());
+    EXPECT_EQ(tree->selectedKeys(), QList<int>{keys[1]});
+    EXPECT_TRUE(enabled("RenameRoomItem"));
+    EXPECT_FALSE(note->isVisibleTo(window.get()));
+    EXPECT_TRUE(window->roomEditorTabs()->isVisibleTo(window.get()));
 }
 
 TEST_F(MainWindowProjectTest, AddRoomWithoutFloorIsExplained)

@@ -16,6 +16,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QTabWidget>
 #include <QTest>
 
@@ -64,10 +65,20 @@ TEST_F(MoistBalanceWindowTest, LineFollowsTheRoomAndTheChartOpensForTheRoomAndTh
     ASSERT_TRUE(rooms().locate(QStringLiteral("R_NUM"), 101, false, false));
     IdChartData room;
     dialogs.push_back([&](QDialog &d) {
-        room = dynamic_cast<IdChartDialog &>(d).canvas()->data();
+        auto &chart = dynamic_cast<IdChartDialog &>(d);
+        room = chart.canvas()->data();
+        // the dialog proposes a name after the room in the project's folder; the writing is confirmed
+        const QString png = dir.filePath(QStringLiteral("room.png"));
+        prompt.saveFiles = {png};
+        chart.pngButton()->click();
+        EXPECT_EQ(prompt.dialogFolders.last(),
+                  QDir(QFileInfo(project).absolutePath()).filePath(IdChartDialog::defaultFileName(room.subject) + ".png"));
+        EXPECT_EQ(prompt.writtenFiles, QStringList{png});
         return int(QDialog::Rejected);
     });
     editor().idChartButton()->click();
+    EXPECT_TRUE(IdChartDialog::defaultFileName(room.subject).startsWith(QStringLiteral("I-d диаграмма - ")));
+    EXPECT_TRUE(IdChartDialog::defaultFileName(room.subject).contains(QStringLiteral("101")));
     EXPECT_TRUE(room.subject.contains(QStringLiteral("101"))) << room.subject.toStdString();
     ASSERT_TRUE(room.balance.epsilon);
     ASSERT_TRUE(room.balance.supply);
@@ -167,4 +178,43 @@ TEST_F(MoistBalanceWindowTest, Screenshots)
         return int(QDialog::Rejected);
     });
     trigger("Action2");
+}
+
+TEST(IdChartLabels, NoLabelCoversAnotherAndTheOutdoorLineHasItsLegend)
+{
+    // rooms of several climates, drawn at the dialog's and at the file's sizes: the label "100 %"
+    // of the saturation curve and the enthalpy labels beside it never overlap
+    const struct {
+        double outdoorT, outdoorPhi, roomT;
+    } cases[] = {{26, 0.45, 22}, {33, 0.35, 24}, {23.5, 0.55, 20}, {38, 0.25, 26}};
+    for (const auto &c : cases)
+        for (const QSize size : {QSize(1000, 650), QSize(1600, 1100), QSize(800, 520)}) {
+            IdChartData data;
+            data.subject = QStringLiteral("Помещение 101 Офис");
+            BalanceInputs in;
+            in.envelope = 1500;
+            in.peopleSensible = 300;
+            in.peopleFull = 500;
+            in.peopleMoisture = 250;
+            in.flow = 100;
+            in.supplyTemp = c.outdoorT;
+            in.roomTemp = c.roomT;
+            in.outdoorHumidity = c.outdoorPhi * 100;
+            data.balance = roomBalance(in, data.settings);
+            QImage image(size, QImage::Format_RGB32);
+            QPainter p(&image);
+            IdChartTexts texts;
+            paintIdChart(p, QRectF(QPointF(0, 0), QSizeF(size)), data, QLocale(), &texts);
+            p.end();
+            bool saturationLabel = false;
+            for (size_t a = 0; a < texts.labels.size(); ++a) {
+                saturationLabel = saturationLabel || texts.labels[a].text == QStringLiteral("100 %");
+                for (size_t b = a + 1; b < texts.labels.size(); ++b)
+                    EXPECT_FALSE(texts.labels[a].rect.intersects(texts.labels[b].rect))
+                        << texts.labels[a].text.toStdString() << " / " << texts.labels[b].text.toStdString() << " at "
+                        << c.outdoorT << " °C, " << size.width() << " px";
+            }
+            EXPECT_TRUE(saturationLabel);
+            EXPECT_TRUE(texts.legend.contains(QStringLiteral("Н–В — наружный воздух, поступающий в помещение")));
+        }
 }

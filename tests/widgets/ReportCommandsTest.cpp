@@ -84,7 +84,7 @@ TEST_F(ReportCommandsTest, ProjectReportDisablesTheWindowUntilThePreviewClosesAn
     prompt.answers = {PromptAnswer::Ok};
     trigger("FullReportAct");
     EXPECT_TRUE(seen);
-    EXPECT_EQ(prompt.messages.at(0).text, u("Запустить генерацию полного отчета"));
+    EXPECT_EQ(prompt.messages.at(0).text, u("Запустить генерацию полного отчета?"));
     EXPECT_TRUE(window->isEnabled());
     EXPECT_TRUE(window->buildingTree()->isEnabled());
     EXPECT_FALSE(window->splashForm()->isVisible());

@@ -12,6 +12,7 @@
 #include "services/AppSettings.h"
 #include "services/DocumentLaunchers.h"
 #include "services/FileAssociation.h"
+#include "services/QtTranslations.h"
 #include "services/TipsOfTheDay.h"
 #include "services/LocalHttpServer.h"
 #include "services/widgets/HelpWindow.h"
@@ -22,7 +23,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDirIterator>
+#include <QFileIconProvider>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QComboBox>
@@ -31,9 +35,13 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QSizeGrip>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolBar>
 
 using namespace kelvara;
@@ -368,6 +376,14 @@ TEST(ServicePlugins, TheTwoLibrariesShowTheirWindows)
     ASSERT_TRUE(l.showMoreInfo());
     ASSERT_TRUE(l.showMoreInfo());   // the same window again, not a second one
     EXPECT_EQ(windowsNamed(QStringLiteral("Подробнее")), 1);
+    // the build date in Russian: "13 декабря 2026 г."
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("Подробнее")) {
+            auto *details = w->findChild<QLabel *>(QStringLiteral("BuildDetails"));
+            ASSERT_NE(details, nullptr);
+            static const QRegularExpression russianDate(QStringLiteral("Собрана: \\d{1,2} [а-я]+ \\d{4} г\\. "));
+            EXPECT_TRUE(russianDate.match(details->text()).hasMatch()) << details->text().toStdString();
+        }
     ASSERT_TRUE(l.showSolarMap());
     EXPECT_EQ(windowsNamed(QStringLiteral("Карта средней среднемноголетней суммарной солнечной радиации")), 1);
     EXPECT_TRUE(prompt.messages.empty());
@@ -409,7 +425,7 @@ TEST_F(ServiceCommandsTest, EveryItemOfTheHelpMenuOpensShippedMaterial)
     const QDir bin(QStringLiteral(KELVARA_BIN_DIR));
     for (const QString &lib : bin.entryList({QStringLiteral("*ornavel*"), QStringLiteral("*Tessamar*")}, QDir::Files))
         QFile::copy(bin.filePath(lib), dir.filePath(lib));
-    // an update server that does not answer: the check says there is no update
+    // an update server that does not answer: the check says it failed
     QSettings(settingsFile(), QSettings::IniFormat).setValue(AppSettings::kUpdateUrl, QStringLiteral("http://127.0.0.1:9/updates.ini"));
     makeWindow();
 
@@ -490,7 +506,8 @@ TEST_F(ServiceCommandsTest, EveryItemOfTheHelpMenuOpensShippedMaterial)
         } else if (name == u"Action21") {
             // asks the server, not shipped material
             ASSERT_EQ(prompt.messages.size(), messages + 1);
-            EXPECT_TRUE(prompt.lastText().startsWith(QStringLiteral("Обновлений не обнаружено.")));
+            EXPECT_TRUE(prompt.lastText().startsWith(QStringLiteral("Не удалось проверить обновления: ")))
+                << prompt.lastText().toStdString();
         } else {
             ADD_FAILURE() << "the item opened nothing: " << a->text().toStdString();
         }
@@ -522,4 +539,61 @@ TEST_F(ServiceCommandsTest, TipsNameOnlyMenusAndCommandsThatExist)
             EXPECT_TRUE(names.contains(name)) << name.toStdString() << " in: " << tip.toStdString();
         }
     EXPECT_GE(seen, 10);
+}
+
+TEST(QtTranslations, QtsOwnTextsSpeakRussianAlsoWhereItsCatalogsLackThem)
+{
+    const auto translators = installQtRussianTranslations(*QCoreApplication::instance());
+    if (translators.size() < 2)
+        GTEST_SKIP() << "Qt's Russian catalogs are not installed";
+    QTemporaryDir dir;
+    // the type column of the file dialog names a folder "Папка" (missing from older catalogs)
+    QFileIconProvider icons;
+    EXPECT_EQ(icons.type(QFileInfo(dir.path())), QStringLiteral("Папка"));
+    // a standard button, from qtbase's catalog
+    QDialogButtonBox box(QDialogButtonBox::Cancel);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
+}
+
+TEST(HelpWindowPictures, AClickedPictureShowsThePictureNotItsBytes)
+{
+    QTemporaryDir dir;
+    QImage picture(1600, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("shot.png"))));
+    writeAll(dir.filePath(QStringLiteral("lesson.html")),
+             "<html><head><title>Урок</title></head><body><a href=\"shot.png\">снимок</a></body></html>");
+    HelpWindow help;
+    help.resize(800, 600);
+    ASSERT_TRUE(help.showPage(dir.filePath(QStringLiteral("lesson.html"))));
+    help.browser()->setSource(QUrl::fromLocalFile(dir.filePath(QStringLiteral("shot.png"))));
+    const QString html = help.browser()->document()->toHtml();
+    EXPECT_FALSE(help.browser()->toPlainText().contains(QStringLiteral("PNG")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<img"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("shot.png")));
+    // wider than the window: scaled to its width
+    EXPECT_TRUE(html.contains(QStringLiteral("width=\""))) << html.toStdString();
+    // and back to the page
+    help.browser()->backward();
+    EXPECT_EQ(help.browser()->documentTitle(), QStringLiteral("Урок"));
+    help.close();
+}
+
+TEST_F(ServiceCommandsTest, DialogsDrawNoSizeGripAtTheirFoot)
+{
+    // the dotted corner a size grip draws at the bottom of a dialog is left to the window frame
+    makeWindow();
+    int checked = 0;
+    const auto noGrip = [&](QDialog &d) {
+        EXPECT_FALSE(d.isSizeGripEnabled()) << d.windowTitle().toStdString();
+        EXPECT_EQ(d.findChild<QSizeGrip *>(), nullptr) << d.windowTitle().toStdString();
+        ++checked;
+        return int(QDialog::Rejected);
+    };
+    dialogs.push_back(noGrip);
+    trigger("Action2");
+    dialogs.push_back(noGrip);
+    trigger("CustomizeActionBars1");
+    EXPECT_EQ(checked, 2);
+    EXPECT_FALSE(window->services()->updateForm()->isSizeGripEnabled());
 }

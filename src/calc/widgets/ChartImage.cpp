@@ -115,6 +115,7 @@ QString saveWithPrompt(QChartView *view, UserPrompt *prompt, const QString &init
                        QStringLiteral("Ошибка"), PromptIcon::Error);
         return {};
     }
+    prompt->fileWritten(fileName, choice.title);
     return fileName;
 }
 

@@ -52,6 +52,13 @@ GainPieChart::GainPieChart(QWidget *parent) : QWidget(parent)
     m_view->setStyleSheet(QStringLiteral("background: transparent"));
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     m_view->setMinimumHeight(140);
+    // a room without gains: an empty chart with a note, not a full disc of one colour
+    m_emptyNote = new QLabel(QStringLiteral("нет теплопритоков"), m_view);
+    m_emptyNote->setObjectName(QStringLiteral("PieEmptyNote"));
+    m_emptyNote->setAlignment(Qt::AlignCenter);
+    m_emptyNote->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_emptyNote->setStyleSheet(QStringLiteral("color: palette(mid)"));
+    m_emptyNote->hide();
 
     auto *legend = new QWidget(this);
     legend->setObjectName(QStringLiteral("pieLegend"));
@@ -134,7 +141,16 @@ void GainPieChart::setGains(double okno, double stena, double krovlja, double vo
         slice->setExploded(i == biggest);
     }
     m_empty = false;
+    showEmptyNote(biggest < 0);
     updateLegend();
+}
+
+void GainPieChart::showEmptyNote(bool nothing)
+{
+    // QtCharts draws a series whose values are all 0 as a full disc: the slices go instead
+    m_series->setVisible(!nothing);
+    m_emptyNote->setGeometry(m_view->rect());
+    m_emptyNote->setVisible(nothing);
 }
 
 void GainPieChart::clear()
@@ -142,6 +158,7 @@ void GainPieChart::clear()
     m_series->clear();
     m_values = {};
     m_empty = true;
+    showEmptyNote(false);
     updateLegend();
 }
 
@@ -171,6 +188,7 @@ QString GainPieChart::sliceHint(int i) const
 void GainPieChart::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    m_emptyNote->setGeometry(m_view->rect());
     layOutLegend();
 }
 

@@ -36,7 +36,8 @@ public:
     ~GainPieChart() override;
 
     // Shows the room's gain fields (RES_OKNO .. RES_DRUGOE), in watts, in the seven slices.
-    // A negative value (a wall that gives off heat) is drawn as an empty slice.
+    // A negative value (a wall that gives off heat) is drawn as an empty slice; a room with no
+    // gain at all shows no pie but the note "нет теплопритоков".
     void setGains(double okno, double stena, double krovlja, double vozdux, double people,
                   double lamp, double drugoe);
     // Removes every slice.
@@ -49,6 +50,8 @@ public:
     QString legendText(int i) const;
     // "Окна: 1 234 Вт (45,6%)", the hint of slice i.
     QString sliceHint(int i) const;
+    // "нет теплопритоков", shown instead of the pie while no category has a gain.
+    QLabel *emptyNote() const { return m_emptyNote; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -56,12 +59,14 @@ protected:
 private:
     void updateLegend();
     void layOutLegend();
+    void showEmptyNote(bool nothing);
 
     QChartView *m_view = nullptr;
     QPieSeries *m_series = nullptr;
     std::array<QLabel *, 7> m_legend{};
     std::array<QWidget *, 7> m_entries{};
     QGridLayout *m_legendGrid = nullptr;
+    QLabel *m_emptyNote = nullptr;
     int m_legendColumns = 0;
     std::array<double, 7> m_values{};
     bool m_empty = true;

@@ -121,22 +121,33 @@ QString IdChartDialog::chooseFile(const QString &filter, const QString &suffix)
 {
     if (!m_prompt)
         return {};
-    return m_prompt->chooseSaveFile(
-        {QStringLiteral("Сохранить диаграмму"), filter, suffix, QStringLiteral("I-d диаграмма.") + suffix});
+    return m_prompt->chooseSaveFile({QStringLiteral("Сохранить диаграмму"), filter, suffix,
+                                     defaultFileName(m_canvas->data().subject) + u'.' + suffix});
+}
+
+QString IdChartDialog::defaultFileName(const QString &subject)
+{
+    QString name = QStringLiteral("I-d диаграмма");
+    if (!subject.trimmed().isEmpty())
+        name += QStringLiteral(" - ") + subject.simplified();
+    for (QChar &ch : name)   // characters a file name cannot hold
+        if (QStringLiteral("/\\:*?\"<>|").contains(ch) || ch.category() == QChar::Other_Control)
+            ch = u'_';
+    return name;
 }
 
 void IdChartDialog::exportPng()
 {
     const QString path = chooseFile(QStringLiteral("Изображение PNG (*.png)|*.png"), QStringLiteral("png"));
-    if (!path.isEmpty())
-        savePng(path);
+    if (!path.isEmpty() && savePng(path))
+        m_prompt->fileWritten(path, QStringLiteral("Сохранить диаграмму"));
 }
 
 void IdChartDialog::exportSvg()
 {
     const QString path = chooseFile(QStringLiteral("Рисунок SVG (*.svg)|*.svg"), QStringLiteral("svg"));
-    if (!path.isEmpty())
-        saveSvg(path);
+    if (!path.isEmpty() && saveSvg(path))
+        m_prompt->fileWritten(path, QStringLiteral("Сохранить диаграмму"));
 }
 
 } // namespace kelvara

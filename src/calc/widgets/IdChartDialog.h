@@ -44,6 +44,9 @@ public:
     void exportPng();
     void exportSvg();
 
+    // The name the file dialog proposes: "I-d диаграмма - Помещение 101 Офис" (no folder, no suffix).
+    static QString defaultFileName(const QString &subject);
+
     static constexpr int kPngWidth = 1600;
     static constexpr int kPngHeight = 1100;
 

@@ -67,10 +67,12 @@ void TChgCityForm::confirm()
     if (!m_ok->isEnabled() || !m_cities.hasCurrent())
         return;
     try {
-        m_doc.changeCity(m_cities, [this](int value, int maximum) {
-            m_progress->setMaximum(qMax(1, maximum));
-            m_progress->setValue(value);
-        });
+        // cancelled at the question: the dialog stays open with the city chosen
+        if (!m_doc.changeCity(m_cities, [this](int value, int maximum) {
+                m_progress->setMaximum(qMax(1, maximum));
+                m_progress->setValue(value);
+            }))
+            return;
     } catch (const TableError &e) {
         m_prompt.notify(e.message(), QStringLiteral("Ошибка"), PromptIcon::Error);
     }

@@ -81,7 +81,8 @@ void BuildingTreeView::resetExpansion()
 void BuildingTreeView::selectCurrentRow()
 {
     Table &t = m_model->table();
-    if (t.controlsDisabled())
+    // the cursor follows a click in the tree: the click's own selection (Ctrl, Shift) stands
+    if (t.controlsDisabled() || m_followingView)
         return;
     const QModelIndex target = t.hasCurrent() ? m_model->indexOfBookmark(t.bookmark()) : QModelIndex();
     if (target == currentIndex() && (!target.isValid() || selectionModel()->isSelected(target)))
@@ -111,8 +112,11 @@ void BuildingTreeView::onCurrentIndexChanged(const QModelIndex &current)
         try {
             // a pending edit of the row being left is stored first, as a move of the cursor does
             t.checkBrowseOrPost();
+            m_followingView = true;
             moved = t.gotoBookmark(b);
+            m_followingView = false;
         } catch (const std::exception &) {
+            m_followingView = false;
             moved = false;
         }
         if (!moved) {

@@ -47,6 +47,7 @@ private:
     QSet<int> m_knownKeys;
     QSet<int> m_expandedKeys;
     bool m_syncing = false;
+    bool m_followingView = false;   // the table's cursor is moving to the node clicked
     QString m_emptyHint;
 };
 

@@ -1,6 +1,10 @@
 #include "platform/widgets/MessageBoxPrompt.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QUrl>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -89,14 +93,22 @@ QString MessageBoxPrompt::qtFilter(const QString &pairs)
 
 QString MessageBoxPrompt::chooseOpenFile(const FileChoice &c)
 {
-    return QFileDialog::getOpenFileName(m_parent, c.title, c.initialName, qtFilter(c.filter));
+    QFileDialog dialog(m_parent, c.title, initialPath(c), qtFilter(c.filter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setSizeGripEnabled(false);   // no dotted corner of Qt's own dialog; a window frame resizes it
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const QString path = dialog.selectedFiles().first();
+    rememberChosen(path);
+    return path;
 }
 
 QString MessageBoxPrompt::chooseSaveFileAndFilter(const FileChoice &c, int *filterIndex)
 {
     const QStringList filters = qtFilter(c.filter).split(QStringLiteral(";;"));
-    QFileDialog dialog(m_parent, c.title, c.initialName, qtFilter(c.filter));
+    QFileDialog dialog(m_parent, c.title, initialPath(c), qtFilter(c.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setSizeGripEnabled(false);
     dialog.setDefaultSuffix(c.defaultSuffix);
     // the program asks its own overwrite question ("Перезаписать файл ...")
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -106,12 +118,25 @@ QString MessageBoxPrompt::chooseSaveFileAndFilter(const FileChoice &c, int *filt
         return QString();
     if (filterIndex)
         *filterIndex = std::max(0, int(filters.indexOf(dialog.selectedNameFilter())));
+    rememberChosen(dialog.selectedFiles().first());
     return dialog.selectedFiles().first();
 }
 
 QString MessageBoxPrompt::chooseSaveFile(const FileChoice &c)
 {
     return chooseSaveFileAndFilter(c, nullptr);
+}
+
+void MessageBoxPrompt::fileWritten(const QString &path, const QString &caption)
+{
+    QMessageBox box(QMessageBox::Information, caption, fileWrittenText(path).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                    QMessageBox::Ok, m_parent);
+    QPushButton *open = box.addButton(QStringLiteral("Открыть папку"), QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+    if (box.clickedButton() == open)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
 void MessageBoxPrompt::beep()

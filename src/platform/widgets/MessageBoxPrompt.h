@@ -1,6 +1,7 @@
 #pragma once
 // MessageBoxPrompt: UserPrompt over QMessageBox and QFileDialog. Standard button texts come from
-// Qt's own translation loaded by the program ("Да", "Нет", "Отмена").
+// Qt's own translation loaded by the program ("Да", "Нет", "Отмена"). The file dialogs start in
+// the open project's folder when a command proposes only a name.
 
 #include "platform/UserPrompt.h"
 
@@ -19,6 +20,8 @@ public:
     QString chooseSaveFile(const FileChoice &choice) override;
     QString chooseSaveFileAndFilter(const FileChoice &choice, int *filterIndex) override;
     void beep() override;
+    // "Файл записан: …" with the buttons "Открыть папку" (the file's folder in the file manager) and "ОК".
+    void fileWritten(const QString &path, const QString &caption) override;
 
     // "Описание|*.ext|Другое|*.a;*.b" -> "Описание (*.ext);;Другое (*.a *.b)"
     static QString qtFilter(const QString &pairs);

@@ -323,6 +323,7 @@ bool ReportPreview::exportReport()
     }
     QApplication::restoreOverrideCursor();
     emit exported(path);
+    m_prompt->fileWritten(path, c.title);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QTextBrowser>
@@ -9,14 +10,49 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kelvara {
+
+namespace {
+
+// A browser that shows a linked picture (a lesson's screenshot) as a page holding the picture,
+// scaled down to the window's width, where QTextBrowser would show the file's bytes as text.
+class HelpBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        if (type == QTextDocument::HtmlResource && isPicture(name)) {
+            const QSize size = QImageReader(name.toLocalFile()).size();
+            const int room = std::max(200, viewport()->width() - 40);
+            const QString width = size.isValid() && size.width() > room ? QStringLiteral(" width=\"%1\"").arg(room)
+                                                                        : QString();
+            return QStringLiteral("<html><head><title>%1</title></head><body><p><img src=\"%2\"%3></p></body></html>")
+                .arg(name.fileName().toHtmlEscaped(), name.toString(QUrl::FullyEncoded).toHtmlEscaped(), width);
+        }
+        return QTextBrowser::loadResource(type, name);
+    }
+
+private:
+    static bool isPicture(const QUrl &url)
+    {
+        if (!url.isLocalFile())
+            return false;
+        const QString suffix = QFileInfo(url.toLocalFile()).suffix().toLower();
+        return QImageReader::supportedImageFormats().contains(suffix.toLatin1());
+    }
+};
+
+} // namespace
 
 HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("Справка - Kelvara версия 1.2"));
 
-    m_browser = new QTextBrowser(this);
+    m_browser = new HelpBrowser(this);
     m_browser->setObjectName(QStringLiteral("HelpBrowser"));
     m_browser->setOpenExternalLinks(true);
 

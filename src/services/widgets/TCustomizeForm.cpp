@@ -39,7 +39,6 @@ TCustomizeForm::TCustomizeForm(QList<QAction *> commands, QWidget *parent) : QDi
     setObjectName(QStringLiteral("TCustomizeForm"));
     setWindowTitle(QStringLiteral("Настройка панелей инструментов"));
     setModal(true);
-    setSizeGripEnabled(true);
 
     m_tabs = new QTabWidget(this);
 

@@ -39,7 +39,6 @@ TParamForm::TParamForm(AppSettings &settings, UserPrompt &prompt, FileAssociatio
     setObjectName(QStringLiteral("TParamForm"));
     setWindowTitle(QStringLiteral("Параметры"));
     setWindowFlag(Qt::Tool);
-    setSizeGripEnabled(true);
     setModal(true);
 
     m_tabs = new QTabWidget(this);

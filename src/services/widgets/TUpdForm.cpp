@@ -20,7 +20,6 @@ TUpdForm::TUpdForm(UserPrompt &prompt, Shell &shell, QWidget *parent) : QDialog(
     setObjectName(QStringLiteral("TUpdForm"));
     setWindowTitle(QStringLiteral("Обновление"));
     setWindowFlag(Qt::Tool);
-    setSizeGripEnabled(true);
     setModal(true);
 
     auto valueField = [this](const char *name) {
