@@ -583,9 +583,9 @@ TEST_F(ReferenceEditorsTest, RoomNamesAndTemplatesRefuseDuplicatesAndANewTemplat
     });
     trigger("Action4");
     EXPECT_EQ(names.rowCount(), namesBefore + 1);
-    // the new-room dialog reads its own copy of the file: not before a restart
+    // the change is in the file at once: the new-room dialog's own copy offers it at its next showing
     ASSERT_TRUE(store().reopenNewRoomNames());
-    EXPECT_FALSE(store().newRoomNames().locate("RoomName", u("Ааа тестовое помещение"), false, false));
+    EXPECT_TRUE(store().newRoomNames().locate("RoomName", u("Ааа тестовое помещение"), false, false));
 
     ReferenceTable &templates = store().floorTemplates();
     const int templatesBefore = templates.rowCount();
