@@ -27,6 +27,8 @@ namespace {
 
 const QString kDataSet = QStringLiteral("DataSet");
 const QString kData = QStringLiteral("Data");
+// The record of the rooms' equipment lists (written since the lists are kept; optional).
+const QString kEquipmentRecord = QStringLiteral("RoomEquipment");
 constexpr int kFileVersion = 3;
 // The most rows a table of a project may hold: 999 rooms and as many floors.
 constexpr qint64 kMaxProjectTableRows = 2 * ProjectDocument::kMaxRoomNumber;
@@ -101,6 +103,7 @@ ProjectDocument::ProjectDocument(UserPrompt *prompt, QObject *parent)
     defineEtazhDataSet(EtazhDataSet, &RoomQuery);
     defineQueryProjectData(QueryProjectData);
     definePeopleSet(PeopleSet);
+    defineRoomEquipment(RoomEquipment);
     m_calc = new HeatGainCalculator(CalcState, ProjectData, QueryProjectData);
     m_calc->installPostingHook(RoomQuery);
     // before anyone else follows the room table, so its record is current when they ask
@@ -264,6 +267,19 @@ void ProjectDocument::writeProject(QByteArray &bytes)
     // after the records of earlier versions, which keep their places
     step();
     file.WriteInteger(kData, QStringLiteral("Vlaga15"), d.Vlazhnost15);
+    // the rooms' equipment lists, of the rooms there are; a project without lists has no record
+    step();
+    Table lists;
+    defineRoomEquipment(lists);
+    lists.copyRowsFrom(RoomEquipment);
+    std::vector<int> rooms;
+    for (int r = 0; r < RoomQuery.totalRowCount(); ++r)
+        rooms.push_back(RoomQuery.valueAt(r, RoomQuery.fieldIndex(QStringLiteral("R_INC"))).toInt());
+    dropEquipmentExcept(lists, rooms);
+    if (lists.rowCount() > 0)
+        file.WriteStream(kDataSet, kEquipmentRecord, lists.saveToBytes());
+    else
+        file.Delete(kDataSet, kEquipmentRecord);
 }
 
 bool ProjectDocument::LoadProject(const QString &FileName)
@@ -300,6 +316,8 @@ bool ProjectDocument::LoadProject(const QString &FileName)
     TProjectData values = ProjectData;
     // each table packet is read once, into a table of its own, and taken over when all are good
     std::array<std::unique_ptr<Table>, 3> loaded;
+    auto equipment = std::make_unique<Table>();
+    defineRoomEquipment(*equipment);
     const std::array<std::pair<Table *, QString>, 3> tables = {
         std::pair{&RoomQuery, QStringLiteral("RoomDatabase")},
         std::pair{&QueryProjectData, QStringLiteral("ProjectData")},
@@ -328,6 +346,20 @@ bool ProjectDocument::LoadProject(const QString &FileName)
                 if (!stream)
                     throw TableError(QStringLiteral("В файле нет таблицы %1.").arg(tables[i].second));
                 streams[i] = std::move(*stream);
+            }
+            if (std::optional<QByteArray> stream = file.ReadData(kDataSet, kEquipmentRecord)) {
+                Table layout;
+                defineRoomEquipment(layout);
+                try {
+                    equipment->loadFromBytes(*stream, kMaxProjectTableRows * 64);
+                } catch (const TableError &e) {
+                    throw TableError(QStringLiteral("Таблица %1 повреждена: %2").arg(kEquipmentRecord, e.message()));
+                }
+                QString why;
+                if (!sameStoredLayout(*equipment, layout, &why))
+                    throw TableError(QStringLiteral("Таблица %1: %2").arg(kEquipmentRecord, why));
+                if (const auto bad = checkEquipmentValues(*equipment))
+                    throw TableError(*bad);
             }
         }
         // the file's bytes are not needed once its tables are taken out (a large project would
@@ -367,6 +399,10 @@ bool ProjectDocument::LoadProject(const QString &FileName)
         prepareCalcTables(ProjectData.CShirota);
     for (std::size_t i = 0; i < tables.size(); ++i)
         tables[i].first->adoptLoaded(*loaded[i]);
+    if (equipment->fieldCount() > 0 && equipment->totalRowCount() > 0)
+        RoomEquipment.adoptLoaded(*equipment);
+    else
+        RoomEquipment.emptyTable();
     if (EtazhDataSet.masterField().isEmpty())
         EtazhDataSet.setMasterField(QStringLiteral("R_PARENT"));
     RoomQuery.first();
@@ -475,6 +511,7 @@ void ProjectDocument::emptyProject()
     RoomQuery.emptyTable();
     QueryProjectData.emptyTable();
     EtazhDataSet.emptyTable();
+    RoomEquipment.emptyTable();
     // a new project numbers its floors and rooms from 1 again
     for (Table *t : {&RoomQuery, &QueryProjectData, &EtazhDataSet})
         t->setNextAutoInc(1);
@@ -880,7 +917,10 @@ void ProjectDocument::copyRoom()
             RoomQuery.setValue(QStringLiteral("R_NUM"), newNumber);
             RoomQuery.setValue(QStringLiteral("R_NUMNAME"),
                                QStringLiteral("%1 %2").arg(newNumber).arg(RoomQuery.asString(QStringLiteral("R_NAME"))));
+            const int copyKey = RoomQuery.value(QStringLiteral("R_INC")).toInt();
             RoomQuery.post();
+            // the copy takes the equipment its gain was computed from
+            copyEquipment(RoomEquipment, values.value(RoomQuery.fieldIndex(QStringLiteral("R_INC"))).toInt(), copyKey);
         } catch (...) {
             // a copy whose number cannot be stored (above 999) is dropped, not left half-made
             RoomQuery.cancel();

@@ -12,6 +12,7 @@
 #include "calc/HeatGainState.h"
 #include "calc/MoistAir.h"
 #include "model/ProjectModel.h"
+#include "model/RoomEquipment.h"
 #include "platform/Table.h"
 #include "platform/UserPrompt.h"
 
@@ -40,6 +41,8 @@ public:
     Table QueryProjectData;
     Table EtazhDataSet;
     Table PeopleSet;
+    // The rooms' equipment lists of "Дополнительные теплопритоки" (RoomEquipment.h), by R_INC.
+    Table RoomEquipment;
     TProjectData ProjectData;
     HeatGainState CalcState;
     HeatGainCalculator &calculator() { return *m_calc; }

@@ -2,7 +2,9 @@
 
 #include "calc/CoincidentLoad.h"
 #include "document/HourlyLoads.h"
+#include "model/RoomEquipment.h"
 #include "platform/Rounding.h"
+#include "refdata/HeatSources.h"
 #include "refdata/ReferenceLayouts.h"
 
 #include <QDir>
@@ -311,7 +313,97 @@ struct RowBuild {
     QString where;
     QVector<QVariant> values;
     std::set<int> given;   // positions the JSON gave
+    std::optional<EquipmentList> equipment;   // the room's "equipment", when given
 };
+
+// The optional key of a room: its equipment list as "Дополнительные теплопритоки" keeps it.
+const QString kEquipmentKey = QStringLiteral("equipment");
+
+QJsonObject equipmentToJson(const EquipmentList &list)
+{
+    QJsonArray items;
+    for (const EquipmentItem &item : list.items)
+        items.append(QJsonObject{{QStringLiteral("NAME"), item.name},
+                                 {QStringLiteral("TEPLO"), item.perUnit},
+                                 {QStringLiteral("KT"), item.kt},
+                                 {QStringLiteral("KOLVO"), item.count},
+                                 {QStringLiteral("LOKAL"), item.localisation}});
+    return QJsonObject{{QStringLiteral("KNEODN"), list.nonSimultaneity}, {QStringLiteral("items"), items}};
+}
+
+// {"KNEODN": 0…1 (1), "items": [{"NAME", "TEPLO" W ≥ 0, "KT" ≥ 0 (1), "KOLVO" 1…1000,
+// "LOKAL" a localisation ("Без локализации")}]}
+EquipmentList equipmentFromJson(const QJsonValue &value, const QString &where)
+{
+    const QString at = where + QStringLiteral(".") + kEquipmentKey;
+    if (!value.isObject())
+        throw ProjectJsonError(QStringLiteral("%1: ожидается объект JSON").arg(at));
+    const QJsonObject o = value.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it)
+        if (it.key() != QStringLiteral("KNEODN") && it.key() != QStringLiteral("items"))
+            throw ProjectJsonError(QStringLiteral("%1: неизвестное поле %2").arg(at, it.key()));
+    const auto number = [](const QJsonObject &from, const QString &key, double fallback, double low, double high,
+                           const QString &place) {
+        const QJsonValue v = from.value(key);
+        if (v.isUndefined())
+            return fallback;
+        if (!v.isDouble() || !(v.toDouble() >= low && v.toDouble() <= high))
+            throw ProjectJsonError(QStringLiteral("%1: %2 должно быть числом от %3 до %4")
+                                       .arg(place, key, formatGeneral(low, QLocale::c()), formatGeneral(high, QLocale::c())));
+        return v.toDouble();
+    };
+    EquipmentList list;
+    list.nonSimultaneity = number(o, QStringLiteral("KNEODN"), 1.0, 0.0, 1.0, at);
+    const QJsonValue items = o.value(QStringLiteral("items"));
+    if (!items.isArray())
+        throw ProjectJsonError(QStringLiteral("%1.items: ожидается массив").arg(at));
+    const QJsonArray array = items.toArray();
+    for (int i = 0; i < array.size(); ++i) {
+        const QString place = QStringLiteral("%1.items[%2]").arg(at).arg(i);
+        if (!array.at(i).isObject())
+            throw ProjectJsonError(QStringLiteral("%1: ожидается объект JSON").arg(place));
+        const QJsonObject io = array.at(i).toObject();
+        static const QStringList known{"NAME", "TEPLO", "KT", "KOLVO", "LOKAL"};
+        for (auto it = io.begin(); it != io.end(); ++it)
+            if (!known.contains(it.key()))
+                throw ProjectJsonError(QStringLiteral("%1: неизвестное поле %2").arg(place, it.key()));
+        EquipmentItem item;
+        item.name = io.value(QStringLiteral("NAME")).toString().trimmed();
+        if (item.name.isEmpty() || item.name.size() > 100)
+            throw ProjectJsonError(QStringLiteral("%1: NAME должно быть непустой строкой до 100 знаков").arg(place));
+        if (const auto bad = forbiddenInName(item.name))
+            throw ProjectJsonError(QStringLiteral("%1: NAME содержит управляющий символ U+%2")
+                                       .arg(place)
+                                       .arg(bad->unicode(), 4, 16, QLatin1Char('0')));
+        if (io.value(QStringLiteral("TEPLO")).isUndefined())
+            throw ProjectJsonError(QStringLiteral("%1: нет TEPLO (Вт на 1 шт)").arg(place));
+        item.perUnit = number(io, QStringLiteral("TEPLO"), 0.0, 0.0, 1e7, place);
+        item.kt = number(io, QStringLiteral("KT"), 1.0, 0.0, 10.0, place);
+        const double count = number(io, QStringLiteral("KOLVO"), -1.0, 1.0, kMaxEquipmentCount, place);
+        if (count != std::floor(count))
+            throw ProjectJsonError(QStringLiteral("%1: KOLVO должно быть целым числом от 1 до %2 (нет или дробное)")
+                                       .arg(place)
+                                       .arg(kMaxEquipmentCount));
+        item.count = int(count);
+        item.localisation = io.value(QStringLiteral("LOKAL")).toString(heatLocalisations().front().text);
+        const auto &choices = heatLocalisations();
+        if (std::none_of(choices.begin(), choices.end(),
+                         [&](const HeatLocalisation &l) { return l.text == item.localisation; }))
+            throw ProjectJsonError(QStringLiteral("%1: LOKAL \"%2\" не является одним из вариантов локализации тепла")
+                                       .arg(place, item.localisation));
+        list.items.push_back(item);
+    }
+    return list;
+}
+
+// RES_DRUGOE of a list as "Дополнительные теплопритоки" computes it (CountQ_dop).
+double equipmentGain(const EquipmentList &list)
+{
+    std::vector<HeatGainRow> rows;
+    for (const EquipmentItem &item : list.items)
+        rows.push_back({std::llround(item.count * item.perUnit), localisationCoefficient(item.localisation), item.kt});
+    return CountQ_dop(rows, list.nonSimultaneity);
+}
 
 QString rowLabel(int index, const std::map<int, QVariant> &given, const Table &t)
 {
@@ -472,8 +564,13 @@ QJsonObject exportProject(ProjectDocument &doc)
 
     const Table &rooms = doc.RoomQuery;
     QJsonArray roomArray;
-    for (int r = 0; r < rooms.rowCount(); ++r)
-        roomArray.append(rowToJson(rooms, r));
+    for (int r = 0; r < rooms.rowCount(); ++r) {
+        QJsonObject room = rowToJson(rooms, r);
+        const int key = rooms.valueAt(r, rooms.fieldIndex(kRInc)).toInt();
+        if (const EquipmentList list = equipmentOf(doc.RoomEquipment, key); !list.isEmpty())
+            room.insert(kEquipmentKey, equipmentToJson(list));
+        roomArray.append(room);
+    }
     out.insert(QStringLiteral("rooms"), roomArray);
     return out;
 }
@@ -660,9 +757,13 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
     std::set<int> incs;
     for (int i = 0; i < roomsJson.size(); ++i) {
         const QString plain = QStringLiteral("rooms[%1]").arg(i);
-        const auto given = readRow(rq, objectAt(roomsJson.at(i), plain), plain);
+        QJsonObject roomObject = objectAt(roomsJson.at(i), plain);
+        const QJsonValue equipmentValue = roomObject.take(kEquipmentKey);
+        const auto given = readRow(rq, roomObject, plain);
         RowBuild r;
         r.where = rowLabel(i, given, rq);
+        if (!equipmentValue.isUndefined() && !equipmentValue.isNull())
+            r.equipment = equipmentFromJson(equipmentValue, r.where);
         r.values.resize(rq.fieldCount());
         for (const auto &[pos, v] : given) {
             r.values[pos] = v;
@@ -840,8 +941,16 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
 
     // ---- everything checked: replace the project
     std::vector<QVector<QVariant>> roomTable;
-    for (const RowBuild &r : rows)
+    Table lists;
+    defineRoomEquipment(lists);
+    for (const RowBuild &r : rows) {
         roomTable.push_back(r.values);
+        if (r.equipment) {
+            if (r.values[rq.fieldIndex(kRParent)].toInt() == 0)
+                throw ProjectJsonError(QStringLiteral("%1: у этажа не может быть %2").arg(r.where, kEquipmentKey));
+            setEquipmentOf(lists, r.values[rq.fieldIndex(kRInc)].toInt(), *r.equipment);
+        }
+    }
 
     doc.RoomQuery.disableControls();
     try {
@@ -854,6 +963,7 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
         etazh.replaceRows(floorTable);
         etazh.setMasterField(master.isEmpty() ? QStringLiteral("R_PARENT") : master);
         doc.RoomQuery.replaceRows(roomTable, nextInc);
+        doc.RoomEquipment.copyRowsFrom(lists);
         doc.loadSolarTables();
     } catch (...) {
         doc.RoomQuery.enableControls();
