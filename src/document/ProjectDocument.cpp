@@ -84,6 +84,40 @@ void readClimate(TDataFile &file, TProjectData &values)
     values.IsClear = clear == 1;
 }
 
+// The caption (R_NUMNAME) of the floor row whose key is `floorKey`, or nothing.
+std::optional<QString> floorCaption(const Table &rooms, int floorKey)
+{
+    const int inc = rooms.fieldIndex(QStringLiteral("R_INC")), parent = rooms.fieldIndex(QStringLiteral("R_PARENT")),
+              caption = rooms.fieldIndex(QStringLiteral("R_NUMNAME"));
+    for (int r = 0; r < rooms.rowCount(); ++r)
+        if (rooms.valueAt(r, parent).toInt() == 0 && rooms.valueAt(r, inc).toInt() == floorKey)
+            return rooms.valueAt(r, caption).toString();
+    return std::nullopt;
+}
+
+// Gives every room the name of its floor as its floor label (R_ETAZH), where it holds another
+// text: an earlier version labelled a room added beside another room with that room's caption.
+void repairFloorLabels(Table &rooms)
+{
+    const int parent = rooms.fieldIndex(QStringLiteral("R_PARENT")), label = rooms.fieldIndex(QStringLiteral("R_ETAZH"));
+    std::vector<std::pair<Bookmark, QString>> wrong;
+    for (int r = 0; r < rooms.rowCount(); ++r) {
+        const int floorKey = rooms.valueAt(r, parent).toInt();
+        if (floorKey == 0)
+            continue;
+        const std::optional<QString> floor = floorCaption(rooms, floorKey);
+        if (floor && rooms.valueAt(r, label).toString() != *floor)
+            wrong.emplace_back(rooms.bookmarkAt(r), *floor);
+    }
+    for (const auto &[mark, floor] : wrong) {
+        if (!rooms.gotoBookmark(mark))
+            continue;
+        rooms.edit();
+        rooms.setValue(label, floor);
+        rooms.post();
+    }
+}
+
 // Runs a step whose errors end it silently, as the tree commands do.
 template <typename F> void ignoringErrors(F &&f)
 {
@@ -383,6 +417,7 @@ bool ProjectDocument::LoadProject(const QString &FileName)
             if (const auto bad = checkStoredValues(probeTable, *table, name))
                 throw TableError(*bad);
         }
+        repairFloorLabels(*loaded[0]);
     } catch (const DataFileError &e) {
         // not a container, or unreadable: the open project stays as it was
         return refuseDamaged(e.message());
@@ -712,6 +747,12 @@ void ProjectDocument::renameFloor(const QString &newName)
         RoomQuery.setValue(QStringLiteral("R_NUMNAME"), newName);
         RoomQuery.post();
         const int key = RoomQuery.value(QStringLiteral("R_INC")).toInt();
+        // the floor's rooms are labelled with its new name (in the same step)
+        const Bookmark floorRow = RoomQuery.bookmark();
+        RoomQuery.disableControls();
+        ignoringErrors([&] { repairFloorLabels(RoomQuery); });
+        RoomQuery.gotoBookmark(floorRow);
+        RoomQuery.enableControls();
         EtazhDataSet.disableControls();
         ignoringErrors([&] {
             EtazhDataSet.setMasterField(QString());
@@ -742,6 +783,11 @@ std::optional<QString> ProjectDocument::beginAddRoom()
                          QStringLiteral("Добавить помещение"), PromptIcon::Warning);
         return std::nullopt;
     }
+    // the floor of the current row: itself, or the floor of the current room
+    const int parent = RoomQuery.value(QStringLiteral("R_PARENT")).toInt();
+    if (parent != 0)
+        if (const std::optional<QString> floor = floorCaption(RoomQuery, parent))
+            return *floor;
     return RoomQuery.asString(QStringLiteral("R_NUMNAME"));
 }
 
@@ -787,6 +833,8 @@ ProjectDocument::AddRoomResult ProjectDocument::addRoom(int number, const QStrin
     if (RoomQuery.value(QStringLiteral("R_PARENT")).toInt() != 0)
         floorKey = RoomQuery.value(QStringLiteral("R_PARENT")).toInt();
     const QVariant tr = QueryProjectData.hasCurrent() ? QueryProjectData.value(QStringLiteral("Тр")) : QVariant();
+    // the floor label is the name of that floor, whatever the caller passed
+    const QString floorLabel = floorCaption(RoomQuery, floorKey).value_or(floorName);
 
     RoomQuery.disableControls();
     try {
@@ -818,7 +866,7 @@ ProjectDocument::AddRoomResult ProjectDocument::addRoom(int number, const QStrin
             t.setValue(o + "KT", 0.84);
             t.setValue(o + "KS", 0.9);
         }
-        t.setValue(QStringLiteral("R_ETAZH"), floorName);
+        t.setValue(QStringLiteral("R_ETAZH"), floorLabel);
         {   // the people table of the new room's activity
             const int activity = choices::activity().indexOf(QStringLiteral("Легкая работа"));
             bool ok = false;

@@ -911,9 +911,12 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
         const int flowTempPos = rq.fieldIndex(QStringLiteral("R_FLOWTEMP"));
         if (!r.given.count(flowTempPos))
             r.values[flowTempPos] = tr;
-        const int etazhPos = rq.fieldIndex(QStringLiteral("R_ETAZH"));
-        if (!r.given.count(etazhPos))
-            r.values[etazhPos] = floorNames[parent];
+        // the floor label is the name of the room's floor, whatever the document says
+        r.values[rq.fieldIndex(QStringLiteral("R_ETAZH"))] = floorNames[parent];
+        // a list without a typed gain gives the gain it computes
+        const int otherPos = rq.fieldIndex(QStringLiteral("RES_DRUGOE"));
+        if (r.equipment && !r.given.count(otherPos))
+            r.values[otherPos] = equipmentGain(*r.equipment);
 
         for (int pos = 0; pos < rq.fieldCount(); ++pos) {
             const QString field = rq.fieldDef(pos).name;

@@ -1,6 +1,7 @@
 // Records a room keeps beside its fields: the equipment list of its other gains goes with the room
 // through save and open (a file without the record opens with no lists), copy, undo and JSON, and
-// is listed in the room report.
+// is listed in the room report; the floor label of a room is the name of its floor, whether the
+// room was added beside another room or the file said otherwise.
 
 #include "document/ProjectDocument.h"
 #include "document/ProjectJson.h"
@@ -240,4 +241,41 @@ TEST(RoomEquipment, RoomReportListsTheEquipment)
     EXPECT_TRUE(all.contains("|Компьютер|2 шт × 150 Вт; Без локализации (Kлок 1); Kτ 1")) << all.toStdString();
     EXPECT_TRUE(all.contains("|Принтер|1 шт × 300 Вт; Общеобменной вентиляцией")) << all.toStdString();
     EXPECT_TRUE(all.contains("|Коэффициент неодновременности работы|0")) << all.toStdString();
+}
+
+TEST(FloorLabel, RoomAddedBesideARoomIsLabelledWithItsFloorAndFilesAreRepaired)
+{
+    QTemporaryDir dir;
+    Doc d;
+    d.build();
+    d.key(102);
+    EXPECT_EQ(d.doc.RoomQuery.value("R_ETAZH").toString(), "1 этаж");
+    // the new-room dialog is offered the floor, not the selected room
+    EXPECT_EQ(d.doc.beginAddRoom().value_or(QString()), "1 этаж");
+
+    // a renamed floor relabels its rooms
+    ASSERT_TRUE(d.doc.RoomQuery.locate("R_NUMNAME", "1 этаж", false, false));
+    d.doc.renameFloor("Первый этаж");
+    d.key(101);
+    EXPECT_EQ(d.doc.RoomQuery.value("R_ETAZH").toString(), "Первый этаж");
+
+    // a file holding a room's caption as the label is repaired on open, without becoming modified
+    d.key(102);
+    d.doc.RoomQuery.edit();
+    d.doc.RoomQuery.setValue("R_ETAZH", "101 Кабинет");
+    d.doc.RoomQuery.post();
+    const QString file = dir.filePath("p.qtx2");
+    d.doc.SaveProject(file);
+    Doc opened;
+    ASSERT_TRUE(opened.doc.LoadProject(file));
+    opened.key(102);
+    EXPECT_EQ(opened.doc.RoomQuery.value("R_ETAZH").toString(), "Первый этаж");
+    EXPECT_FALSE(opened.doc.modified());
+
+    // JSON: the label follows the floor whatever the document says
+    QJsonObject json = exportProject(d.doc);
+    Doc imported;
+    importProject(json, imported.doc);
+    imported.key(102);
+    EXPECT_EQ(imported.doc.RoomQuery.value("R_ETAZH").toString(), "Первый этаж");
 }
