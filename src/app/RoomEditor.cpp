@@ -302,7 +302,13 @@ NavigatorBar *RoomEditor::storeNavigator(QWidget *parent)
     nav->setObjectName(QStringLiteral("StoreNavigator"));
     nav->setTable(&room());
     nav->setVisibleButtons({NavigatorBar::Post});
-    setHint(nav->button(NavigatorBar::Post), QStringLiteral("Принять изменения"));
+    // choices are stored as they are made; the button stores what is typed in a box
+    QToolButton *post = nav->button(NavigatorBar::Post);
+    post->setText(QStringLiteral("✔ Применить"));
+    post->setMinimumSize(0, 0);
+    post->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    post->setFixedSize(post->sizeHint().width() + 8, post->sizeHint().height());
+    setHint(post, QStringLiteral("Принять изменения: записать введенные значения помещения и пересчитать теплопритоки"));
     connect(nav, &NavigatorBar::operationFailed, this, &RoomEditor::reportTableError);
     return nav;
 }
@@ -472,6 +478,7 @@ QWidget *RoomEditor::buildWindowPage(int n)
     connect(orient, &BoundComboBox::chosen, this, [this, n, orient](int index) {
         m_doc->calculator().chooseWindowOrientation(room(), n, index);
         orient->showValue();
+        postIfEditing();
     });
     (new QHBoxLayout(orientGroup))->addWidget(orient);
 
@@ -601,6 +608,7 @@ QWidget *RoomEditor::buildWallPage(int n)
     connect(orient, &BoundComboBox::chosen, this, [this, n, orient](int index) {
         m_doc->calculator().chooseWallOrientation(room(), n, index);
         orient->showValue();
+        postIfEditing();
     });
 
     auto *nameGroup = new QGroupBox(QStringLiteral(" Наименование стены "), page);
@@ -778,6 +786,7 @@ QWidget *RoomEditor::buildOtherPage()
             return;
         m_activity->binding().write(choices::activity().at(index));
         activityChanged(true);
+        postIfEditing();
     });
     connect(m_activity, &BoundRadioGroup::shownChanged, this, [this] { activityChanged(false); });
     auto *peopleResults = new QGroupBox(QStringLiteral(" Результаты "), peopleGroup);
@@ -862,8 +871,8 @@ QWidget *RoomEditor::buildOtherPage()
                                        QStringLiteral("R_EFFECT"), choices::effect(), 1, airGroup);
     effect->setObjectName(QStringLiteral("EffectRadio"));
     connect(effect, &BoundRadioGroup::chosen, this, [this, effect](int index) {
-        if (beginEdit())
-            effect->binding().write(choices::effect().at(index));
+        if (beginEdit() && effect->binding().write(choices::effect().at(index)))
+            postIfEditing();
     });
     auto *airResults = new QGroupBox(QStringLiteral(" Результаты "), airGroup);
     auto *airForm = new QFormLayout(airResults);
@@ -978,6 +987,8 @@ void RoomEditor::chooseWallType(int wall, int index)
     if (!beginEdit())
         return;
     m_doc->calculator().chooseWallType(room(), wall, index);
+    // a choice is a committed change: stored at once (one undo step, every total follows)
+    postIfEditing();
 }
 
 void RoomEditor::chooseRoof(const QString &field, const QStringList &items, int index)
@@ -989,6 +1000,7 @@ void RoomEditor::chooseRoof(const QString &field, const QStringList &items, int 
         setChoice(room(), field, items.at(index));
     } catch (const std::exception &) {
     }
+    postIfEditing();
 }
 
 void RoomEditor::activityChanged(bool byUser)
@@ -1033,8 +1045,10 @@ void RoomEditor::lampLoadChanged()
 
 void RoomEditor::lampChanged()
 {
-    if (m_doc && room().isEditing())
+    if (m_doc && room().isEditing()) {
         m_doc->calculator().recalcLamp(room());
+        postIfEditing();
+    }
 }
 
 void RoomEditor::areaEdited(const QString &)

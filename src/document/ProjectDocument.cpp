@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QUndoStack>
 #include <QtEndian>
 
 #include <array>
@@ -144,18 +145,22 @@ ProjectDocument::ProjectDocument(UserPrompt *prompt, QObject *parent)
     m_total = new BuildingTotal(RoomQuery, this);
     m_caption = programTitle();
 
-    // The modified flag follows the two tables' notifications: set while a row is current.
+    // The modified flag follows the changes, never the cursor: a field of a row set (an edit
+    // under way), a stored change the undo journal records (below), a row removed.
     auto roomReaction = [this] { SetModified(RoomQuery.hasCurrent()); };
-    connect(&RoomQuery, &Table::currentChanged, this, roomReaction);
     connect(&RoomQuery, &Table::fieldChanged, this, roomReaction);
     auto projectReaction = [this] { SetModified(QueryProjectData.hasCurrent()); };
-    connect(&QueryProjectData, &Table::currentChanged, this, projectReaction);
     connect(&QueryProjectData, &Table::fieldChanged, this, projectReaction);
 
     // Undo and redo of the rows of the building; the project's own data is not undone, so a
     // change of it keeps the project modified whatever is undone.
     m_undo = new UndoJournal(*this);
     connect(&QueryProjectData, &Table::fieldChanged, m_undo, &UndoJournal::noteUntrackedChange);
+    // a step recorded (a post, a tree command, a list): the project differs from the saved one
+    connect(&m_undo->stack(), &QUndoStack::indexChanged, this, [this] {
+        if (m_undo->differsFromSaved())
+            SetModified(true);
+    });
     connect(m_undo, &UndoJournal::replayed, this, [this](Bookmark room) {
         if (room && RoomQuery.bookmark() != room)
             RoomQuery.gotoBookmark(room);

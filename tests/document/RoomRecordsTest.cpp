@@ -279,3 +279,43 @@ TEST(FloorLabel, RoomAddedBesideARoomIsLabelledWithItsFloorAndFilesAreRepaired)
     imported.key(102);
     EXPECT_EQ(imported.doc.RoomQuery.value("R_ETAZH").toString(), "Первый этаж");
 }
+
+TEST(ModifiedFlag, SelectingRoomsChangesNothingAndEveryChangeMarksTheProject)
+{
+    QTemporaryDir dir;
+    Doc d;
+    d.build();
+    const QString file = dir.filePath("p.qtx2");
+    d.doc.SaveProject(file);
+    Doc opened;
+    ASSERT_TRUE(opened.doc.LoadProject(file));
+    ASSERT_FALSE(opened.doc.modified());
+    Table &rooms = opened.doc.RoomQuery;
+    rooms.first();
+    rooms.last();
+    opened.key(102);
+    opened.key(101);
+    EXPECT_FALSE(opened.doc.modified()) << "a room selected is no change";
+    // close asks nothing
+    EXPECT_TRUE(opened.doc.AskSaveChanges());
+    EXPECT_TRUE(opened.prompt.messages.empty());
+
+    // a field set, a room deleted, a list given: each marks the project
+    rooms.edit();
+    rooms.setValue("R_AREA", 20.0);
+    rooms.post();
+    EXPECT_TRUE(opened.doc.modified());
+    ASSERT_TRUE(opened.doc.LoadProject(file));
+    opened.key(102);
+    opened.doc.deleteRoom();
+    EXPECT_TRUE(opened.doc.modified());
+    ASSERT_TRUE(opened.doc.LoadProject(file));
+    {
+        UndoJournal::Step step(opened.doc.undoJournal(), "Дополнительные источники");
+        setEquipmentOf(opened.doc.RoomEquipment, opened.key(101), sampleList());
+    }
+    EXPECT_TRUE(opened.doc.modified());
+    // and undoing back to the saved state clears the mark
+    opened.doc.undoJournal().undo();
+    EXPECT_FALSE(opened.doc.modified());
+}
