@@ -670,6 +670,16 @@ void ProjectDocument::changeCity(const Table &cities, const std::function<void(i
         const QVariant flowT = RoomQuery.value(QStringLiteral("R_FLOWTEMP"));
         if (!oldDesignT.isNull() && !flowT.isNull() && flowT.toDouble() == oldDesignT.toDouble())
             RoomQuery.setValue(QStringLiteral("R_FLOWTEMP"), newDesignT);
+        // the K of a catalog construction depends on the wind: the rooms take the catalog's new K
+        if (!catalogConstructionK)
+            return;
+        const auto follow = [&](bool walls, const QString &nameField, const QString &kField) {
+            if (const auto k = catalogConstructionK(walls, RoomQuery.asString(nameField)))
+                RoomQuery.setValue(kField, *k);
+        };
+        for (int n = 1; n <= 3; ++n)
+            follow(true, QStringLiteral("R_STENA%1_NAME").arg(n), QStringLiteral("R_STENA%1_K").arg(n));
+        follow(false, QStringLiteral("R_KROV_NAME"), QStringLiteral("R_KROV_K"));
     });
 }
 
