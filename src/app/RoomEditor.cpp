@@ -8,6 +8,7 @@
 #include "document/HourlyLoads.h"
 #include "document/ProjectDocument.h"
 #include "document/UndoJournal.h"
+#include "model/WallOpenings.h"
 #include "platform/Rounding.h"
 #include "platform/UserPrompt.h"
 #include "platform/widgets/NavigatorBar.h"
@@ -648,6 +649,39 @@ QWidget *RoomEditor::buildWallPage(int n)
     geo->addWidget(orient, 1, 0);
     geo->setColumnMinimumWidth(1, 8);
     layOutGeometry(geo, width, height, areaBox, fromBase, 2);
+    // the wall's area is its opaque area: the windows facing the same way are shown beside it
+    // and taken out of it on request
+    auto *windowsArea = new QLabel(geoGroup);
+    windowsArea->setObjectName(grp("WallWindowsArea%1", n));
+    windowsArea->setToolTip(QStringLiteral("Площадь стены — площадь ее непрозрачной части: окна из нее не "
+                                           "вычитаются при расчете. Здесь — площадь окон помещения той же "
+                                           "ориентации (ширина × высота × количество)"));
+    auto *subtract = new QPushButton(QStringLiteral("Вычесть окна"), geoGroup);
+    subtract->setObjectName(grp("SubtractWindows%1", n));
+    setHint(subtract, QStringLiteral("Уменьшить ширину стены так, чтобы ее площадь стала площадью за вычетом окон "
+                                     "той же ориентации (если введен габарит стены вместе с окнами)"));
+    geo->addWidget(windowsArea, 2, 2, 1, 5);
+    geo->addWidget(subtract, 2, 7);
+    const auto showWindows = [this, n, windowsArea, subtract] {
+        const double a = m_doc && m_doc->isRoomCurrent() ? windowAreaOfWall(room(), n) : 0.0;
+        windowsArea->setText(QStringLiteral("Окна той же ориентации: %1 м²")
+                                 .arg(formatGeneral(double(roundHalfEven(a, 2)), numberLocale())));
+        subtract->setEnabled(a > 0);
+    };
+    connect(&room(), &Table::currentChanged, windowsArea, showWindows);
+    connect(&room(), &Table::fieldChanged, windowsArea, showWindows);
+    showWindows();
+    connect(subtract, &QPushButton::clicked, this, [this, n] {
+        if (!m_doc || !m_doc->isRoomCurrent() || (room().isEditing() && !postIfEditing()))
+            return;
+        try {
+            if (const std::optional<QString> refusal = subtractWindowArea(room(), n); refusal && m_prompt)
+                m_prompt->notify(*refusal, QStringLiteral("Вычесть окна"), PromptIcon::Warning);
+        } catch (const TableAbort &) {
+        } catch (const TableError &e) {
+            reportTableError(e.message());
+        }
+    });
 
     // the construction's coefficient and mass stand with its name, as the roof's do
     auto *extra = new ::QGridLayout;

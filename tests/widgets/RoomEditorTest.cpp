@@ -785,3 +785,38 @@ TEST_F(EditorFixture, PieFollowsAResultFieldWrittenDuringAnEdit)
     EXPECT_DOUBLE_EQ(editor->pieChart()->series()->slices().at(4)->value(), 7.0);
     r.cancel();
 }
+
+// The wall page shows the windows of the wall's orientation beside its area; the button takes
+// them out of the wall as one undo step; without such windows it is disabled.
+TEST_F(EditorFixture, WallPageShowsTheWindowsOfItsOrientationAndSubtractsThem)
+{
+    addRoom(101);
+    southWindow(1.5);   // 2 × 1,5 × 1,2 = 3,6 m² facing south
+    Table &r = doc.RoomQuery;
+    r.edit();
+    setChoice(r, "R_STENA1_ORIENT", "Ю");
+    r.setValue("R_STENA1_SHIRINA", 6.0);
+    r.setValue("R_STENA1_VYSOTA", 3.0);
+    r.post();
+    select(101);
+    auto *label = find<QLabel>("WallWindowsArea1");
+    auto *button = find<QPushButton>("SubtractWindows1");
+    EXPECT_EQ(label->text(), "Окна той же ориентации: 3,6 м²");
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(find<QLabel>("WallWindowsArea2")->text(), "Окна той же ориентации: 0 м²");
+    EXPECT_FALSE(find<QPushButton>("SubtractWindows2")->isEnabled());
+
+    const int steps = doc.undoJournal().stack().index();
+    button->click();
+    EXPECT_DOUBLE_EQ(field("R_STENA1_SHIRINA"), 4.8);   // (18 − 3,6) ÷ 3
+    EXPECT_DOUBLE_EQ(field("R_STENA1_AREA"), 14.4);
+    EXPECT_EQ(text("R_STENA1_AREA"), "14,4");
+    EXPECT_EQ(doc.undoJournal().stack().index(), steps + 1);
+    doc.undoJournal().undo();
+    EXPECT_DOUBLE_EQ(field("R_STENA1_SHIRINA"), 6.0);
+
+    // the window turned east: the south wall has none left to subtract
+    find<QComboBox>("R_OKNO1_ORIENT")->setCurrentIndex(2);
+    EXPECT_EQ(label->text(), "Окна той же ориентации: 0 м²");
+    EXPECT_FALSE(button->isEnabled());
+}
