@@ -61,12 +61,26 @@ QString bridgeSocketFolder(QString *error)
         return {};
     }
     const QString problem = privateFolderProblem(path);
-    if (!problem.isEmpty()) {
+    if (problem.isEmpty())
+        return own;
+    // The name is taken (another user made it first, or it is open to others): a folder of a random
+    // name that nobody else can have made, the first of the user's own private ones when there are.
+    const QString prefix = QStringLiteral("kelvara-runtime-") + QString::number(::geteuid()) + QLatin1Char('-');
+    const QStringList taken = QDir(QDir::tempPath()).entryList({prefix + QStringLiteral("??????")},
+                                                               QDir::Dirs | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &name : taken) {
+        const QString candidate = QDir::tempPath() + QLatin1Char('/') + name;
+        if (privateFolderProblem(QFile::encodeName(candidate)).isEmpty())
+            return candidate;
+    }
+    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX"));
+    if (!::mkdtemp(pattern.data())) {
         if (error)
-            *error = QStringLiteral("%1 is not a private folder: %2").arg(own, problem);
+            *error = QStringLiteral("%1 is not a private folder (%2) and no other could be made: %3")
+                         .arg(own, problem, QString::fromLocal8Bit(std::strerror(errno)));
         return {};
     }
-    return own;
+    return QFile::decodeName(pattern);
 }
 
 QString bridgeSocketPath(const QString &name, QString *error)
@@ -187,7 +201,11 @@ QJsonObject BridgeConnection::call(const QString &method, const QJsonObject &par
     if (!isOpen())
         throw CadError(QStringLiteral("the bridge is not connected"));
     const qint64 id = m_nextId++;
-    m_socket->write(bridgeRequestLine(id, method, params));
+    const QByteArray request = bridgeRequestLine(id, method, params);
+    // a bridge that takes nothing of what it is sent is not given the memory for more
+    if (m_socket->bytesToWrite() + request.size() > kMaxUnsentBridgeBytes)
+        throw CadError(QStringLiteral("the bridge does not read its requests (%1 bytes unsent)").arg(m_socket->bytesToWrite()));
+    m_socket->write(request);
     m_socket->flush();
     const QDeadlineTimer deadline(m_timeoutMs);
     for (;;) {

@@ -35,7 +35,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcCadBridge)
 QString defaultBridgeServerName();
 // The user's private folder for the socket: $XDG_RUNTIME_DIR when it is a folder of the user's that
 // nobody else may enter, else "kelvara-runtime-<user id>" in the temporary folder, made (0700) or
-// checked (the user's own, private). Empty with the reason in `error` when there is none.
+// checked (the user's own, private); where another user took that name first, the first private
+// "kelvara-runtime-<user id>-XXXXXX" of the user's there, made with mkdtemp when there is none (the
+// program and the bridge find the same one). Empty with the reason in `error` when there is none.
 QString bridgeSocketFolder(QString *error = nullptr);
 // The socket of a server name: a name with a folder as it stands, a bare name in
 // bridgeSocketFolder() (empty when there is none). On Windows a name of a named pipe, unchanged.

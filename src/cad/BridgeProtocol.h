@@ -22,6 +22,8 @@ namespace kelvara {
 inline constexpr int kBridgeProtocolVersion = 1;
 // A longer line is dropped whole.
 inline constexpr qsizetype kMaxBridgeLine = 64 * 1024;
+// Bytes written to a peer and not yet taken by it, beyond which the peer is dropped (both sides).
+inline constexpr qint64 kMaxUnsentBridgeBytes = 1024 * 1024;
 
 struct BridgeMessage {
     enum class Kind { Invalid, Request, Reply, Error, Event };

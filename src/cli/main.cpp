@@ -227,10 +227,10 @@ void writeOutput(const QString &path, QByteArray bytes, Output kind = Output::Te
     }
 }
 
-void save(ProjectDocument &doc, const QString &path)
+void save(ProjectDocument &doc, const QString &path, const FileStamp *unchangedSince = nullptr)
 {
     try {
-        doc.SaveProject(path);
+        doc.SaveProject(path, unchangedSince);
     } catch (const DataFileError &e) {
         throw CliFailure{e.message()};
     } catch (const TableError &e) {
@@ -358,10 +358,12 @@ int run(const QStringList &args)
         const QString path = onePath(o, QStringLiteral("FILE.qtx2"));
         auto refs = loadReferences(o);
         refs->attach(doc);
+        // the results go back into the file only if nobody replaced it while it was recalculated
+        const FileStamp read = fileStamp(path);
         openProject(doc, prompt, path);
         const QJsonObject results = recalcProject(doc);
         if (o.write)
-            save(doc, path);
+            save(doc, path, &read);
         writeOutput(o.output, QJsonDocument(results).toJson(QJsonDocument::Indented), Output::Json);
         return 0;
     }

@@ -107,8 +107,8 @@ void checkRoom(const RoomRow &rq, const CheckLimits &limits, std::vector<InputWa
             continue;
         if (rq.text(group("R_OKNO%1_NAME", n)).trimmed().isEmpty())
             warn(QStringLiteral("окно %1: не выбран тип остекления").arg(n), EditorPage::Windows, n);
-        // Kα is relative to one clear pane: above 1.1 or near 0 it is most likely a g typed as Kα or a slip
-        if (const double kAlpha = num(rq, group("R_OKNO%1_KALPHA", n)); kAlpha > 1.1 || kAlpha < 0.05)
+        // Kα is relative to one clear pane: above 1.1 or near 0 it is a slip (a glazing not chosen is told above)
+        else if (const double kAlpha = num(rq, group("R_OKNO%1_KALPHA", n)); kAlpha > 1.1 || kAlpha < 0.05)
             warn(QStringLiteral("окно %1: Kα = %2, проверьте коэффициент теплопропускания")
                      .arg(n)
                      .arg(QLocale().toString(kAlpha, 'g', 3)),

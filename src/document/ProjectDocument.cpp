@@ -242,7 +242,7 @@ void ProjectDocument::reportError(const QString &text)
 
 // ---- Project file ---------------------------------------------------------------------------------
 
-void ProjectDocument::SaveProject(const QString &FileName)
+void ProjectDocument::SaveProject(const QString &FileName, const FileStamp *unchangedSince)
 {
     // The new content is built in memory: the records of other names the file holds, in their
     // order, then the fourteen. It replaces the file in one step.
@@ -261,7 +261,10 @@ void ProjectDocument::SaveProject(const QString &FileName)
     writeProject(bytes);
 
     try {
-        writeFileDurably(FileName, bytes);
+        if (unchangedSince)
+            writeFileDurablyIfUnchanged(FileName, bytes, *unchangedSince);
+        else
+            writeFileDurably(FileName, bytes);
     } catch (const FileWriteError &e) {
         throw DataFileError(e.message());
     }

@@ -13,6 +13,7 @@
 #include "calc/MoistAir.h"
 #include "model/ProjectModel.h"
 #include "model/RoomEquipment.h"
+#include "platform/DurableFile.h"
 #include "platform/Table.h"
 #include "platform/UserPrompt.h"
 
@@ -86,7 +87,9 @@ public:
     // the fourteen) is built in memory and replaces the file in one durable step (writeFileDurably).
     // Throws DataFileError / TableError on failure, with a message naming the cause; the old file
     // then stays as it was and no temporary file is left.
-    void SaveProject(const QString &FileName);
+    // With `unchangedSince`, the file is written only while it is still as stamped (a read, change and
+    // write back); otherwise DataFileError says that another program changed it.
+    void SaveProject(const QString &FileName, const FileStamp *unchangedSince = nullptr);
     // The writing of SaveProject into a container held in `bytes` (empty: a new container).
     void writeProject(QByteArray &bytes);
     // Reads the project. A missing file, a file that is not a project container or cannot be read,

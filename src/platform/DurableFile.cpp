@@ -12,12 +12,14 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #ifdef Q_OS_WIN
 #  include <qt_windows.h>
 #else
 #  include <fcntl.h>
 #  include <signal.h>
+#  include <sys/file.h>
 #  include <sys/stat.h>
 #  include <unistd.h>
 #endif
@@ -122,6 +124,10 @@ QString native(const QString &path) { return QDir::toNativeSeparators(path); }
     case FileWriteError::InUse:
         why = QStringLiteral("файл занят другой программой");
         break;
+    case FileWriteError::Changed:
+        why = QStringLiteral("после чтения файл изменила другая программа; ее файл оставлен, изменения этого "
+                             "запуска не записаны");
+        break;
     case FileWriteError::Other:
         why = detail;
         break;
@@ -173,6 +179,34 @@ QString resolvedTarget(const QString &path)
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? info.symLinkTarget() : canonical;
 }
+
+#ifndef Q_OS_WIN
+// A link in a world-writable sticky folder (such as /tmp) that belongs neither to the user nor to
+// the folder's owner is another user's: following it would let them choose which file the save
+// replaces (a root-owned one, for a superuser). Every link of the chain is refused so, as the
+// kernel's protected-symlinks rule refuses it.
+void refuseForeignLinkInSharedFolder(const QString &path)
+{
+    QString hop = QFileInfo(path).absoluteFilePath();
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray name = QFile::encodeName(hop);
+        struct stat link {};
+        if (::lstat(name.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return;
+        const QString folder = QFileInfo(hop).absolutePath();
+        struct stat dir {};
+        if (::stat(QFile::encodeName(folder).constData(), &dir) == 0 && (dir.st_mode & S_ISVTX)
+            && (dir.st_mode & S_IWOTH) && link.st_uid != ::geteuid() && link.st_uid != dir.st_uid)
+            fail(FileWriteError::Other, hop,
+                 QStringLiteral("это ссылка другого пользователя в общей папке \"%1\", по ней не сохраняется")
+                     .arg(native(folder)));
+        const QString to = QFile::symLinkTarget(hop);
+        if (to.isEmpty())
+            return;
+        hop = to;
+    }
+}
+#endif
 
 QString newTemporaryName(const QString &target)
 {
@@ -453,16 +487,86 @@ int removeStaleTemporaries(const QString &path)
     return removed;
 }
 
-void writeFileDurably(const QString &path, const QByteArray &bytes)
+FileStamp fileStamp(const QString &path)
 {
+    FileStamp s;
+#ifndef Q_OS_WIN
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return s;
+    s.exists = true;
+    s.device = quint64(st.st_dev);
+    s.inode = quint64(st.st_ino);
+    s.size = qint64(st.st_size);
+    s.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return s;
+    s.exists = true;
+    s.size = info.size();
+    s.changedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+#endif
+    return s;
+}
+
+namespace {
+
+#ifndef Q_OS_WIN
+// An exclusive advisory lock on the target's folder while one save checks and replaces its target:
+// the program's writers of that folder take turns. A writer that cannot get it within the wait
+// is told that another program is saving there; a folder that cannot be opened is not locked.
+struct FolderLock {
+    int fd = -1;
+    FolderLock(const QString &target)
+    {
+        fd = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        const QDateTime until = QDateTime::currentDateTimeUtc().addSecs(30);
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                ::close(fd);   // a file system without locks
+                fd = -1;
+                return;
+            }
+            if (QDateTime::currentDateTimeUtc() > until) {
+                ::close(fd);
+                fd = -1;
+                fail(FileWriteError::InUse, target);
+            }
+            ::usleep(20000);
+        }
+    }
+    ~FolderLock()
+    {
+        if (fd >= 0)
+            ::close(fd);   // releases the lock
+    }
+};
+#endif
+
+void writeChecked(const QString &path, const QByteArray &bytes, const FileStamp *expected)
+{
+#ifndef Q_OS_WIN
+    refuseForeignLinkInSharedFolder(path);
+#endif
     const QString target = resolvedTarget(path);
     try {
         if (!QFileInfo(target).absoluteDir().exists())
             fail(FileWriteError::FolderMissing, target);
         // a stale temporary that cannot be removed does not stop the save; a device or a FIFO,
-        // written into directly, has none
+        // written into directly, has none (and is written without the folder's lock: its reader
+        // may keep it waiting)
         const QFileInfo info(target);
         const bool regularOrNew = !info.exists() || info.isFile() || info.isDir();
+#ifndef Q_OS_WIN
+        std::optional<FolderLock> lock;
+        if (regularOrNew)
+            lock.emplace(target);
+#endif
+        if (expected && fileStamp(target) != *expected)
+            fail(FileWriteError::Changed, target);
         if (regularOrNew && !injectedFault(WriteStep::RemoveStale))
             removeStaleTemporaries(target);
         writeDurably(target, bytes);
@@ -474,6 +578,18 @@ void writeFileDurably(const QString &path, const QByteArray &bytes)
         message.replace(QDir::toNativeSeparators(target), QDir::toNativeSeparators(path));
         throw FileWriteError(e.cause(), message);
     }
+}
+
+} // namespace
+
+void writeFileDurably(const QString &path, const QByteArray &bytes)
+{
+    writeChecked(path, bytes, nullptr);
+}
+
+void writeFileDurablyIfUnchanged(const QString &path, const QByteArray &bytes, const FileStamp &expected)
+{
+    writeChecked(path, bytes, &expected);
 }
 
 void setWriteFaultHook(std::function<int(WriteStep)> hook)

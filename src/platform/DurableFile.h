@@ -29,7 +29,7 @@ namespace kelvara {
 
 class FileWriteError : public std::runtime_error {
 public:
-    enum Cause { DiskFull, NotWritable, ReadOnlyFile, ReadOnlyDisk, FolderMissing, TargetIsFolder, InUse, Other };
+    enum Cause { DiskFull, NotWritable, ReadOnlyFile, ReadOnlyDisk, FolderMissing, TargetIsFolder, InUse, Changed, Other };
 
     FileWriteError(Cause cause, const QString &message)
         : std::runtime_error(message.toStdString()), m_cause(cause), m_message(message) {}
@@ -56,6 +56,23 @@ enum class WriteStep {
 // refused. An existing target keeps its permissions; a new one gets those of an ordinary new file. Raises FileWriteError; the target is
 // then as it was and no temporary file is left.
 void writeFileDurably(const QString &path, const QByteArray &bytes);
+
+// What a file was when it was read: which file (device and inode, through links) and its size and
+// time of change. Two saves never leave the same stamp: the rename gives the target a new inode.
+struct FileStamp {
+    bool exists = false;
+    quint64 device = 0, inode = 0;
+    qint64 size = 0, changedNs = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+FileStamp fileStamp(const QString &path);
+
+// A read, change and write back (a recalculation written into its file): writes as writeFileDurably
+// does, but only while the file is still the one stamped when it was read; otherwise another writer
+// came between, its file stays, and FileWriteError with the cause Changed says so. Writers of the
+// program wait for each other in a folder (an advisory lock held while a save checks and replaces its
+// target), so the check and the replacement are one step for them.
+void writeFileDurablyIfUnchanged(const QString &path, const QByteArray &bytes, const FileStamp &expected);
 
 // The temporary files of `path` left by saves that can no longer finish, and their removal
 // (returns how many were removed).

@@ -37,6 +37,9 @@ int HttpTransfer::transfer(const QUrl &url, qint64 maxBytes, const std::function
     request.setMaximumRedirectsAllowed(5);
     request.setTransferTimeout(m_timeoutMs);
     QNetworkReply *reply = m_manager->get(request);
+    // Qt stops taking bytes from the connection while this much waits to be read, so an answer
+    // without a length that goes on and on costs no more memory than the cap before it is refused
+    reply->setReadBufferSize(maxBytes >= 0 ? std::min<qint64>(maxBytes + 1, 1 << 20) : 1 << 20);
 
     int result = Ok;
     qint64 received = 0;

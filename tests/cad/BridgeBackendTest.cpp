@@ -11,7 +11,9 @@
 #include "support/ScriptedPrompt.h"
 #include "support/CadSimProcess.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -141,6 +143,77 @@ TEST(BridgeBackend, TheSocketIsPrivateToTheUser)
     // and the program talks to it
     BridgeBackend backend(sim.server, 3000);
     EXPECT_EQ(backend.runningApplication()->activeDocument()->name(), QStringLiteral("plan.dwg"));
+}
+
+// A peer that sends a line without end, or requests without reading the replies, is dropped before
+// it costs memory; a simulator told to end (SIGTERM) removes its socket file.
+TEST(BridgeBackend, TheSimulatorBoundsWhatAPeerCostsAndRemovesItsSocketOnTerminate)
+{
+    CadSimProcess sim;
+    ASSERT_TRUE(sim.start({}));
+    const QString path = bridgeSocketPath(sim.server);
+    {
+        QLocalSocket flood;
+        flood.connectToServer(path);
+        ASSERT_TRUE(flood.waitForConnected(3000));
+        const QByteArray chunk(16 * 1024, 'x');   // no newline, ever
+        for (int i = 0; i < 64 && flood.state() == QLocalSocket::ConnectedState; ++i) {
+            flood.write(chunk);
+            flood.waitForBytesWritten(1000);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_FALSE(sim.waitFor(QStringLiteral("# client dropped: a line longer than 65536 bytes")).isEmpty());
+        EXPECT_TRUE(flood.state() == QLocalSocket::UnconnectedState || flood.waitForDisconnected(3000));
+    }
+    {
+        QLocalSocket deaf;   // asks and never reads
+        deaf.connectToServer(path);
+        ASSERT_TRUE(deaf.waitForConnected(3000));
+        const QByteArray request = R"({"id":1,"method":"getVariable","params":{"name":"DWGNAME"}})" "\n";
+        QByteArray many;
+        for (int i = 0; i < 2000; ++i)
+            many += request;
+        for (int round = 0; round < 40 && deaf.state() == QLocalSocket::ConnectedState; ++round) {
+            deaf.write(many);
+            deaf.waitForBytesWritten(1000);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_FALSE(sim.waitFor(QStringLiteral("# client dropped: more than")).isEmpty());
+    }
+    ASSERT_TRUE(QFileInfo::exists(path));
+    sim.process.terminate();   // SIGTERM
+    ASSERT_TRUE(sim.process.waitForFinished(5000));
+    EXPECT_EQ(sim.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// Without a runtime folder, a fallback name another user took first gives a private folder of a
+// random name, the same one for the program and the bridge. Needs the superuser to play the other user.
+TEST(BridgeBackend, AFallbackFolderTakenByAnotherUserGivesAPrivateOneOfItsOwn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a folder of another user needs the superuser";
+    QTemporaryDir tmp;
+    const QByteArray savedTmp = qgetenv("TMPDIR"), savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString squatted = tmp.path() + QStringLiteral("/kelvara-runtime-") + QString::number(::geteuid());
+    ASSERT_TRUE(QDir().mkdir(squatted));
+    ASSERT_EQ(::chown(QFile::encodeName(squatted).constData(), 65534, 65534), 0);
+    const QString folder = bridgeSocketFolder();
+    const QString again = bridgeSocketFolder();
+    qputenv("TMPDIR", savedTmp);
+    if (savedTmp.isEmpty())
+        qunsetenv("TMPDIR");
+    if (!savedRuntime.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_TRUE(folder.startsWith(squatted + QLatin1Char('-'))) << folder.toStdString();
+    EXPECT_EQ(again, folder);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
 }
 
 TEST(BridgeBackend, ABridgeOfAnotherUserIsRefusedWithAMessage)

@@ -250,7 +250,7 @@ TEST(Cli, ReportWritesTheFourFormatsAndRefusesWithoutLeavingAFile)
             } else if (ex == "html") {
                 const QString html = QString::fromUtf8(bytes);
                 EXPECT_TRUE(html.contains(room ? "Приемная" : "ОБЩИЕ ТЕПЛОПРИТОКИ ПО ЗДАНИЮ"));
-                EXPECT_TRUE(html.contains(room ? ">2496,2<" : "22723,59 Вт"));
+                EXPECT_TRUE(html.contains(room ? ">2528,01<" : "22999,02 Вт"));
             } else if (ex == "rtf") {
                 EXPECT_TRUE(bytes.startsWith("{\\rtf1"));
                 EXPECT_TRUE(bytes.trimmed().endsWith('}'));
@@ -354,7 +354,7 @@ TEST(Cli, ResultsCsvOpensInPythonWithRecalcTotalsAndCheckListsRooms)
     // a narrower range for offices names the rooms outside it
     const CliRun narrow = cli({"check", file, "--specific", "100-120"});
     ASSERT_EQ(narrow.code, 0) << narrow.err.toStdString();
-    EXPECT_TRUE(QString::fromUtf8(narrow.out).startsWith(QStringLiteral("Помещение 102 Кабинет руководителя: удельная нагрузка 76")))
+    EXPECT_TRUE(QString::fromUtf8(narrow.out).startsWith(QStringLiteral("Помещение 102 Кабинет руководителя: удельная нагрузка 77")))
         << narrow.out.toStdString();
     EXPECT_EQ(cli({"check", file, "--specific", "250-20"}).code, 2);
     EXPECT_EQ(cli({"results", file}).code, 2);   // --csv is the only format

@@ -271,10 +271,8 @@ TEST(InputChecks, EachCheckFiresOnItsInputAndIsQuietOnTheExample)
          "больше площади стены", EditorPage::Windows},
         {"window sized but counted 0", with(glazed, {{"R_OKNO1_NUM", 0}}), "Окно 1: размеры заданы, количество 0",
          EditorPage::Windows},
-        {"glazing coefficient above one pane", with(glazed, {{"R_OKNO1_KALPHA", 1.2}}),
-         "окно 1: Kα = 1,2, проверьте коэффициент теплопропускания", EditorPage::Windows},
         {"glazing coefficient near zero", with(glazed, {{"R_OKNO1_KALPHA", 0.04}}),
-         "проверьте коэффициент теплопропускания", EditorPage::Windows},
+         "окно 1: Kα = 0,04, проверьте коэффициент теплопропускания", EditorPage::Windows},
     };
     {
         Doc server;   // 600 W/m² is an office's excess but a server room's normal
@@ -292,6 +290,18 @@ TEST(InputChecks, EachCheckFiresOnItsInputAndIsQuietOnTheExample)
         EXPECT_EQ(hit->number, 7) << c.what;
         EXPECT_EQ(hit->page, c.page) << c.what;
         EXPECT_TRUE(d.doc.RoomQuery.gotoBookmark(hit->bookmark)) << c.what;
+    }
+    {   // a Kα above one clear pane, as a user's own glazing table can hold it
+        Doc d;
+        importProject(project({room(2, 7, glazed)}), d.doc, &refs().cities());
+        ASSERT_TRUE(d.doc.RoomQuery.locate(QStringLiteral("R_NUM"), 7, false, false));
+        d.doc.RoomQuery.edit();
+        d.doc.RoomQuery.setValue(QStringLiteral("R_OKNO1_KALPHA"), 1.2);
+        d.doc.RoomQuery.post();
+        const std::vector<InputWarning> w = checkInputs(d.doc);
+        EXPECT_TRUE(std::any_of(w.begin(), w.end(), [](const InputWarning &x) {
+            return x.reason == QStringLiteral("окно 1: Kα = 1,2, проверьте коэффициент теплопропускания");
+        }));
     }
 }
 

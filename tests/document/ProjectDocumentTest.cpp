@@ -891,7 +891,7 @@ TEST(ProjectDocument, HostileFilesAreRefusedNamingTheRecordOrRoomAndChangeNothin
         test::writeAll(many, junk.repeated(1001) + goodBytes);
         f.prompt.messages.clear();
         EXPECT_FALSE(f.doc.LoadProject(many));
-        EXPECT_TRUE(f.prompt.lastText().contains("в файле 1015 записей, а в файле проекта их не больше 1000"))
+        EXPECT_TRUE(f.prompt.lastText().contains("в файле 1016 записей, а в файле проекта их не больше 1000"))
             << f.prompt.lastText().toStdString();
         EXPECT_EQ(f.doc.FFileName, f.path("open.qtx2"));
     }

@@ -23,6 +23,7 @@
 #    include <sys/sysmacros.h>
 #  endif
 #  include <sys/types.h>
+#  include <unistd.h>
 #endif
 
 using namespace kelvara;
@@ -237,7 +238,82 @@ TEST(DurableFile, KeepsPermissionsAndFollowsLinks)
 #endif
 }
 
+// A read, change and write back replaces the file only while it is the one it read: a save of another
+// writer in between (even of the same size, within the same second) keeps its file and the late
+// writer is told so.
+TEST(DurableFile, AWriteBackOfWhatWasReadLosesToAWriterInBetween)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("p.qtx2");
+    test::writeAll(target, "read");
+    const FileStamp read = fileStamp(target);
+    EXPECT_TRUE(read.exists);
+    writeFileDurablyIfUnchanged(target, "back", read);   // nobody came between
+    EXPECT_EQ(test::readAll(target), "back");
+
+    const FileStamp again = fileStamp(target);
+    EXPECT_NE(again, read);
+    writeFileDurably(target, "imp!");   // another writer: same size
+    try {
+        writeFileDurablyIfUnchanged(target, "late", again);
+        ADD_FAILURE() << "the other writer's file was replaced";
+    } catch (const FileWriteError &e) {
+        EXPECT_EQ(e.cause(), FileWriteError::Changed);
+        EXPECT_TRUE(e.message().contains("после чтения файл изменила другая программа")) << e.message().toStdString();
+    }
+    EXPECT_EQ(test::readAll(target), "imp!");
+
+    // a file that was missing when read and exists now is another writer's too
+    const QString fresh = dir.filePath("fresh.qtx2");
+    const FileStamp none = fileStamp(fresh);
+    EXPECT_FALSE(none.exists);
+    writeFileDurably(fresh, "theirs");
+    EXPECT_THROW(writeFileDurablyIfUnchanged(fresh, "mine", none), FileWriteError);
+    EXPECT_EQ(test::readAll(fresh), "theirs");
+}
+
 #ifndef Q_OS_WIN
+// In a world-writable sticky folder a link of another user is not followed (it could point a save of
+// the superuser at any file); the user's own link there, and another user's link in a private folder,
+// are. Needs the superuser to give a link another owner.
+TEST(DurableFile, AnotherUsersLinkInASharedFolderIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a link another owner needs the superuser";
+    QTemporaryDir dir;
+    const QString shared = dir.filePath("shared");
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString victim = dir.filePath("victim.conf");
+    test::writeAll(victim, "root's");
+    const QString trap = shared + "/out.json";
+    ASSERT_TRUE(QFile::link(victim, trap));
+    ASSERT_EQ(::lchown(QFile::encodeName(trap).constData(), 65534, 65534), 0);
+    try {
+        writeFileDurably(trap, "payload");
+        ADD_FAILURE() << "the link was followed";
+    } catch (const FileWriteError &e) {
+        EXPECT_TRUE(e.message().contains("ссылка другого пользователя в общей папке")) << e.message().toStdString();
+    }
+    EXPECT_EQ(test::readAll(victim), "root's");
+    EXPECT_TRUE(QFileInfo(trap).isSymLink());
+
+    // a chain whose second link is the foreign one is refused too
+    const QString own = dir.filePath("own-link.json");
+    ASSERT_TRUE(QFile::link(trap, own));
+    EXPECT_THROW(writeFileDurably(own, "payload"), FileWriteError);
+    EXPECT_EQ(test::readAll(victim), "root's");
+
+    // the user's own link in the shared folder, and the foreign link in a private folder, are followed
+    ASSERT_EQ(::lchown(QFile::encodeName(trap).constData(), 0, 0), 0);
+    writeFileDurably(trap, "mine");
+    EXPECT_EQ(test::readAll(victim), "mine");
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0755), 0);
+    ASSERT_EQ(::lchown(QFile::encodeName(trap).constData(), 65534, 65534), 0);
+    writeFileDurably(trap, "private");
+    EXPECT_EQ(test::readAll(victim), "private");
+}
+
 // A device, a FIFO or a link to a device is written into, never replaced by a regular file; a
 // regular file beside it is untouched and no temporary is left.
 TEST(DurableFile, TargetsThatAreNotRegularFilesAreWrittenInto)

@@ -91,8 +91,6 @@ TEST_F(StoreFixture, EveryRealFileLoadsWithItsLayout)
             expected << f.name;
         if (t->fileName() == u"db_tip_svetoproz.xml")
             expected << QStringLiteral("Kzatenenija");   // the optional fourth glazing column
-        if (t->fileName() == u"db_klimat_rus.xml")
-            expected << QStringLiteral("GeoShirota") << QStringLiteral("GeoDolgota");   // the cities' coordinates
         EXPECT_EQ(fieldNames(*t), expected);
         for (const FieldDef &def : t->layout().fields) {
             const FieldDef &got = t->fieldDef(t->fieldIndexOrThrow(def.name));

@@ -33,6 +33,9 @@ public:
     }
     void set(const QString &path, Answer a) { m_answers.insert(path, std::move(a)); }
     void setSilent(const QString &path) { m_silent.insert(path, true); }
+    // A path answered with 200 and no length, then bytes without end until the client goes.
+    void setEndless(const QString &path) { m_endless.insert(path, true); }
+    qint64 endlessBytesSent() const { return m_endlessSent; }
     int hits(const QString &path) const { return m_hits.value(path); }
 
 private:
@@ -48,6 +51,21 @@ private:
         ++m_hits[path];
         if (m_silent.value(path))
             return;   // never answers
+        if (m_endless.value(path)) {
+            s->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+            const QByteArray chunk(64 * 1024, 'a');
+            auto more = [this, s, chunk] {
+                // keep a little queued: what the client does not take stays in the kernel's buffers
+                while (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 256 * 1024
+                       && m_endlessSent < (qint64(1) << 30)) {
+                    s->write(chunk);
+                    m_endlessSent += chunk.size();
+                }
+            };
+            connect(s, &QTcpSocket::bytesWritten, this, more);
+            more();
+            return;
+        }
         const auto it = m_answers.constFind(path);
         const Answer a = it == m_answers.constEnd() ? Answer{404, "not found", {}} : *it;
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Length: "
@@ -62,6 +80,8 @@ private:
     QTcpServer m_server;
     QHash<QString, Answer> m_answers;
     QHash<QString, bool> m_silent;
+    QHash<QString, bool> m_endless;
+    qint64 m_endlessSent = 0;
     QHash<QString, int> m_hits;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };

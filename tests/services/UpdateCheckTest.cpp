@@ -7,6 +7,7 @@
 
 #include "LocalHttpServer.h"
 
+#include "services/HttpTransfer.h"
 #include "services/TInetUpdater.h"
 #include "services/UpdateCommand.h"
 #include "services/UpdateList.h"
@@ -176,6 +177,19 @@ TEST_F(UpdateCheck, OversizedListAndServerErrorsAreNoUpdate)
     EXPECT_FALSE(runUpdateCommand(setup(), prompt).has_value());
     EXPECT_TRUE(saidNoUpdate());
     EXPECT_TRUE(programFiles().isEmpty());
+}
+
+// An answer without a length that never ends is refused at the cap, and the program takes no more of
+// it than what fits the cap and the connection's buffers (the server counts what it could send).
+TEST_F(UpdateCheck, AnEndlessAnswerIsRefusedAtTheCapWithoutBeingTaken)
+{
+    server.setEndless(QStringLiteral("/endless"));
+    HttpTransfer http(5000);
+    int result = -1;
+    const QByteArray got = http.fetch(QUrl(server.url(QStringLiteral("/endless"))), &result, kMaxUpdateListBytes);
+    EXPECT_EQ(result, HttpTransfer::TooLarge);
+    EXPECT_TRUE(got.size() <= kMaxUpdateListBytes);
+    EXPECT_LT(server.endlessBytesSent(), qint64(64) << 20);
 }
 
 TEST_F(UpdateCheck, ReadOnlyProgramFolderDownloadsIntoTheFallback)

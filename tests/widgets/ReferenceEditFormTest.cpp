@@ -64,7 +64,7 @@ TEST_F(FormFixture, CityTableShowsTitledColumnsAndOnlyMovement)
     form.show();
 
     const TableModel *m = form.grid()->tableModel();
-    ASSERT_EQ(m->columnCount(), 10);
+    ASSERT_EQ(m->columnCount(), 18);   // with the coordinates, the cold period and the humidity at 15 h
     EXPECT_EQ(m->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Город"));
     EXPECT_EQ(m->headerData(2, Qt::Horizontal, TableModel::UpperTitleRole).toString(),
               QStringLiteral("Температура,  °С"));

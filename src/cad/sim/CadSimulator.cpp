@@ -9,6 +9,7 @@
 #include <QLocalSocket>
 #include <QLocale>
 
+#include <algorithm>
 #include <functional>
 
 #ifdef Q_OS_UNIX
@@ -139,6 +140,12 @@ void CadSimulator::send(QLocalSocket *client, const QByteArray &line)
 {
     if (trace)
         emit note(QStringLiteral("< ") + QString::fromUtf8(line).trimmed());
+    // a client that sends requests and never reads the replies is not given the memory for them
+    if (client->bytesToWrite() + line.size() > kMaxUnsentBridgeBytes) {
+        emit note(QStringLiteral("client dropped: more than %1 bytes of replies unread").arg(kMaxUnsentBridgeBytes));
+        client->abort();
+        return;
+    }
     client->write(line);
 }
 
@@ -311,7 +318,15 @@ void CadSimulator::onConnection()
         });
         connect(c, &QLocalSocket::readyRead, this, [this, c] {
             QByteArray &buf = m_buffers[c];
-            buf += c->readAll();
+            buf += c->read(kMaxBridgeLine + 1 - std::min(buf.size(), kMaxBridgeLine));
+            // a line longer than the protocol allows is a peer gone wrong: it is not kept in memory
+            if (buf.size() > kMaxBridgeLine && buf.indexOf('\n') < 0) {
+                emit note(QStringLiteral("client dropped: a line longer than %1 bytes").arg(kMaxBridgeLine));
+                c->abort();
+                return;
+            }
+            if (c->bytesAvailable() > 0)
+                QMetaObject::invokeMethod(c, &QLocalSocket::readyRead, Qt::QueuedConnection);   // the rest later
             for (qsizetype nl; (nl = buf.indexOf('\n')) >= 0;) {
                 const QByteArray line = buf.left(nl);
                 buf.remove(0, nl + 1);

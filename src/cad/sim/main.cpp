@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QQueue>
+#include <QSocketNotifier>
 #include <QTextStream>
 #include <QTimer>
 
@@ -17,6 +18,12 @@
 #include <iostream>
 #include <string>
 #include <thread>
+
+#ifdef Q_OS_UNIX
+#  include <csignal>
+#  include <sys/socket.h>
+#  include <unistd.h>
+#endif
 
 using namespace kelvara;
 
@@ -61,6 +68,36 @@ private:
     QQueue<QString> m_lines;
     bool m_busy = false;
 };
+
+#ifdef Q_OS_UNIX
+// SIGTERM, SIGINT and SIGHUP end the event loop as "quit" does, so the socket file is removed on the
+// way out; the handler only writes a byte the loop reads (all it may do).
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminate(int)
+{
+    const char b = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &b, 1);
+}
+
+void quitOnTerminate(QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+        char b;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &b, 1);
+        app.quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onTerminate;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int s : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(s, &sa, nullptr);
+}
+#endif
 
 } // namespace
 
@@ -108,6 +145,9 @@ int main(int argc, char **argv)
         return 1;
     }
     LineRunner::print(QStringLiteral("listening ") + sim.serverName());
+#ifdef Q_OS_UNIX
+    quitOnTerminate(app);
+#endif
 
     LineRunner runner(sim);
     if (parser.isSet(script)) {
