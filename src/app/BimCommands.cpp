@@ -96,13 +96,13 @@ bool BimCommands::importModelFile(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
     MappedBuilding building;
+    BuildingModel model;
+    MapOptions options;
     try {
-        BuildingModel model;
         {
             WaitCursor wait;
             model = readGbXmlFile(path);
         }
-        MapOptions options;
         // a model larger than a project holds is imported one storey at a time
         if (int(model.spaces.size()) > kMaxImportedRooms && !model.storeys.empty()) {
             QStringList storeys;
@@ -137,6 +137,17 @@ bool BimCommands::importModelFile(const QString &path)
     }
     if (run(*m_city) != QDialog::Accepted)
         return false;
+    // the walls and roofs without layers take the mass class chosen in the dialog
+    if (m_city->massClass() != options.defaultMass) {
+        options.defaultMass = m_city->massClass();
+        try {
+            WaitCursor wait;
+            building = mapBuilding(model, options);
+        } catch (const BimError &e) {
+            error(e.message());
+            return false;
+        }
+    }
     Table &cities = m_store.newProjectCities();
     const int cityRow = m_city->cityRow();
     const QString city = cities.valueAt(cityRow, 0).toString();

@@ -145,6 +145,7 @@ BoundLineEdit::BoundLineEdit(Table &table, const QString &field, Kind kind, QWid
             }
         }
         markOutOfRange(false);
+        m_typedSinceCommit = true;
         // the box keeps the user's text while its own edit reaches the row
         m_typing = true;
         emit edited(text);
@@ -263,10 +264,26 @@ void BoundLineEdit::showValue()
     m_showing = false;
 }
 
+bool BoundLineEdit::leavesUndoToWindow(const QKeyEvent *e) const
+{
+    return !m_typedSinceCommit && (e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo));
+}
+
+bool BoundLineEdit::event(QEvent *e)
+{
+    // not taken over from the window's shortcut: the window's undo command runs
+    if (e->type() == QEvent::ShortcutOverride && leavesUndoToWindow(static_cast<QKeyEvent *>(e))) {
+        e->ignore();
+        return true;
+    }
+    return QLineEdit::event(e);
+}
+
 void BoundLineEdit::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
     m_entry = m_bind.value();
+    m_typedSinceCommit = false;
     emit entered();
 }
 
@@ -283,8 +300,15 @@ void BoundLineEdit::focusOutEvent(QFocusEvent *e)
 
 void BoundLineEdit::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+    if (leavesUndoToWindow(e)) {
+        // the box's own text history would turn an old text into a new edit
+        e->ignore();
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         refuseIfOutOfRange();
+        m_typedSinceCommit = false;
+    }
     QLineEdit::keyPressEvent(e);
 }
 

@@ -13,6 +13,9 @@
 // A number outside a box's range is never cut to fit: every digit typed stays in the box, the
 // row keeps the value it had when the box was entered, and leaving the box (or Enter) announces
 // `refused` with the message naming the range and shows the stored value again.
+//
+// Undo and redo keys in a line edit with nothing typed since it was entered (or since Enter) are
+// not the box's: they reach the window's commands, which undo the last committed change.
 
 #include "platform/Table.h"
 
@@ -103,12 +106,15 @@ signals:
     void restored();
 
 protected:
+    bool event(QEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;
 
 private:
+    // An undo or redo key the box leaves to the window: nothing typed since the last commit.
+    bool leavesUndoToWindow(const QKeyEvent *e) const;
     bool typedOutOfRange() const;
     void restoreEntry();
     void refuseIfOutOfRange();
@@ -123,6 +129,7 @@ private:
     bool m_typing = false;
     bool m_restoring = false;
     bool m_marked = false;
+    bool m_typedSinceCommit = false;
     QVariant m_entry;   // the stored value when the box was entered or its row changed
     Qt::FocusReason m_focusOutReason = Qt::OtherFocusReason;
     QString m_plainTip;

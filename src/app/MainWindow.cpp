@@ -145,8 +145,9 @@ MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
     m_store = new ReferenceStore(m_prompt, this);
     m_store->setDataFolder(options.dataFolder.isEmpty() ? QDir(m_programFolder).filePath(QStringLiteral("Xml_db"))
                                                         : options.dataFolder);
-    // an installed program's tables are templates: the user's changes go to the user's copies
-    if (options.dataFolder.isEmpty() && options.programFolder.isEmpty() && isSystemInstall())
+    // the program's tables are templates: the user's changes go to the user's copies, never into
+    // the program's own folder (installed or not)
+    if (options.dataFolder.isEmpty() && options.programFolder.isEmpty())
         m_store->setUserFolder(userTablesFolder());
 
     createActions();

@@ -3,6 +3,7 @@
 #include "app/ProjectTab.h"
 #include "app/RoomEditor.h"
 #include "document/ProjectDocument.h"
+#include "document/UndoJournal.h"
 #include "platform/AppInfo.h"
 #include "refdata/AddressBook.h"
 #include "refdata/ReferenceStore.h"
@@ -35,7 +36,11 @@ ReferenceCommands::ReferenceCommands(QWidget &window, DialogRunner runDialog, Pr
     m_templates.setMaker([this] { return new TTemplateForm(m_store, m_prompt, &m_window); });
     m_wallProfiles.setMaker([this] { return new TEqTStenaForm(m_store, m_prompt, &m_window); });
     m_roofProfiles.setMaker([this] { return new TEqTForm(m_store, m_prompt, &m_window); });
-    m_gains.setMaker([this] { return new TBytTechForm(m_store.heatSources(), m_doc.RoomQuery, m_prompt, &m_window); });
+    m_gains.setMaker([this] {
+        auto *form = new TBytTechForm(m_store.heatSources(), m_doc.RoomQuery, m_prompt, &m_window);
+        form->setEquipmentLists(&m_doc.RoomEquipment);
+        return form;
+    });
     m_book.setMaker([this] { return new TAdresForm(m_store, m_doc.QueryProjectData, m_prompt, &m_window); });
     m_sources.setMaker([this] { return new TDopIstokForm(m_store, m_prompt, &m_window); });
     m_tilt.setMaker([this] { return new TUgolForm(m_store, m_prompt, &m_window); });
@@ -123,7 +128,9 @@ void ReferenceCommands::openHeatGains()
     if (!m_doc.isRoomCurrent())
         return;
     m_gains->prepare();
-    run(*m_gains);   // "ОК" writes RES_DRUGOE and posts the room itself
+    // "ОК" stores the room's list, writes RES_DRUGOE and posts the room itself: one undo step
+    UndoJournal::Step step(m_doc.undoJournal(), QStringLiteral("Дополнительные источники"));
+    run(*m_gains);
 }
 
 void ReferenceCommands::openAddressBook()

@@ -10,6 +10,7 @@
 #include "document/ProjectDocument.h"
 #include "document/UndoJournal.h"
 #include "model/RoomInputRules.h"
+#include "model/WallOpenings.h"
 #include "platform/Rounding.h"
 #include "platform/UserPrompt.h"
 #include "platform/widgets/NavigatorBar.h"
@@ -305,7 +306,13 @@ NavigatorBar *RoomEditor::storeNavigator(QWidget *parent)
     nav->setObjectName(QStringLiteral("StoreNavigator"));
     nav->setTable(&room());
     nav->setVisibleButtons({NavigatorBar::Post});
-    setHint(nav->button(NavigatorBar::Post), QStringLiteral("Принять изменения"));
+    // choices are stored as they are made; the button stores what is typed in a box
+    QToolButton *post = nav->button(NavigatorBar::Post);
+    post->setText(QStringLiteral("✔ Применить"));
+    post->setMinimumSize(0, 0);
+    post->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    post->setFixedSize(post->sizeHint().width() + 8, post->sizeHint().height());
+    setHint(post, QStringLiteral("Принять изменения: записать введенные значения помещения и пересчитать теплопритоки"));
     connect(nav, &NavigatorBar::operationFailed, this, &RoomEditor::reportTableError);
     return nav;
 }
@@ -475,6 +482,7 @@ QWidget *RoomEditor::buildWindowPage(int n)
     connect(orient, &BoundComboBox::chosen, this, [this, n, orient](int index) {
         m_doc->calculator().chooseWindowOrientation(room(), n, index);
         orient->showValue();
+        postIfEditing();
     });
     (new QHBoxLayout(orientGroup))->addWidget(orient);
 
@@ -608,6 +616,7 @@ QWidget *RoomEditor::buildWallPage(int n)
     connect(orient, &BoundComboBox::chosen, this, [this, n, orient](int index) {
         m_doc->calculator().chooseWallOrientation(room(), n, index);
         orient->showValue();
+        postIfEditing();
     });
 
     auto *nameGroup = new QGroupBox(QStringLiteral(" Наименование стены "), page);
@@ -647,6 +656,39 @@ QWidget *RoomEditor::buildWallPage(int n)
     geo->addWidget(orient, 1, 0);
     geo->setColumnMinimumWidth(1, 8);
     layOutGeometry(geo, width, height, areaBox, fromBase, 2);
+    // the wall's area is its opaque area: the windows facing the same way are shown beside it
+    // and taken out of it on request
+    auto *windowsArea = new QLabel(geoGroup);
+    windowsArea->setObjectName(grp("WallWindowsArea%1", n));
+    windowsArea->setToolTip(QStringLiteral("Площадь стены — площадь ее непрозрачной части: окна из нее не "
+                                           "вычитаются при расчете. Здесь — площадь окон помещения той же "
+                                           "ориентации (ширина × высота × количество)"));
+    auto *subtract = new QPushButton(QStringLiteral("Вычесть окна"), geoGroup);
+    subtract->setObjectName(grp("SubtractWindows%1", n));
+    setHint(subtract, QStringLiteral("Уменьшить ширину стены так, чтобы ее площадь стала площадью за вычетом окон "
+                                     "той же ориентации (если введен габарит стены вместе с окнами)"));
+    geo->addWidget(windowsArea, 2, 2, 1, 5);
+    geo->addWidget(subtract, 2, 7);
+    const auto showWindows = [this, n, windowsArea, subtract] {
+        const double a = m_doc && m_doc->isRoomCurrent() ? windowAreaOfWall(room(), n) : 0.0;
+        windowsArea->setText(QStringLiteral("Окна той же ориентации: %1 м²")
+                                 .arg(formatGeneral(double(roundHalfEven(a, 2)), numberLocale())));
+        subtract->setEnabled(a > 0);
+    };
+    connect(&room(), &Table::currentChanged, windowsArea, showWindows);
+    connect(&room(), &Table::fieldChanged, windowsArea, showWindows);
+    showWindows();
+    connect(subtract, &QPushButton::clicked, this, [this, n] {
+        if (!m_doc || !m_doc->isRoomCurrent() || (room().isEditing() && !postIfEditing()))
+            return;
+        try {
+            if (const std::optional<QString> refusal = subtractWindowArea(room(), n); refusal && m_prompt)
+                m_prompt->notify(*refusal, QStringLiteral("Вычесть окна"), PromptIcon::Warning);
+        } catch (const TableAbort &) {
+        } catch (const TableError &e) {
+            reportTableError(e.message());
+        }
+    });
 
     // the construction's coefficient and mass stand with its name, as the roof's do
     auto *extra = new ::QGridLayout;
@@ -786,6 +828,7 @@ QWidget *RoomEditor::buildOtherPage()
             return;
         m_activity->binding().write(choices::activity().at(index));
         activityChanged(true);
+        postIfEditing();
     });
     connect(m_activity, &BoundRadioGroup::shownChanged, this, [this] { activityChanged(false); });
     auto *peopleResults = new QGroupBox(QStringLiteral(" Результаты "), peopleGroup);
@@ -885,8 +928,8 @@ QWidget *RoomEditor::buildOtherPage()
                                        QStringLiteral("R_EFFECT"), choices::effect(), 1, airGroup);
     effect->setObjectName(QStringLiteral("EffectRadio"));
     connect(effect, &BoundRadioGroup::chosen, this, [this, effect](int index) {
-        if (beginEdit())
-            effect->binding().write(choices::effect().at(index));
+        if (beginEdit() && effect->binding().write(choices::effect().at(index)))
+            postIfEditing();
     });
     auto *airResults = new QGroupBox(QStringLiteral(" Результаты "), airGroup);
     auto *airForm = new QFormLayout(airResults);
@@ -1001,6 +1044,8 @@ void RoomEditor::chooseWallType(int wall, int index)
     if (!beginEdit())
         return;
     m_doc->calculator().chooseWallType(room(), wall, index);
+    // a choice is a committed change: stored at once (one undo step, every total follows)
+    postIfEditing();
 }
 
 void RoomEditor::chooseRoof(const QString &field, const QStringList &items, int index)
@@ -1012,6 +1057,7 @@ void RoomEditor::chooseRoof(const QString &field, const QStringList &items, int 
         setChoice(room(), field, items.at(index));
     } catch (const std::exception &) {
     }
+    postIfEditing();
 }
 
 void RoomEditor::activityChanged(bool byUser)
@@ -1071,8 +1117,10 @@ void RoomEditor::showLampSpecific()
 
 void RoomEditor::lampChanged()
 {
-    if (m_doc && room().isEditing())
+    if (m_doc && room().isEditing()) {
         m_doc->calculator().recalcLamp(room());
+        postIfEditing();
+    }
 }
 
 void RoomEditor::areaEdited(const QString &)

@@ -156,6 +156,24 @@ struct Thermal {
                    ? std::optional<double>(round3(shgcArea / shgcKnownArea))
                    : std::nullopt;
     }
+    // mass per m² by area, only when every part has one
+    double massArea = 0;
+    double massKnownArea = 0;
+    double massTotalArea = 0;
+    void addMass(double a, std::optional<double> mass)
+    {
+        massTotalArea += a;
+        if (mass) {
+            massArea += *mass * a;
+            massKnownArea += a;
+        }
+    }
+    std::optional<double> mass() const
+    {
+        return massTotalArea > 0 && massKnownArea >= massTotalArea * (1 - 1e-9)
+                   ? std::optional<double>(massArea / massKnownArea)
+                   : std::nullopt;
+    }
     static double round3(double v) { return std::round(v * 1000) / 1000; }
     QString nameList() const
     {
@@ -213,11 +231,27 @@ bool fitGroup(double area, int count, double &width, double &height)
     return true;
 }
 
-int leadingNumber(const QString &name)
+// The leading token of a name (up to the first blank) and the rest.
+std::pair<QString, QString> leadingToken(const QString &name)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,3})(?!\\d)"));
-    const auto m = re.match(name);
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
+    const QString t = name.simplified();
+    const qsizetype blank = t.indexOf(QLatin1Char(' '));
+    return blank < 0 ? std::pair{t, QString()} : std::pair{t.left(blank), t.mid(blank + 1)};
+}
+
+// A room number a text stands for as a whole ("101"; not "1-03", not "12a"); 0 for none.
+int wholeNumber(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\d{1,3}$"));
+    return re.match(text.trimmed()).hasMatch() ? text.trimmed().toInt() : 0;
+}
+
+// Of sectors of equal area, the one with more afternoon sun first: the horizontal group, then
+// З, ЮЗ, Ю, СЗ, ЮВ, В, СВ, С.
+int afternoonRank(int orientation)
+{
+    static const std::array<int, 9> rank{8, 6, 5, 4, 2, 1, 0, 3, -1};   // by index С … Г
+    return rank[size_t(std::clamp(orientation, 0, 8))];
 }
 
 } // namespace
@@ -228,6 +262,51 @@ int sectorOfAzimuth(double azimuth)
     if (a < 0)
         a += 360;
     return int(std::floor((a + 22.5) / 45)) % 8;
+}
+
+double importMassValue(ImportMass c)
+{
+    switch (c) {
+    case ImportMass::Light: return 30;
+    case ImportMass::Medium: return 150;
+    case ImportMass::Heavy: return 400;
+    }
+    return 150;
+}
+
+QString importMassText(ImportMass c)
+{
+    switch (c) {
+    case ImportMass::Light: return QStringLiteral("легкая, 30 кг/м²");
+    case ImportMass::Medium: return QStringLiteral("средняя, 150 кг/м²");
+    case ImportMass::Heavy: return QStringLiteral("тяжелая, 400 кг/м²");
+    }
+    return QString();
+}
+
+std::optional<double> constructionMass(const BuildingModel &model, const BimConstruction &construction)
+{
+    if (construction.mass)
+        return construction.mass;
+    if (construction.layerRefs.isEmpty())
+        return std::nullopt;
+    long double sum = 0;
+    int materials = 0;
+    for (const QString &layer : construction.layerRefs) {
+        const auto it = model.layers.constFind(layer);
+        if (it == model.layers.cend() || it->isEmpty())
+            return std::nullopt;
+        for (const QString &id : *it) {
+            const auto m = model.materials.constFind(id);
+            if (m == model.materials.cend() || !m->thickness || !m->density)
+                return std::nullopt;
+            sum += (long double)*m->thickness * *m->density;
+            ++materials;
+        }
+    }
+    if (materials == 0 || !std::isfinite(double(sum)))
+        return std::nullopt;
+    return double(sum);
 }
 
 int MappedBuilding::roomCount() const
@@ -302,14 +381,18 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
         for (const BimSpace *s : byStorey[st])
             ordered.push_back(s);
     ordered.insert(ordered.end(), noStorey.begin(), noStorey.end());
+    QHash<const BimSpace *, QString> names;   // the name without a leading token that is the number
     for (const BimSpace *s : ordered) {
-        bool ok = false;
-        int n = s->number.trimmed().toInt(&ok);
-        if (!ok)
-            n = leadingNumber(s->number.isEmpty() ? s->name : s->number);
+        const auto [token, rest] = leadingToken(s->name);
+        int n = wholeNumber(s->number);
+        if (n == 0)
+            n = wholeNumber(token);
         if (n >= 1 && n <= kMaxImportedRooms && !used.contains(n)) {
             used.insert(n);
             numbers.insert(s, n);
+            // the name does not repeat the number it leads with
+            if (!rest.isEmpty() && wholeNumber(token) == n)
+                names.insert(s, rest);
         }
     }
     int nextFree = 1;
@@ -398,22 +481,27 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
             s.heightArea += plane->height * plane->area;
             ++s.surfaces;
             s.thermal.add(plane->area, construction.u, std::nullopt, construction.name);
+            s.thermal.addMass(plane->area, constructionMass(model, construction));
         } else {
             room.roofGross += plane->area;
             room.roofGlazed += glazed;
             ++room.roofs;
             room.roofThermal.add(plane->area, construction.u, std::nullopt, construction.name);
+            room.roofThermal.addMass(plane->area, constructionMass(model, construction));
         }
     }
     for (const auto &[type, count] : otherTypes)
         out.leftOut << QStringLiteral("Поверхности %1: %2 — не теплопритоки через наружные ограждения").arg(type).arg(count);
 
     // ---- rooms
+    const double defaultMass = importMassValue(options.defaultMass);
+    int massByClass = 0;   // wall and roof groups without the layers of their construction
     auto makeRoom = [&](const BimSpace &s, const QString &floorName) {
         MappedRoom r;
         r.spaceId = s.id;
         r.number = numbers.value(&s);
-        r.name = (s.name.trimmed().isEmpty() ? s.id : s.name.simplified()).left(50);
+        const QString ownName = names.value(&s, s.name);
+        r.name = (ownName.trimmed().isEmpty() ? s.id : ownName.simplified()).left(50);
         if (r.name.trimmed().isEmpty())
             r.name = QStringLiteral("Помещение %1").arg(r.number);
         const QString label = QStringLiteral("Помещение %1 %2").arg(r.number).arg(r.name);
@@ -429,6 +517,10 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
             out.warnings << QStringLiteral("%1: площадь %2 м² больше %3 м², записано %3").arg(label, area1(r.area)).arg(maxRoomArea());
             r.area = maxRoomArea();
         }
+        if (s.people)
+            r.people = int(std::lround(std::min(*s.people, 9999.0)));
+        r.lightingPerArea = s.lightingPerArea;
+        r.equipmentPerArea = s.equipmentPerArea;
         r.unconditioned = s.conditionType == u"Unconditioned";
         if (r.unconditioned)
             out.warnings << QStringLiteral("%1: неотапливаемое и неохлаждаемое помещение (Unconditioned)").arg(label);
@@ -461,6 +553,13 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
                                     .arg(label, orientationText(o), area1(net));
             g.k = w.thermal.u();
             g.name = w.thermal.name();
+            if (const auto mass = w.thermal.mass()) {
+                g.mass = *mass;
+                g.massFromLayers = true;
+            } else {
+                g.mass = defaultMass;
+                ++massByClass;
+            }
             if (w.thermal.names.size() > 1)
                 out.merged << QStringLiteral("%1: стены ориентации %2 разных конструкций объединены (%3)")
                                   .arg(label, orientationText(o), w.thermal.nameList());
@@ -520,7 +619,12 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
             if (groups.size() <= 3)
                 return;
             auto byArea = groups;
-            std::stable_sort(byArea.begin(), byArea.end(), [](const auto &a, const auto &b) { return a.area > b.area; });
+            std::stable_sort(byArea.begin(), byArea.end(), [](const auto &a, const auto &b) {
+                // equal areas (to 0.01 m²): the sector with more afternoon sun first
+                if (std::fabs(a.area - b.area) > 0.005)
+                    return a.area > b.area;
+                return afternoonRank(a.orientation) < afternoonRank(b.orientation);
+            });
             QSet<int> kept;
             for (size_t i = 0; i < 3; ++i)
                 kept.insert(byArea[i].orientation);
@@ -551,6 +655,15 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
         }
         r.roofK = sum.roofThermal.u();
         r.roofName = sum.roofThermal.name();
+        if (r.roofArea > 0) {
+            if (const auto mass = sum.roofThermal.mass()) {
+                r.roofMass = *mass;
+                r.roofMassFromLayers = true;
+            } else {
+                r.roofMass = defaultMass;
+                ++massByClass;
+            }
+        }
         return r;
     };
 
@@ -570,6 +683,11 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
     }
     for (MappedFloor &f : out.floors)
         std::stable_sort(f.rooms.begin(), f.rooms.end(), [](const MappedRoom &a, const MappedRoom &b) { return a.number < b.number; });
+    if (massByClass > 0)
+        out.converted << QStringLiteral("Масса стен и кровли: у %1 групп конструкция без слоев в модели — принят класс "
+                                        "массивности \"%2\" (выбран при импорте)")
+                             .arg(massByClass)
+                             .arg(importMassText(options.defaultMass));
     return out;
 }
 
@@ -584,7 +702,8 @@ QJsonObject importLogJson(const MappedBuilding &building, const QString &source)
             for (const MappedWall &w : r.walls)
                 walls.append(QJsonObject{{"orientation", orientationText(w.orientation)}, {"area", w.area},
                                          {"width", w.width}, {"height", w.height}, {"k", optional(w.k)},
-                                         {"construction", w.name}});
+                                         {"construction", w.name}, {"mass", w.mass},
+                                         {"massSource", w.massFromLayers ? "layers" : "class"}});
             for (const MappedWindow &w : r.windows)
                 windows.append(QJsonObject{{"orientation", orientationText(w.orientation)}, {"area", w.area},
                                            {"width", w.width}, {"height", w.height}, {"count", w.count},
@@ -593,7 +712,11 @@ QJsonObject importLogJson(const MappedBuilding &building, const QString &source)
             rooms.append(QJsonObject{{"floor", f.name}, {"number", r.number}, {"name", r.name}, {"space", r.spaceId},
                                      {"area", r.area}, {"unconditioned", r.unconditioned}, {"walls", walls},
                                      {"windows", windows}, {"roofArea", r.roofArea}, {"roofK", optional(r.roofK)},
-                                     {"roofConstruction", r.roofName},
+                                     {"roofConstruction", r.roofName}, {"roofMass", r.roofMass},
+                                     {"roofMassSource", r.roofArea > 0 ? (r.roofMassFromLayers ? "layers" : "class") : ""},
+                                     {"people", r.people ? QJsonValue(*r.people) : QJsonValue(QJsonValue::Null)},
+                                     {"lightingPerArea", optional(r.lightingPerArea)},
+                                     {"equipmentPerArea", optional(r.equipmentPerArea)},
                                      {"remarks", QJsonArray::fromStringList(r.remarks)}});
         }
     }

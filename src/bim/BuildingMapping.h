@@ -8,7 +8,14 @@
 // azimuth and sorted into the eight sectors of the wall orientation list. Glazed openings of walls
 // form the window group of their sector, openings of roofs the group "Г"; opaque doors stay part of
 // their wall. A room keeps the three largest wall sectors and the three largest window groups; the
-// others are named in the log and as remarks of the room, never dropped silently.
+// others are named in the log and as remarks of the room, never dropped silently; of sectors of
+// equal area the one with more afternoon sun is kept (Г, З, ЮЗ, Ю, СЗ, ЮВ, В, СВ, С).
+//
+// A wall's or roof's mass per m² is the sum of thickness × density of its construction's layers
+// when the model describes them all, else the mass of the class chosen for the import (medium by
+// default); the log says which. A room's number is the space's Number, else the name's leading
+// token when that whole token is a number, which then leaves the name; a free number otherwise.
+// The people count and the lighting and equipment power per floor area of a space go with the room.
 
 #include "bim/BuildingModel.h"
 
@@ -40,6 +47,8 @@ struct MappedWall {
     double area = 0;       // net opaque area, m²
     std::optional<double> k;
     QString name;
+    double mass = 0;              // kg/m²
+    bool massFromLayers = false;  // from the layers of the model; else the import's class
 };
 
 struct MappedRoom {
@@ -53,7 +62,13 @@ struct MappedRoom {
     double roofArea = 0;   // net, m², to 0.01
     std::optional<double> roofK;
     QString roofName;
+    double roofMass = 0;              // kg/m²
+    bool roofMassFromLayers = false;
     QStringList remarks;                 // what the room could not hold
+    // The space's internal loads, where the model gives them.
+    std::optional<int> people;                // persons, whole
+    std::optional<double> lightingPerArea;    // W/m²
+    std::optional<double> equipmentPerArea;   // W/m²
 };
 
 struct MappedFloor {
@@ -70,10 +85,22 @@ struct MappedBuilding {
     int roomCount() const;
 };
 
+// The mass class of the walls and roofs whose layers a model does not describe.
+enum class ImportMass { Light, Medium, Heavy };
+// Its mass per m² (30, 150, 400 kg/m²: within the light, medium and heavy classes of the method)
+// and its name as the log and the dialog give it ("средняя, 150 кг/м²").
+double importMassValue(ImportMass c);
+QString importMassText(ImportMass c);
+
 struct MapOptions {
     QString storey;           // non-empty: only the spaces of the storey of this name
     int defaultTemperature = 23;
+    ImportMass defaultMass = ImportMass::Medium;
 };
+
+// A construction's mass per m² from the model: given directly, or the sum of thickness × density
+// of the materials of all its layers; nothing when any of them is not described.
+std::optional<double> constructionMass(const BuildingModel &model, const BimConstruction &construction);
 
 inline constexpr int kMaxImportedRooms = 999;
 inline constexpr const char *kNoStoreyFloor = "Без этажа";

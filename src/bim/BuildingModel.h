@@ -47,6 +47,10 @@ struct BimSpace {
     QString conditionType;     // HeatedAndCooled, Unconditioned, ...
     std::optional<double> area;   // m²
     BimPolygon floorPolygon;      // the space's own planar geometry, if any
+    // The internal loads the model gives, when it does.
+    std::optional<double> people;             // persons
+    std::optional<double> lightingPerArea;    // W/m² of floor area
+    std::optional<double> equipmentPerArea;   // W/m² of floor area
 };
 
 struct BimStorey {
@@ -64,6 +68,15 @@ struct BimWindowType {
 struct BimConstruction {
     QString name;
     std::optional<double> u;      // W/(m²·°C)
+    QStringList layerRefs;        // its layers, outside in (gbXML LayerId)
+    std::optional<double> mass;   // kg/m², where the model gives it directly
+};
+
+// A material of a layer: what its mass per m² is made of.
+struct BimMaterial {
+    QString name;
+    std::optional<double> thickness;   // m
+    std::optional<double> density;     // kg/m³
 };
 
 struct BuildingModel {
@@ -75,6 +88,8 @@ struct BuildingModel {
     std::vector<BimSurface> surfaces;
     QHash<QString, BimWindowType> windowTypes;
     QHash<QString, BimConstruction> constructions;
+    QHash<QString, QStringList> layers;          // layer id -> its materials' ids
+    QHash<QString, BimMaterial> materials;
     QStringList warnings;         // what the reader noticed (unknown units of a value, ...)
 };
 

@@ -62,6 +62,26 @@ std::optional<double> uValueFactor(const QString &unit)
     return std::nullopt;
 }
 
+// Power per floor area units of gbXML to W/m²; nothing for an unknown unit.
+std::optional<double> powerPerAreaFactor(const QString &unit)
+{
+    if (unit.isEmpty() || unit == u"WattPerSquareMeter")
+        return 1.0;
+    if (unit == u"WattPerSquareFoot")
+        return 1.0 / 0.09290304;
+    return std::nullopt;
+}
+
+// Density units of gbXML to kg/m³.
+std::optional<double> densityFactor(const QString &unit)
+{
+    if (unit.isEmpty() || unit == u"KgPerCubicM")
+        return 1.0;
+    if (unit == u"LbsPerCubicF")
+        return 16.01846337;
+    return std::nullopt;
+}
+
 class Reader {
 public:
     explicit Reader(QIODevice &device) : m_xml(&device) {}
@@ -154,7 +174,20 @@ private:
             m_windowType = BimWindowType{};
             m_thermalId = attr("id");
             m_inWindowType = true;
-        } else if (name == u"U-value" || name == u"SolarHeatGainCoeff") {
+        } else if (name == u"Layer" && up == u"gbXML") {
+            m_layerId = attr("id");
+            m_layerMaterials.clear();
+            m_inLayer = true;
+        } else if (name == u"MaterialId" && up == u"Layer" && m_inLayer) {
+            m_layerMaterials << attr("materialIdRef");
+        } else if (name == u"LayerId" && up == u"Construction" && m_inConstruction) {
+            m_construction.layerRefs << attr("layerIdRef");
+        } else if (name == u"Material" && up == u"gbXML") {
+            m_material = BimMaterial{};
+            m_materialId = attr("id");
+            m_inMaterial = true;
+        } else if (name == u"U-value" || name == u"SolarHeatGainCoeff" || name == u"Thickness" || name == u"Density"
+                   || name == u"PeopleNumber" || name == u"LightPowerPerArea" || name == u"EquipPowerPerArea") {
             m_unit = attr("unit");
         } else if (name == u"CartesianPoint" && up == u"PolyLoop" && parent(2) == u"PlanarGeometry") {
             m_coords.clear();
@@ -214,8 +247,36 @@ private:
                 m_construction.name = text;
             else if (up == u"WindowType" && m_inWindowType)
                 m_windowType.name = text;
+            else if (up == u"Material" && m_inMaterial)
+                m_material.name = text;
         } else if (name == u"Number" && up == u"Space" && m_inSpace) {
             m_space.number = text;
+        } else if (name == u"PeopleNumber" && up == u"Space" && m_inSpace) {
+            if (const auto v = number(); v && *v >= 0 && !m_space.people)
+                m_space.people = *v;
+        } else if ((name == u"LightPowerPerArea" || name == u"EquipPowerPerArea") && up == u"Space" && m_inSpace) {
+            std::optional<double> &target = name == u"LightPowerPerArea" ? m_space.lightingPerArea : m_space.equipmentPerArea;
+            const auto factor = powerPerAreaFactor(m_unit);
+            const auto v = number();
+            if (!target && factor && v && *v >= 0)
+                target = *v * *factor;
+            else if (!factor)
+                m_model.warnings << QStringLiteral("Помещение \"%1\": %2 в единицах \"%3\" не учтено")
+                                        .arg(m_space.id, name, m_unit);
+        } else if (name == u"Thickness" && up == u"Material" && m_inMaterial) {
+            const auto factor = m_unit.isEmpty() ? std::optional<double>(m_length) : lengthUnitFactor(m_unit);
+            if (const auto v = number(); v && factor && *v >= 0)
+                m_material.thickness = *v * *factor;
+        } else if (name == u"Density" && up == u"Material" && m_inMaterial) {
+            const auto factor = densityFactor(m_unit);
+            if (const auto v = number(); v && factor && *v >= 0)
+                m_material.density = *v * *factor;
+        } else if (name == u"Layer" && m_inLayer && up == u"gbXML") {
+            m_model.layers.insert(m_layerId, m_layerMaterials);
+            m_inLayer = false;
+        } else if (name == u"Material" && m_inMaterial && up == u"gbXML") {
+            m_model.materials.insert(m_materialId, std::move(m_material));
+            m_inMaterial = false;
         } else if (name == u"Area" && up == u"Space" && m_inSpace) {
             if (const auto v = number(); v && *v > 0)
                 m_space.area = *v * m_area;
@@ -288,6 +349,11 @@ private:
     BimWindowType m_windowType;
     bool m_inStorey = false, m_inSpace = false, m_inSurface = false, m_inOpening = false;
     bool m_inConstruction = false, m_inWindowType = false;
+    // layers and materials of the constructions
+    QString m_layerId, m_materialId;
+    QStringList m_layerMaterials;
+    BimMaterial m_material;
+    bool m_inLayer = false, m_inMaterial = false;
     bool m_spaceBad = false;
     std::vector<double> m_coords;
     bool m_pointBad = false;

@@ -5,8 +5,10 @@
 #include "model/ProjectModel.h"
 
 #include <QJsonArray>
+#include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace kelvara {
@@ -34,6 +36,31 @@ int editDistance(const QString &a, const QString &b)
 QString fit(const QString &text, int size)
 {
     return text.left(size);
+}
+
+// The space's people, lighting ("Иное", W/m²) and equipment (the room's other sources, as one
+// equipment row of the model's power) where the model gives them.
+void insertInternalLoads(QJsonObject &room, const MappedRoom &r)
+{
+    if (r.people)
+        room.insert("R_MAN", std::clamp(*r.people, 0, 1000));
+    if (r.lightingPerArea) {
+        room.insert("R_LAMPNAGRUZKA", choices::lampLoad().last());
+        room.insert("R_LAMPINT", int(std::clamp(std::lround(*r.lightingPerArea), 0L, 9999L)));
+    }
+    if (r.equipmentPerArea && *r.equipmentPerArea > 0 && r.area > 0) {
+        const double watts = std::min(std::round(*r.equipmentPerArea * r.area), 99999.0);
+        room.insert("RES_DRUGOE", watts);
+        const QLocale loc(QLocale::Russian, QLocale::Russia);
+        room.insert("equipment",
+                    QJsonObject{{"KNEODN", 1.0},
+                                {"items", QJsonArray{QJsonObject{
+                                              {"NAME", QStringLiteral("Оборудование по модели, %1 Вт/м²")
+                                                           .arg(loc.toString(*r.equipmentPerArea, 'g', 4))},
+                                              {"TEPLO", watts},
+                                              {"KT", 1.0},
+                                              {"KOLVO", 1}}}}});
+    }
 }
 
 } // namespace
@@ -99,6 +126,7 @@ QJsonObject buildingProjectJson(const MappedBuilding &building, const QString &c
                     room.insert(p + "K", *w.k);
                 if (w.k && !w.name.isEmpty())
                     room.insert(p + "NAME", fit(w.name, 200));
+                room.insert(p + "VES", int(std::clamp(std::lround(w.mass), 0L, 10000L)));
             }
             for (size_t n = 0; n < r.windows.size() && n < 3; ++n) {
                 const MappedWindow &w = r.windows[n];
@@ -122,7 +150,9 @@ QJsonObject buildingProjectJson(const MappedBuilding &building, const QString &c
                     room.insert("R_KROV_K", *r.roofK);
                 if (r.roofK && !r.roofName.isEmpty())
                     room.insert("R_KROV_NAME", fit(r.roofName, 100));
+                room.insert("R_KROV_VES", int(std::clamp(std::lround(r.roofMass), 0L, 10000L)));
             }
+            insertInternalLoads(room, r);
             rows.append(room);
         }
     }

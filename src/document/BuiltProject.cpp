@@ -56,6 +56,7 @@ void commitBuiltProject(ProjectDocument &open, ProjectDocument &built)
         open.RoomQuery.copyRowsFrom(built.RoomQuery);
         open.RoomQuery.setNextAutoInc(built.RoomQuery.nextAutoInc());
         open.HeatLossRooms.copyRowsFrom(built.HeatLossRooms);
+        open.RoomEquipment.copyRowsFrom(built.RoomEquipment);
         open.heatLoss = built.heatLoss;
         // the band's tables were made ready while the built project was calculated
         open.loadSolarTables();

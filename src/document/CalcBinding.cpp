@@ -3,6 +3,7 @@
 #include "calc/HeatGainCalculator.h"
 #include "document/HeatLossData.h"
 #include "document/ProjectDocument.h"
+#include "refdata/EnvelopePick.h"
 #include "refdata/ReferenceStore.h"
 
 #include <memory>
@@ -47,6 +48,10 @@ void bindCalculation(ReferenceStore &store, ProjectDocument &doc)
     };
     doc.cityWinterTempLookup = [&store](const QString &city) {
         return cityOutdoorWinterTempByName(store.cities(), city);
+    };
+    // one K for a catalog construction: the catalog's computed K at the project's wind speed
+    doc.catalogConstructionK = [&store](bool walls, const QString &name) {
+        return constructionKOf(walls ? static_cast<Table &>(store.walls()) : static_cast<Table &>(store.roofs()), name);
     };
     QObject::connect(&doc, &ProjectDocument::climateChanged, &store, [&store, &doc] {
         store.setWindSpeed(doc.ProjectData.Vnar);

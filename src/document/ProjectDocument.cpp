@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QUndoStack>
 #include <QtEndian>
 
 #include <array>
@@ -31,6 +32,8 @@ namespace {
 
 const QString kDataSet = QStringLiteral("DataSet");
 const QString kData = QStringLiteral("Data");
+// The record of the rooms' equipment lists (written since the lists are kept; optional).
+const QString kEquipmentRecord = QStringLiteral("RoomEquipment");
 constexpr int kFileVersion = 3;
 // The most rows a table of a project may hold: 999 rooms and as many floors.
 constexpr qint64 kMaxProjectTableRows = 2 * ProjectDocument::kMaxRoomNumber;
@@ -109,6 +112,40 @@ void appendFloorRow(Table &etazh, const QString &name, int key)
     }
 }
 
+// The caption (R_NUMNAME) of the floor row whose key is `floorKey`, or nothing.
+std::optional<QString> floorCaption(const Table &rooms, int floorKey)
+{
+    const int inc = rooms.fieldIndex(QStringLiteral("R_INC")), parent = rooms.fieldIndex(QStringLiteral("R_PARENT")),
+              caption = rooms.fieldIndex(QStringLiteral("R_NUMNAME"));
+    for (int r = 0; r < rooms.rowCount(); ++r)
+        if (rooms.valueAt(r, parent).toInt() == 0 && rooms.valueAt(r, inc).toInt() == floorKey)
+            return rooms.valueAt(r, caption).toString();
+    return std::nullopt;
+}
+
+// Gives every room the name of its floor as its floor label (R_ETAZH), where it holds another
+// text: an earlier version labelled a room added beside another room with that room's caption.
+void repairFloorLabels(Table &rooms)
+{
+    const int parent = rooms.fieldIndex(QStringLiteral("R_PARENT")), label = rooms.fieldIndex(QStringLiteral("R_ETAZH"));
+    std::vector<std::pair<Bookmark, QString>> wrong;
+    for (int r = 0; r < rooms.rowCount(); ++r) {
+        const int floorKey = rooms.valueAt(r, parent).toInt();
+        if (floorKey == 0)
+            continue;
+        const std::optional<QString> floor = floorCaption(rooms, floorKey);
+        if (floor && rooms.valueAt(r, label).toString() != *floor)
+            wrong.emplace_back(rooms.bookmarkAt(r), *floor);
+    }
+    for (const auto &[mark, floor] : wrong) {
+        if (!rooms.gotoBookmark(mark))
+            continue;
+        rooms.edit();
+        rooms.setValue(label, floor);
+        rooms.post();
+    }
+}
+
 // Runs a step whose errors end it silently, as the tree commands do.
 template <typename F> void ignoringErrors(F &&f)
 {
@@ -129,6 +166,7 @@ ProjectDocument::ProjectDocument(UserPrompt *prompt, QObject *parent)
     defineQueryProjectData(QueryProjectData);
     definePeopleSet(PeopleSet);
     defineHeatLossRooms(HeatLossRooms);
+    defineRoomEquipment(RoomEquipment);
     m_calc = new HeatGainCalculator(CalcState, ProjectData, QueryProjectData);
     m_calc->installPostingHook(RoomQuery);
     // A room whose calculation stopped half way is posted with the results written so far: it is
@@ -149,18 +187,22 @@ ProjectDocument::ProjectDocument(UserPrompt *prompt, QObject *parent)
     m_total = new BuildingTotal(RoomQuery, this);
     m_caption = programTitle();
 
-    // The modified flag follows the two tables' notifications: set while a row is current.
+    // The modified flag follows the changes, never the cursor: a field of a row set (an edit
+    // under way), a stored change the undo journal records (below), a row removed.
     auto roomReaction = [this] { SetModified(RoomQuery.hasCurrent()); };
-    connect(&RoomQuery, &Table::currentChanged, this, roomReaction);
     connect(&RoomQuery, &Table::fieldChanged, this, roomReaction);
     auto projectReaction = [this] { SetModified(QueryProjectData.hasCurrent()); };
-    connect(&QueryProjectData, &Table::currentChanged, this, projectReaction);
     connect(&QueryProjectData, &Table::fieldChanged, this, projectReaction);
 
     // Undo and redo of the rows of the building; the project's own data is not undone, so a
     // change of it keeps the project modified whatever is undone.
     m_undo = new UndoJournal(*this);
     connect(&QueryProjectData, &Table::fieldChanged, m_undo, &UndoJournal::noteUntrackedChange);
+    // a step recorded (a post, a tree command, a list): the project differs from the saved one
+    connect(&m_undo->stack(), &QUndoStack::indexChanged, this, [this] {
+        if (m_undo->differsFromSaved())
+            SetModified(true);
+    });
     connect(m_undo, &UndoJournal::replayed, this, [this](Bookmark room) {
         if (room && RoomQuery.bookmark() != room)
             RoomQuery.gotoBookmark(room);
@@ -315,6 +357,19 @@ void ProjectDocument::writeProject(QByteArray &bytes)
     file.WriteStream(kDataSet, QString::fromLatin1(kHeatLossProjectRecord), heatLossProjectPacket(*this));
     step();
     file.WriteStream(kDataSet, QString::fromLatin1(kHeatLossRoomsRecord), heatLossRoomsPacket(*this));
+    // the rooms' equipment lists, of the rooms there are; a project without lists has no record
+    step();
+    Table lists;
+    defineRoomEquipment(lists);
+    lists.copyRowsFrom(RoomEquipment);
+    std::vector<int> rooms;
+    for (int r = 0; r < RoomQuery.totalRowCount(); ++r)
+        rooms.push_back(RoomQuery.valueAt(r, RoomQuery.fieldIndex(QStringLiteral("R_INC"))).toInt());
+    dropEquipmentExcept(lists, rooms);
+    if (lists.rowCount() > 0)
+        file.WriteStream(kDataSet, kEquipmentRecord, lists.saveToBytes());
+    else
+        file.Delete(kDataSet, kEquipmentRecord);
 }
 
 bool ProjectDocument::LoadProject(const QString &FileName)
@@ -352,6 +407,8 @@ bool ProjectDocument::LoadProject(const QString &FileName)
     LoadedHeatLoss winter;
     // each table packet is read once, into a table of its own, and taken over when all are good
     std::array<std::unique_ptr<Table>, 3> loaded;
+    auto equipment = std::make_unique<Table>();
+    defineRoomEquipment(*equipment);
     const std::array<std::pair<Table *, QString>, 3> tables = {
         std::pair{&RoomQuery, QStringLiteral("RoomDatabase")},
         std::pair{&QueryProjectData, QStringLiteral("ProjectData")},
@@ -382,6 +439,20 @@ bool ProjectDocument::LoadProject(const QString &FileName)
                     throw TableError(QStringLiteral("В файле нет таблицы %1.").arg(tables[i].second));
                 streams[i] = std::move(*stream);
             }
+            if (std::optional<QByteArray> stream = file.ReadData(kDataSet, kEquipmentRecord)) {
+                Table layout;
+                defineRoomEquipment(layout);
+                try {
+                    equipment->loadFromBytes(*stream, kMaxProjectTableRows * 64);
+                } catch (const TableError &e) {
+                    throw TableError(QStringLiteral("Таблица %1 повреждена: %2").arg(kEquipmentRecord, e.message()));
+                }
+                QString why;
+                if (!sameStoredLayout(*equipment, layout, &why))
+                    throw TableError(QStringLiteral("Таблица %1: %2").arg(kEquipmentRecord, why));
+                if (const auto bad = checkEquipmentValues(*equipment))
+                    throw TableError(*bad);
+            }
         }
         // the file's bytes are not needed once its tables are taken out (a large project would
         // otherwise hold them twice while its rooms are built)
@@ -406,6 +477,7 @@ bool ProjectDocument::LoadProject(const QString &FileName)
             if (const auto bad = checkStoredValues(probeTable, *table, name))
                 throw TableError(*bad);
         }
+        repairFloorLabels(*loaded[0]);
     } catch (const DataFileError &e) {
         // not a container, or unreadable: the open project stays as it was
         return refuseDamaged(e.message());
@@ -425,6 +497,10 @@ bool ProjectDocument::LoadProject(const QString &FileName)
         // the current room is shown (and calculated) below, before the band's solar heat is taken
         for (std::size_t i = 0; i < tables.size(); ++i)
             tables[i].first->adoptLoaded(*loaded[i]);
+        if (equipment->fieldCount() > 0 && equipment->totalRowCount() > 0)
+            RoomEquipment.adoptLoaded(*equipment);
+        else
+            RoomEquipment.emptyTable();
         if (EtazhDataSet.masterField().isEmpty())
             EtazhDataSet.setMasterField(QStringLiteral("R_PARENT"));
         // a file saved before the winter records opens with their defaults: Тн of the project's city
@@ -541,6 +617,7 @@ void ProjectDocument::emptyProject()
         RoomQuery.emptyTable();
         QueryProjectData.emptyTable();
         EtazhDataSet.emptyTable();
+        RoomEquipment.emptyTable();
         // a new project numbers its floors and rooms from 1 again
         for (Table *t : {&RoomQuery, &QueryProjectData, &EtazhDataSet})
             t->setNextAutoInc(1);
@@ -671,6 +748,16 @@ bool ProjectDocument::changeCity(const Table &cities, const std::function<void(i
         const QVariant flowT = RoomQuery.value(QStringLiteral("R_FLOWTEMP"));
         if (!oldDesignT.isNull() && !flowT.isNull() && flowT.toDouble() == oldDesignT.toDouble())
             RoomQuery.setValue(QStringLiteral("R_FLOWTEMP"), newDesignT);
+        // the K of a catalog construction depends on the wind: the rooms take the catalog's new K
+        if (!catalogConstructionK)
+            return;
+        const auto follow = [&](bool walls, const QString &nameField, const QString &kField) {
+            if (const auto k = catalogConstructionK(walls, RoomQuery.asString(nameField)))
+                RoomQuery.setValue(kField, *k);
+        };
+        for (int n = 1; n <= 3; ++n)
+            follow(true, QStringLiteral("R_STENA%1_NAME").arg(n), QStringLiteral("R_STENA%1_K").arg(n));
+        follow(false, QStringLiteral("R_KROV_NAME"), QStringLiteral("R_KROV_K"));
     });
     return true;
 }
@@ -847,7 +934,13 @@ void ProjectDocument::renameFloor(const QString &newName)
             }
         });
         reportError(QStringLiteral("Этаж не переименован: %1").arg(errorText(e)));
+        return;
     }
+    // the floor's rooms are labelled with its new name (in the same step)
+    FrozenViews frozenRooms(RoomQuery);
+    const Bookmark floorRow = RoomQuery.bookmark();
+    ignoringErrors([&] { repairFloorLabels(RoomQuery); });
+    RoomQuery.gotoBookmark(floorRow);
 }
 
 QString ProjectDocument::floorDeletionText()
@@ -869,6 +962,11 @@ std::optional<QString> ProjectDocument::beginAddRoom()
                          QStringLiteral("Добавить помещение"), PromptIcon::Warning);
         return std::nullopt;
     }
+    // the floor of the current row: itself, or the floor of the current room
+    const int parent = RoomQuery.value(QStringLiteral("R_PARENT")).toInt();
+    if (parent != 0)
+        if (const std::optional<QString> floor = floorCaption(RoomQuery, parent))
+            return *floor;
     return RoomQuery.asString(QStringLiteral("R_NUMNAME"));
 }
 
@@ -913,6 +1011,8 @@ ProjectDocument::AddRoomResult ProjectDocument::addRoom(int number, const QStrin
     if (RoomQuery.value(QStringLiteral("R_PARENT")).toInt() != 0)
         floorKey = RoomQuery.value(QStringLiteral("R_PARENT")).toInt();
     const QVariant tr = QueryProjectData.hasCurrent() ? QueryProjectData.value(QStringLiteral("Тр")) : QVariant();
+    // the floor label is the name of that floor, whatever the caller passed
+    const QString floorLabel = floorCaption(RoomQuery, floorKey).value_or(floorName);
 
     RoomQuery.disableControls();
     try {
@@ -928,7 +1028,7 @@ ProjectDocument::AddRoomResult ProjectDocument::addRoom(int number, const QStrin
         for (const RoomInputRule &rule : roomInputRules())
             if (rule.newRoom.isValid())
                 t.setValue(rule.field, rule.newRoom);
-        t.setValue(QStringLiteral("R_ETAZH"), floorName);
+        t.setValue(QStringLiteral("R_ETAZH"), floorLabel);
         {   // the people table of the new room's activity
             const int activity = choices::activity().indexOf(roomInputRule(QStringLiteral("R_ACTIV"))->newRoom.toString());
             bool ok = false;
@@ -1028,8 +1128,11 @@ void ProjectDocument::copyRoom()
             RoomQuery.setValue(QStringLiteral("R_NUM"), newNumber);
             RoomQuery.setValue(QStringLiteral("R_NUMNAME"),
                                QStringLiteral("%1 %2").arg(newNumber).arg(RoomQuery.asString(QStringLiteral("R_NAME"))));
+            const int copyKey = RoomQuery.value(QStringLiteral("R_INC")).toInt();
             RoomQuery.post();
             copyHeatLossInputs(*this, sourceInc, RoomQuery.value(QStringLiteral("R_INC")).toInt());
+            // the copy takes the equipment its gain was computed from
+            copyEquipment(RoomEquipment, values.value(RoomQuery.fieldIndex(QStringLiteral("R_INC"))).toInt(), copyKey);
         } catch (...) {
             // a copy whose number cannot be stored (above 999) is dropped, not left half-made
             RoomQuery.cancel();

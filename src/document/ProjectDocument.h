@@ -13,6 +13,7 @@
 #include "calc/MoistAir.h"
 #include "model/HeatLossInputs.h"
 #include "model/ProjectModel.h"
+#include "model/RoomEquipment.h"
 #include "platform/DurableFile.h"
 #include "platform/Table.h"
 #include "platform/UserPrompt.h"
@@ -43,6 +44,8 @@ public:
     Table QueryProjectData;
     Table EtazhDataSet;
     Table PeopleSet;
+    // The rooms' equipment lists of "Дополнительные теплопритоки" (RoomEquipment.h), by R_INC.
+    Table RoomEquipment;
     TProjectData ProjectData;
     HeatGainState CalcState;
     HeatGainCalculator &calculator() { return *m_calc; }
@@ -68,6 +71,10 @@ public:
     // reads (they load when a project first needs them); called before a project's rooms are
     // calculated with the band's climate.
     std::function<void(int band)> prepareCalcTables;
+    // The K of the wall (walls true) or roof construction of that name in its catalog at the open
+    // project's wind speed, or nothing (not a catalog construction). A change of city gives the
+    // rooms' catalog constructions this K, so a room and the catalog agree.
+    std::function<std::optional<double>(bool walls, const QString &name)> catalogConstructionK;
     // Loads PeopleSet for the activity of the current RoomQuery row (as the activity choice does).
     void loadPeopleForCurrentRoom();
 

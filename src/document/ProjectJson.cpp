@@ -4,9 +4,11 @@
 #include "document/BuiltProject.h"
 #include "document/HeatLossData.h"
 #include "document/HourlyLoads.h"
+#include "model/RoomEquipment.h"
 #include "model/RoomInputRules.h"
 #include "platform/Rounding.h"
 #include "platform/TableGuards.h"
+#include "refdata/HeatSources.h"
 #include "refdata/ReferenceLayouts.h"
 
 #include <QDir>
@@ -229,7 +231,97 @@ struct RowBuild {
     QString where;
     QVector<QVariant> values;
     std::set<int> given;   // positions the JSON gave
+    std::optional<EquipmentList> equipment;   // the room's "equipment", when given
 };
+
+// The optional key of a room: its equipment list as "Дополнительные теплопритоки" keeps it.
+const QString kEquipmentKey = QStringLiteral("equipment");
+
+QJsonObject equipmentToJson(const EquipmentList &list)
+{
+    QJsonArray items;
+    for (const EquipmentItem &item : list.items)
+        items.append(QJsonObject{{QStringLiteral("NAME"), item.name},
+                                 {QStringLiteral("TEPLO"), item.perUnit},
+                                 {QStringLiteral("KT"), item.kt},
+                                 {QStringLiteral("KOLVO"), item.count},
+                                 {QStringLiteral("LOKAL"), item.localisation}});
+    return QJsonObject{{QStringLiteral("KNEODN"), list.nonSimultaneity}, {QStringLiteral("items"), items}};
+}
+
+// {"KNEODN": 0…1 (1), "items": [{"NAME", "TEPLO" W ≥ 0, "KT" ≥ 0 (1), "KOLVO" 1…1000,
+// "LOKAL" a localisation ("Без локализации")}]}
+EquipmentList equipmentFromJson(const QJsonValue &value, const QString &where)
+{
+    const QString at = where + QStringLiteral(".") + kEquipmentKey;
+    if (!value.isObject())
+        throw ProjectJsonError(QStringLiteral("%1: ожидается объект JSON").arg(at));
+    const QJsonObject o = value.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it)
+        if (it.key() != QStringLiteral("KNEODN") && it.key() != QStringLiteral("items"))
+            throw ProjectJsonError(QStringLiteral("%1: неизвестное поле %2").arg(at, it.key()));
+    const auto number = [](const QJsonObject &from, const QString &key, double fallback, double low, double high,
+                           const QString &place) {
+        const QJsonValue v = from.value(key);
+        if (v.isUndefined())
+            return fallback;
+        if (!v.isDouble() || !(v.toDouble() >= low && v.toDouble() <= high))
+            throw ProjectJsonError(QStringLiteral("%1: %2 должно быть числом от %3 до %4")
+                                       .arg(place, key, formatGeneral(low, QLocale::c()), formatGeneral(high, QLocale::c())));
+        return v.toDouble();
+    };
+    EquipmentList list;
+    list.nonSimultaneity = number(o, QStringLiteral("KNEODN"), 1.0, 0.0, 1.0, at);
+    const QJsonValue items = o.value(QStringLiteral("items"));
+    if (!items.isArray())
+        throw ProjectJsonError(QStringLiteral("%1.items: ожидается массив").arg(at));
+    const QJsonArray array = items.toArray();
+    for (int i = 0; i < array.size(); ++i) {
+        const QString place = QStringLiteral("%1.items[%2]").arg(at).arg(i);
+        if (!array.at(i).isObject())
+            throw ProjectJsonError(QStringLiteral("%1: ожидается объект JSON").arg(place));
+        const QJsonObject io = array.at(i).toObject();
+        static const QStringList known{"NAME", "TEPLO", "KT", "KOLVO", "LOKAL"};
+        for (auto it = io.begin(); it != io.end(); ++it)
+            if (!known.contains(it.key()))
+                throw ProjectJsonError(QStringLiteral("%1: неизвестное поле %2").arg(place, it.key()));
+        EquipmentItem item;
+        item.name = io.value(QStringLiteral("NAME")).toString().trimmed();
+        if (item.name.isEmpty() || item.name.size() > 100)
+            throw ProjectJsonError(QStringLiteral("%1: NAME должно быть непустой строкой до 100 знаков").arg(place));
+        if (const auto bad = forbiddenInName(item.name))
+            throw ProjectJsonError(QStringLiteral("%1: NAME содержит управляющий символ U+%2")
+                                       .arg(place)
+                                       .arg(bad->unicode(), 4, 16, QLatin1Char('0')));
+        if (io.value(QStringLiteral("TEPLO")).isUndefined())
+            throw ProjectJsonError(QStringLiteral("%1: нет TEPLO (Вт на 1 шт)").arg(place));
+        item.perUnit = number(io, QStringLiteral("TEPLO"), 0.0, 0.0, 1e7, place);
+        item.kt = number(io, QStringLiteral("KT"), 1.0, 0.0, 10.0, place);
+        const double count = number(io, QStringLiteral("KOLVO"), -1.0, 1.0, kMaxEquipmentCount, place);
+        if (count != std::floor(count))
+            throw ProjectJsonError(QStringLiteral("%1: KOLVO должно быть целым числом от 1 до %2 (нет или дробное)")
+                                       .arg(place)
+                                       .arg(kMaxEquipmentCount));
+        item.count = int(count);
+        item.localisation = io.value(QStringLiteral("LOKAL")).toString(heatLocalisations().front().text);
+        const auto &choices = heatLocalisations();
+        if (std::none_of(choices.begin(), choices.end(),
+                         [&](const HeatLocalisation &l) { return l.text == item.localisation; }))
+            throw ProjectJsonError(QStringLiteral("%1: LOKAL \"%2\" не является одним из вариантов локализации тепла")
+                                       .arg(place, item.localisation));
+        list.items.push_back(item);
+    }
+    return list;
+}
+
+// RES_DRUGOE of a list as "Дополнительные теплопритоки" computes it (CountQ_dop).
+double equipmentGain(const EquipmentList &list)
+{
+    std::vector<HeatGainRow> rows;
+    for (const EquipmentItem &item : list.items)
+        rows.push_back({std::llround(item.count * item.perUnit), localisationCoefficient(item.localisation), item.kt});
+    return CountQ_dop(rows, list.nonSimultaneity);
+}
 
 QString rowLabel(int index, const std::map<int, QVariant> &given, const Table &t)
 {
@@ -459,8 +551,11 @@ QJsonObject exportProject(ProjectDocument &doc)
     QJsonArray roomArray;
     for (int r = 0; r < rooms.rowCount(); ++r) {
         QJsonObject room = rowToJson(rooms, r);
+        const int key = rooms.valueAt(r, rooms.fieldIndex(kRInc)).toInt();
         if (rooms.valueAt(r, rooms.fieldIndex(kRParent)).toInt() != 0)
-            insertHeatLossInputs(room, doc, rooms.valueAt(r, rooms.fieldIndex(kRInc)).toInt());
+            insertHeatLossInputs(room, doc, key);
+        if (const EquipmentList list = equipmentOf(doc.RoomEquipment, key); !list.isEmpty())
+            room.insert(kEquipmentKey, equipmentToJson(list));
         roomArray.append(room);
     }
     out.insert(QStringLiteral("rooms"), roomArray);
@@ -657,10 +752,13 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
         for (const HeatLossField &f : heatLossRoomFields())
             if (const QString name = QString::fromUtf8(f.name); roomJson.contains(name))
                 winterJson.insert(name, roomJson.take(name));
+        const QJsonValue equipmentValue = roomJson.take(kEquipmentKey);
         const auto given = readRow(rq, roomJson, plain);
         RowBuild r;
         r.where = rowLabel(i, given, rq);
         winterRooms.push_back(takeHeatLossKeys(winterJson, heatLossRoomFields(), r.where));
+        if (!equipmentValue.isUndefined() && !equipmentValue.isNull())
+            r.equipment = equipmentFromJson(equipmentValue, r.where);
         r.values.resize(rq.fieldCount());
         for (const auto &[pos, v] : given) {
             r.values[pos] = v;
@@ -812,9 +910,12 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
         const int flowTempPos = rq.fieldIndex(QStringLiteral("R_FLOWTEMP"));
         if (!r.given.count(flowTempPos))
             r.values[flowTempPos] = tr;
-        const int etazhPos = rq.fieldIndex(QStringLiteral("R_ETAZH"));
-        if (!r.given.count(etazhPos))
-            r.values[etazhPos] = floorNames[parent];
+        // the floor label is the name of the room's floor, whatever the document says
+        r.values[rq.fieldIndex(QStringLiteral("R_ETAZH"))] = floorNames[parent];
+        // a list without a typed gain gives the gain it computes
+        const int otherPos = rq.fieldIndex(QStringLiteral("RES_DRUGOE"));
+        if (r.equipment && !r.given.count(otherPos))
+            r.values[otherPos] = equipmentGain(*r.equipment);
 
         // choices: one of the items (an earlier spelling read as the current one), and the fields
         // they set follow them
@@ -843,8 +944,16 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
     // ---- everything checked: build the project on tables of its own and calculate it there, then
     // let it take the open project's place; a fault up to then leaves the open project untouched
     std::vector<QVector<QVariant>> roomTable;
-    for (const RowBuild &r : rows)
+    Table lists;
+    defineRoomEquipment(lists);
+    for (const RowBuild &r : rows) {
         roomTable.push_back(r.values);
+        if (r.equipment) {
+            if (r.values[rq.fieldIndex(kRParent)].toInt() == 0)
+                throw ProjectJsonError(QStringLiteral("%1: у этажа не может быть %2").arg(r.where, kEquipmentKey));
+            setEquipmentOf(lists, r.values[rq.fieldIndex(kRInc)].toInt(), *r.equipment);
+        }
+    }
     // the winter inputs: a row for each room that gives any; Тн given, else the city's
     std::vector<QVector<QVariant>> winterTable;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -880,6 +989,7 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
     }
     b.RoomQuery.replaceRows(roomTable, nextInc);
     b.HeatLossRooms.replaceRows(winterTable);
+    b.RoomEquipment.copyRowsFrom(lists);
     b.heatLoss = winterProjectValues;
     recalcProject(b);
     commitBuiltProject(doc, b);

@@ -9,6 +9,10 @@
 //    "floors":  [EtazhDataSet rows], "rooms": [every RoomQuery row, floors included; a room also
 //                with its winter inputs W_* (null: the method's default)]}
 //
+// A room may carry "equipment": {"KNEODN": k, "items": [{"NAME", "TEPLO", "KT", "KOLVO", "LOKAL"}]},
+// its list of "Дополнительные теплопритоки"; imported without RES_DRUGOE, the room's gain is the
+// one the list computes.
+//
 // Every stored field goes under its own name, an empty field as null. Import checks the whole
 // document before anything changes, builds the three tables, then recalculates every room as the
 // room editor would after its inputs were typed: the air gain from flow and temperatures, then the

@@ -92,7 +92,7 @@ private:
 UndoJournal::UndoJournal(ProjectDocument &doc) : QObject(&doc), m_doc(doc), m_stack(new QUndoStack(this))
 {
     m_stack->setUndoLimit(200);
-    for (Table *t : {&doc.RoomQuery, &doc.EtazhDataSet})
+    for (Table *t : {&doc.RoomQuery, &doc.EtazhDataSet, &doc.RoomEquipment})
         t->onRowChange = [this, t](const Table::RowChange &c) { record(t, c); };
 }
 
@@ -101,6 +101,7 @@ UndoJournal::~UndoJournal()
     m_stack->blockSignals(true);   // the windows listening may be half gone
     m_doc.RoomQuery.onRowChange = nullptr;
     m_doc.EtazhDataSet.onRowChange = nullptr;
+    m_doc.RoomEquipment.onRowChange = nullptr;
     delete m_open;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // UndoJournal: undo and redo of the changes of the building's rows — room edits and the tree
-// commands (new, rename, renumber, copy, delete of rooms and floors).
+// commands (new, rename, renumber, copy, delete of rooms and floors) — and of the rooms'
+// equipment lists.
 //
 // The room and floor tables report every stored change of a row; a change outside a command is
 // one step ("Изменение помещения 101"), the changes inside a command form one step named after

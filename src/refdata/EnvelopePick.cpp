@@ -2,6 +2,8 @@
 
 #include "platform/Rounding.h"
 
+#include <array>
+
 namespace kelvara {
 
 namespace {
@@ -27,15 +29,54 @@ void writeAndPost(Table &room, const QStringList &fields, const QVector<QVariant
     }
 }
 
+// The catalog's fields of name, coefficient and transmittance (glazing) or mass, found by name:
+// a user's table may store its fields in another order. A table without those names (an older
+// layout) is read by position.
+std::array<int, 3> envelopeColumns(const Table &catalog, EnvelopeKind kind)
+{
+    const std::array<const char *, 3> names = kind == EnvelopeKind::Glazing
+                                                  ? std::array<const char *, 3>{"Typ", "Teploperedacha", "Teplopropuskanie"}
+                                                  : std::array<const char *, 3>{"NAME_OGR", "K_TP", "MASSA_UD"};
+    std::array<int, 3> columns{};
+    for (int i = 0; i < 3; ++i) {
+        const int pos = catalog.fieldIndex(QString::fromLatin1(names[size_t(i)]));
+        columns[size_t(i)] = pos >= 0 ? pos : i;
+    }
+    return columns;
+}
+
 } // namespace
+
+std::optional<double> constructionKOf(const Table &catalog, const QString &name)
+{
+    const int namePos = catalog.fieldIndex(QStringLiteral("NAME_OGR"));
+    const int kPos = catalog.fieldIndex(QStringLiteral("K_TP"));
+    if (namePos < 0 || kPos < 0 || name.trimmed().isEmpty())
+        return std::nullopt;
+    for (int r = 0; r < catalog.rowCount(); ++r)
+        if (catalog.valueAt(r, namePos).toString() == name) {
+            const QVariant k = catalog.valueAt(r, kPos);
+            return k.isNull() ? std::nullopt : std::optional<double>(k.toDouble());
+        }
+    return std::nullopt;
+}
+
+int catalogNameField(const Table &catalog)
+{
+    for (const char *name : {"NAME_OGR", "Typ", "Konsrukcia"})
+        if (const int pos = catalog.fieldIndex(QString::fromLatin1(name)); pos >= 0)
+            return pos;
+    return 0;
+}
 
 QStringList catalogEntries(Table &catalog)
 {
     QStringList out;
     catalog.checkBrowseOrPost();
     catalog.first();
+    const int name = catalogNameField(catalog);
     while (!catalog.eof()) {
-        out << catalog.value(0).toString();
+        out << catalog.value(name).toString();
         catalog.next();
     }
     return out;
@@ -78,9 +119,11 @@ void copyEnvelope(Table &catalog, int position, EnvelopeKind kind, int target, T
     moveCatalogTo(catalog, position);
     QVector<QVariant> values;
     if (catalog.hasCurrent()) {
-        values = {catalog.value(0).toString(), catalog.value(1).toDouble(), catalog.value(2).toDouble()};
+        // the coefficient the catalog shows (K_TP of walls and roofs at the project's wind)
+        const std::array<int, 3> c = envelopeColumns(catalog, kind);
+        values = {catalog.value(c[0]).toString(), catalog.value(c[1]).toDouble(), catalog.value(c[2]).toDouble()};
         if (kind != EnvelopeKind::Glazing)
-            values[2] = int(roundHalfEven(catalog.value(2).toDouble(), 0));
+            values[2] = int(roundHalfEven(catalog.value(c[2]).toDouble(), 0));
     } else {
         // an empty catalog: an empty name and zero values
         values = {QString(), 0.0, kind == EnvelopeKind::Glazing ? QVariant(0.0) : QVariant(0)};

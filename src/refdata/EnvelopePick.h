@@ -10,11 +10,17 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace kelvara {
 
 enum class EnvelopeKind { Glazing, Walls, Roof };
 
-// The position-0 texts of the catalog's rows, in the catalog's order (the picker tree's children).
+// The field of an entry's name (NAME_OGR, Typ, Konsrukcia; found by name, since a user's table
+// may keep its fields in another order; else the first field).
+int catalogNameField(const Table &catalog);
+
+// The names of the catalog's rows, in the catalog's order (the picker tree's children).
 // The cursor ends on the last row.
 QStringList catalogEntries(Table &catalog);
 
@@ -26,10 +32,14 @@ QStringList envelopeFields(EnvelopeKind kind, int target);
 QStringList sunProtectionFields(int window);
 
 // The envelope picker's "ОК": the catalog entry at `position` into the target element of the
-// room's current row: name (position 0), coefficient (1) and transmittance (glazing, 2) or mass
-// (walls and roof, 2, rounded to a whole number, halves to even). Throws TableError when the
+// room's current row: name, coefficient and transmittance (glazing) or mass (walls and roof,
+// rounded to a whole number, halves to even), each found by its field name. Throws TableError when the
 // room row cannot be edited or posted (a pending edit is cancelled).
 void copyEnvelope(Table &catalog, int position, EnvelopeKind kind, int target, Table &room);
+// The coefficient K of the wall or roof construction named `name` in `catalog` (K_TP: the one
+// computation of a construction's K, from its layers' resistance at the project's wind speed);
+// nothing when the catalog has no entry of that name.
+std::optional<double> constructionKOf(const Table &catalog, const QString &name);
 // The room editor's reaction to the sun-protection picker's OK: Konsrukcia, Ksolnce and Kten of
 // the catalog's current row into the window's sun-protection fields; posts the row.
 void copySunProtection(const Table &catalog, int window, Table &room);

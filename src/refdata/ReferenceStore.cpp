@@ -60,7 +60,16 @@ std::unique_ptr<ReferenceTable> ReferenceStore::make(const QString &fileName)
 {
     LayoutContext context;
     context.windSpeed = [this] { return m_windSpeed; };
-    return std::make_unique<ReferenceTable>(ReferenceLayouts::forFile(fileName, context));
+    auto table = std::make_unique<ReferenceTable>(ReferenceLayouts::forFile(fileName, context));
+    // a change that could not be written is told once per file; close() tries again
+    connect(table.get(), &ReferenceTable::writeFailed, this, [this, fileName](const QString &error) {
+        if (!m_prompt || !m_toldUnwritten.insert(fileName).second)
+            return;
+        m_prompt->notify(error + QStringLiteral("\r\nИзменение сохранено в памяти и будет записано при выходе из "
+                                                "программы (или в резервную папку)."),
+                         programName(), PromptIcon::Warning);
+    });
+    return table;
 }
 
 QString ReferenceStore::defaultDataFolder()

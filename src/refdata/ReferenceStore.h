@@ -194,6 +194,7 @@ private:
 
     UserPrompt *m_prompt;
     std::set<QString> m_toldBroken;   // load errors of calculation tables already shown
+    std::set<QString> m_toldUnwritten;   // files whose change could not be written, already told
     QString m_folder;
     QString m_userFolder;
     QString m_fallback;

@@ -34,6 +34,48 @@ ReferenceTable::ReferenceTable(ReferenceLayout layout, QObject *parent)
     : Table(layout.fileName, parent), m_layout(std::move(layout))
 {
     resetToBuiltIn();
+    // every stored change of a row is written to the file once the table is told of it
+    onRowChange = [this](const RowChange &c) {
+        if (c.kind != RowChangeKind::Reset)
+            m_unwritten = true;
+    };
+    connect(this, &Table::rowsChanged, this, &ReferenceTable::writeChange);
+    connect(this, &Table::stateChanged, this, &ReferenceTable::writeChange);
+}
+
+bool ReferenceTable::writesBack() const
+{
+    return m_layout.binding == ReferenceBinding::Kept && !m_path.isEmpty() && m_state != LoadState::Unbound
+           && m_state != LoadState::Failed;
+}
+
+bool ReferenceTable::writeNow(QString *error)
+{
+    QByteArray bytes;
+    try {
+        bytes = writeXmlPacket(*this);
+    } catch (const TableError &e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+    return writeFileAtomically(m_path, bytes, error);
+}
+
+void ReferenceTable::writeChange()
+{
+    if (!m_unwritten || isEditing() || controlsDisabled() || !writesBack())
+        return;
+    QString error;
+    if (!writeNow(&error)) {
+        m_writeError = QStringLiteral("Не удается записать файл \"%1\": %2").arg(QDir::toNativeSeparators(m_path), error);
+        emit writeFailed(m_writeError);
+        return;
+    }
+    m_unwritten = false;
+    m_writeError.clear();
+    // the file holds the table now: close() has nothing left to write
+    setChangedSinceLoad(false);
 }
 
 ReferenceTable::~ReferenceTable() = default;
@@ -78,6 +120,7 @@ void ReferenceTable::openKept(const QString &path, const QString &writePath)
     m_path = writePath.isEmpty() ? path : writePath;
     m_source = path;
     m_error.clear();
+    m_unwritten = false;
     if (!QFileInfo::exists(path)) {
         m_state = LoadState::Missing;
         return;
@@ -135,7 +178,7 @@ WriteBackResult ReferenceTable::close(const QString &fallbackFolder)
     // as a valid but empty one.
     // (A table read from a template and written elsewhere counts as present while its template is.)
     const bool missingWithRows = !QFileInfo::exists(m_path) && !QFileInfo::exists(m_source) && totalRowCount() > 0;
-    if (kept && (changedSinceLoad() || missingWithRows)) {
+    if (kept && (changedSinceLoad() || m_unwritten || missingWithRows)) {
         QByteArray bytes;
         try {
             bytes = writeXmlPacket(*this);
@@ -166,7 +209,9 @@ WriteBackResult ReferenceTable::close(const QString &fallbackFolder)
     m_path.clear();
     m_state = LoadState::Unbound;
     m_error.clear();
+    m_writeError.clear();
     resetToBuiltIn();
+    m_unwritten = false;
     return result;
 }
 

@@ -6,9 +6,12 @@
 // since loading or when the file does not exist — otherwise the file stays byte for byte as it
 // was. Read once: loadOnce() loads the file (missing or unreadable fails) and nothing is written.
 //
-// A write-back is atomic (a complete new file beside the old one, then replaced). When the folder
-// cannot be written, the table is saved into a fallback folder instead and the result says where;
-// only when that fails too are the run's edits of that table lost, and the result says so.
+// A write-back is atomic (a complete new file beside the old one, then replaced). A kept table is
+// written back at each stored change (a row posted, deleted or the rows replaced by an edit), once
+// the table is in browse state and its views are told, so nothing typed waits for the program's
+// end; close() writes what could not be written then. When the folder cannot be written, the
+// table is saved into a fallback folder instead at close and the result says where; only when that
+// fails too are the run's edits of that table lost, and the result says so.
 //
 // A kept file that exists but cannot be read (malformed, unreadable) leaves the table empty with
 // its built-in fields and read-only, and is never overwritten: the damaged file stays for repair.
@@ -74,14 +77,28 @@ public:
     // Empty with the built-in fields, sort field and read-only flag of the layout.
     void resetToBuiltIn();
 
+    // Why the last write-back at a change failed (empty: it did not, or none was tried).
+    QString writeError() const { return m_writeError; }
+
+signals:
+    // A write-back at a change failed; `error` names the file and the cause. The change stays in
+    // memory and close() tries again (with the fallback folder).
+    void writeFailed(const QString &error);
+
 private:
     void loadFile(const QString &path);
+    bool writesBack() const;
+    // Writes the table to its file now; false with the reason in *error.
+    bool writeNow(QString *error);
+    void writeChange();
 
     ReferenceLayout m_layout;
     QString m_path;
     QString m_source;
     LoadState m_state = LoadState::Unbound;
     QString m_error;
+    QString m_writeError;
+    bool m_unwritten = false;   // a stored change not yet written to the file
 };
 
 // Writes bytes atomically: a complete new file beside `path`, then it replaces the old one.

@@ -275,7 +275,8 @@ void ProjectReports::buildRoomReport()
     writeRoomPeak(r);
 
     // the inputs behind the numbers, for the template's "Исходные данные" band where it has one
-    fillInputTable(m_roomInputs, roomInputLines(room));
+    fillInputTable(m_roomInputs,
+                   roomInputLines(room, equipmentOf(m_doc.RoomEquipment, room.value(QStringLiteral("R_INC")).toInt())));
     r.registerDataset(QString::fromLatin1(kRoomInputsDataset), &m_roomInputs);
     writeRoomBalance(r);
     writeRoomHeatLoss(r, m_doc, m_heatLossLines);

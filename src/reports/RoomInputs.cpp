@@ -2,6 +2,9 @@
 
 #include "calc/HeatGainCalculator.h"
 #include "platform/Rounding.h"
+#include "refdata/HeatSources.h"
+
+#include <QLocale>
 
 namespace kelvara {
 namespace {
@@ -128,9 +131,24 @@ void internalGains(Lines &l)
     l.field(QStringLiteral("Бытовая техника и прочие источники, Вт"), QStringLiteral("RES_DRUGOE"));
 }
 
+// The equipment the other gains were computed from: one line per kind, then the coefficient.
+void equipment(Lines &l, const EquipmentList &list)
+{
+    if (list.isEmpty())
+        return;
+    const QLocale loc;
+    for (const EquipmentItem &item : list.items)
+        l.add(item.name, QStringLiteral("%1 шт × %2 Вт; %3 (Kлок %4); Kτ %5")
+                             .arg(item.count)
+                             .arg(formatGeneral(item.perUnit, loc), item.localisation,
+                                  formatGeneral(localisationCoefficient(item.localisation), loc),
+                                  formatGeneral(item.kt, loc)));
+    l.add(QStringLiteral("Коэффициент неодновременности работы"), formatGeneral(list.nonSimultaneity, loc));
+}
+
 } // namespace
 
-std::vector<InputLine> roomInputLines(const Table &room)
+std::vector<InputLine> roomInputLines(const Table &room, const EquipmentList &list)
 {
     if (!room.hasCurrent())
         return {};
@@ -139,6 +157,7 @@ std::vector<InputLine> roomInputLines(const Table &room)
     walls(l);
     roof(l);
     internalGains(l);
+    equipment(l, list);
     return l.take();
 }
 

@@ -8,6 +8,7 @@
 // element, the quantity with its unit, and the value as the program shows it. The element is
 // written on the first line of each element only, so the list reads as a grouped table.
 
+#include "model/RoomEquipment.h"
 #include "platform/Table.h"
 
 #include <QString>
@@ -25,8 +26,9 @@ struct InputLine {
     QString value;     // "1,85"
 };
 
-// The lines of the current row of `room` (empty when no room is current).
-std::vector<InputLine> roomInputLines(const Table &room);
+// The lines of the current row of `room` (empty when no room is current); the other gains are
+// followed by the room's equipment list, one line per kind ("2 шт × 150 Вт; …").
+std::vector<InputLine> roomInputLines(const Table &room, const EquipmentList &list = {});
 
 // Replaces the rows of `table` by the lines, in the fields ELEMENT, NAME and VALUE.
 void fillInputTable(Table &table, const std::vector<InputLine> &lines);

@@ -157,10 +157,11 @@ TEST(GbXml, FeetModelMapsOntoFloorsAndRoomsWithHandComputedAreas)
     EXPECT_EQ(b.floors[1].name, "Этаж 2");
     ASSERT_EQ(b.roomCount(), 5);
 
-    // numbers: the leading number of the name, <Number>, else the next free from 1
+    // numbers: <Number>, else the name's leading token when it is wholly a number, else the next
+    // free from 1; the name does not repeat the number it leads with
     const MappedRoom *r101 = room(b, 101);
     ASSERT_TRUE(r101);
-    EXPECT_EQ(r101->name, "101 Офис");
+    EXPECT_EQ(r101->name, "Офис");
     ASSERT_TRUE(room(b, 102) && room(b, 201));
     EXPECT_EQ(room(b, 1)->name, "Склад");
     EXPECT_EQ(room(b, 2)->name, "Атриум");
@@ -250,7 +251,7 @@ TEST(GbXml, SectorsBeyondThreeAndBadSurfacesAreNamedNeverDroppedSilently)
     EXPECT_TRUE(log.contains("Поверхность bad2 (Roof) пропущена: координата не является конечным числом"));
     EXPECT_TRUE(log.contains("Поверхности InteriorWall: 1"));
     EXPECT_TRUE(log.contains("Поверхности Shade: 1"));
-    EXPECT_TRUE(b.merged.join('\n').contains("Помещение 101 101 Офис: непрозрачных дверей и проемов 1"));
+    EXPECT_TRUE(b.merged.join('\n').contains("Помещение 101 Офис: непрозрачных дверей и проемов 1"));
     EXPECT_TRUE(b.warnings.join('\n').contains("Помещение 1 Склад: неотапливаемое"));
 }
 
@@ -314,7 +315,7 @@ TEST(GbXml, ImportBuildsARecalculatedProjectWithTheRemarksAsInputChecks)
     Table &rq = doc.RoomQuery;
     ASSERT_EQ(rq.rowCount(), 2 + 5);
     ASSERT_TRUE(rq.locate("R_NUM", 101));
-    EXPECT_EQ(rq.asString("R_NUMNAME"), "101 101 Офис");
+    EXPECT_EQ(rq.asString("R_NUMNAME"), "101 Офис");
     EXPECT_EQ(rq.asString("R_ETAZH"), "Этаж 1");
     // the groups in sector order: north, south, west
     EXPECT_EQ(rq.asString("R_STENA1_ORIENT"), "С");

@@ -515,13 +515,13 @@ TEST(ProjectDocument, TreeCommandsKeepNumbersUniqueAndFloorsForever)
     EXPECT_EQ(f.doc.RoomQuery.value("R_NUMNAME").toString(), "7 " + QString(50, QChar(u'ж')));
     f.doc.renameRoom("Офис");
 
-    // renaming a floor changes its caption and floor name, not the rooms' R_ETAZH
+    // renaming a floor changes its caption, its floor name and its rooms' floor label R_ETAZH
     ASSERT_TRUE(f.doc.RoomQuery.locate("R_INC", f2, false, false));
     f.doc.renameFloor("Мансарда");
     EXPECT_EQ(f.doc.RoomQuery.value("R_NUMNAME").toString(), "Мансарда");
     ASSERT_TRUE(f.doc.RoomQuery.locate("R_NUM", 7, false, false));
     EXPECT_EQ(f.doc.EtazhDataSet.value("E_NAME").toString(), "Мансарда");
-    EXPECT_EQ(f.doc.RoomQuery.value("R_ETAZH").toString(), "2 этаж");
+    EXPECT_EQ(f.doc.RoomQuery.value("R_ETAZH").toString(), "Мансарда");
     f.doc.EtazhDataSet.setMasterField(QString());
     EXPECT_EQ(f.doc.EtazhDataSet.rowCount(), 2);
     f.doc.EtazhDataSet.setMasterField("R_PARENT");

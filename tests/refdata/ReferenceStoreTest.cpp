@@ -295,10 +295,6 @@ TEST_F(StoreFixture, UnwritableFolderPutsACopyAsideAndSaysWhere)
     makeStore();
     store->open();
     ReferenceTable &t = store->floorTemplates();
-    t.append();
-    t.setValue(QStringLiteral("Шаблон этажа"), QStringLiteral("Опытный этаж 99"));
-    t.setValue(QStringLiteral("Позиция"), 99);
-    t.post();
     QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner);
     const bool enforced = !QFileInfo(folder()).isWritable();
     if (!enforced) {
@@ -308,6 +304,19 @@ TEST_F(StoreFixture, UnwritableFolderPutsACopyAsideAndSaysWhere)
         ASSERT_TRUE(QDir().rename(folder(), folder() + QStringLiteral(".moved")));
         test::writeAll(folder(), "not a folder");
     }
+    t.append();
+    t.setValue(QStringLiteral("Шаблон этажа"), QStringLiteral("Опытный этаж 99"));
+    t.setValue(QStringLiteral("Позиция"), 99);
+    t.post();
+    // the change could not be written at once: told once, kept in memory
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_TRUE(prompt.messages[0].text.contains(QStringLiteral("db_floor_template.xml")));
+    EXPECT_FALSE(t.writeError().isEmpty());
+    t.edit();
+    t.setValue(QStringLiteral("Позиция"), 98);
+    t.post();
+    EXPECT_EQ(prompt.messages.size(), 1u);
+    prompt.messages.clear();
     store->closeAndReport();
     QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString original = enforced ? folder() : folder() + QStringLiteral(".moved");
@@ -454,6 +463,50 @@ TEST_F(StoreFixture, InstalledTemplatesStayAndTheUsersCopyIsReadAndWritten)
     EXPECT_EQ(store->walls().sourcePath(), QDir(folder()).filePath(QStringLiteral("db_tip_stenycomposit.xml")));
     EXPECT_TRUE(store->close().empty());
     EXPECT_EQ(snapshot(folder()), shipped);
+}
+
+// A user table's change is in its file as soon as it is stored — before the program ends, which
+// may never come — and in the user's folder, never in the program's.
+TEST_F(StoreFixture, EachChangeIsWrittenAtOnceIntoTheUsersFolder)
+{
+    copyFolder(realData(), folder());
+    const auto shipped = snapshot(folder());
+    const QString own = dir.filePath(QStringLiteral("user/Xml_db"));
+    makeStore();
+    store->setUserFolder(own);
+    store->open();
+    const QString ownWalls = QDir(own).filePath(QStringLiteral("db_tip_stenycomposit.xml"));
+    ReferenceTable &walls = store->walls();
+    walls.append();
+    walls.setValue(QStringLiteral("NAME_OGR"), QStringLiteral("Стена пользователя"));
+    walls.setValue(QStringLiteral("MASSA_UD"), 300.0);
+    walls.setValue(QStringLiteral("RATIO_L"), 1.5);
+    walls.post();
+    EXPECT_TRUE(test::readAll(ownWalls).contains("Стена пользователя"));
+    EXPECT_EQ(snapshot(folder()), shipped);
+
+    // an edit and a delete alike; the views' frozen changes are written once they are told
+    walls.edit();
+    walls.setValue(QStringLiteral("MASSA_UD"), 317.625);
+    EXPECT_FALSE(test::readAll(ownWalls).contains("317.625")) << "an edit under way is not written";
+    walls.post();
+    EXPECT_TRUE(test::readAll(ownWalls).contains("317.625"));
+    ASSERT_TRUE(walls.locate(QStringLiteral("NAME_OGR"), QStringLiteral("Стена пользователя"), false, false));
+    walls.remove();
+    EXPECT_FALSE(test::readAll(ownWalls).contains("Стена пользователя"));
+
+    // a store without a user folder writes its own file at once too
+    store.reset();
+    makeStore();
+    store->open();
+    ReferenceTable &sources = store->heatSources();
+    sources.append();
+    sources.setValue(QStringLiteral("Naimenovanie"), QStringLiteral("Кофемашина"));
+    sources.setValue(QStringLiteral("Teplopritok"), 1200);
+    sources.setValue(QStringLiteral("Num"), 1.0);
+    sources.post();
+    EXPECT_TRUE(test::readAll(QDir(folder()).filePath(QStringLiteral("db_dopistochnik.xml"))).contains("Кофемашина"));
+    EXPECT_TRUE(prompt.messages.empty());
 }
 
 // An equivalent-temperature table without its full row set is refused when it loads, named with

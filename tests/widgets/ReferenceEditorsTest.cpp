@@ -19,6 +19,8 @@
 #include "platform/Rounding.h"
 #include "platform/widgets/NavigatorBar.h"
 #include "platform/widgets/TableGrid.h"
+#include "document/UndoJournal.h"
+#include "model/RoomEquipment.h"
 #include "refdata/AddressBook.h"
 #include "refdata/ReferenceStore.h"
 #include "refdata/widgets/TAdresForm.h"
@@ -398,25 +400,45 @@ TEST_F(ReferenceEditorsTest, EquipmentListRefusesEmptyCellsAndTheGainDialogWrite
     EXPECT_EQ(window->statusPanelText(5),
               u("Теплопритоки: ") + formatGrouped(room.value("RES_ITOG").toDouble(), QLocale()) + u(" Вт"));
 
-    // reopened: counts and localisations start over, the coefficient stays; Cancel changes nothing
+    // reopened: the room's counts, localisations and coefficient are back, and "ОК" keeps its gain
+    dialogs.push_back([&](QDialog &d) {
+        auto &f = dynamic_cast<TBytTechForm &>(d);
+        const int a = rowOf(f, "Тест пятьдесят"), b = rowOf(f, "Тест шестьдесят");
+        EXPECT_EQ(f.grid()->item(a, TBytTechForm::Count)->text(), u("3"));
+        EXPECT_EQ(f.grid()->item(a, TBytTechForm::Localisation)->text(), u("Общеобменной вентиляцией"));
+        EXPECT_EQ(f.grid()->item(b, TBytTechForm::Count)->text(), u("2"));
+        EXPECT_EQ(f.grid()->item(b, TBytTechForm::RowHeat)->text(), u("120"));
+        EXPECT_DOUBLE_EQ(f.coefficientBox()->value(), 0.8);
+        EXPECT_EQ(f.resultBox()->text(), u("78"));
+        return pressOk(d);
+    });
+    button->click();
+    EXPECT_DOUBLE_EQ(room.value("RES_DRUGOE").toDouble(), 78.0);
+
+    // Cancel changes nothing
     dialogs.push_back([&](QDialog &d) {
         auto &f = dynamic_cast<TBytTechForm &>(d);
         const int a = rowOf(f, "Тест пятьдесят");
-        EXPECT_EQ(f.grid()->item(a, TBytTechForm::Count)->text(), u("0"));
-        EXPECT_EQ(f.grid()->item(a, TBytTechForm::Localisation)->text(), u("Без локализации"));
-        EXPECT_DOUBLE_EQ(f.coefficientBox()->value(), 0.8);
         f.setCount(a, 10);
-        EXPECT_EQ(f.resultBox()->text(), u("400"));
+        EXPECT_EQ(f.resultBox()->text(), u("148"));   // (500 × 0,25 + 120 × 0,5) × 0,8
         // a coefficient left blank counts as 1
         f.coefficientBox()->findChild<QLineEdit *>()->clear();
         QTest::keyClick(f.coefficientBox(), Qt::Key_Return);
         EXPECT_DOUBLE_EQ(f.coefficientBox()->value(), 1.0);
-        EXPECT_EQ(f.resultBox()->text(), u("500"));
         f.cancelButton()->click();
         return d.result();
     });
     button->click();
     EXPECT_DOUBLE_EQ(room.value("RES_DRUGOE").toDouble(), 78.0);
+    EXPECT_EQ(equipmentOf(doc().RoomEquipment, room.value("R_INC").toInt()).items.size(), 2u);
+
+    // one "ОК" is one undo step: the gain and the list go back together
+    doc().undoJournal().undo();
+    EXPECT_DOUBLE_EQ(room.value("RES_DRUGOE").toDouble(), otherBefore);
+    EXPECT_TRUE(equipmentOf(doc().RoomEquipment, room.value("R_INC").toInt()).isEmpty());
+    doc().undoJournal().redo();
+    EXPECT_DOUBLE_EQ(room.value("RES_DRUGOE").toDouble(), 78.0);
+    EXPECT_EQ(equipmentOf(doc().RoomEquipment, room.value("R_INC").toInt()).items.size(), 2u);
 }
 
 TEST_F(ReferenceEditorsTest, AddressBookExchangesRowsWithTheProjectAndStoresPhotographs)
@@ -584,9 +606,9 @@ TEST_F(ReferenceEditorsTest, RoomNamesAndTemplatesRefuseDuplicatesAndANewTemplat
     });
     trigger("Action4");
     EXPECT_EQ(names.rowCount(), namesBefore + 1);
-    // the new-room dialog reads its own copy of the file: not before a restart
+    // the change is in the file at once: the new-room dialog's own copy offers it at its next showing
     ASSERT_TRUE(store().reopenNewRoomNames());
-    EXPECT_FALSE(store().newRoomNames().locate("RoomName", u("Ааа тестовое помещение"), false, false));
+    EXPECT_TRUE(store().newRoomNames().locate("RoomName", u("Ааа тестовое помещение"), false, false));
 
     ReferenceTable &templates = store().floorTemplates();
     const int templatesBefore = templates.rowCount();

@@ -5,6 +5,7 @@
 
 #include "app/BoundEditors.h"
 #include "app/RoomEditor.h"
+#include "calc/BuildingTotal.h"
 #include "calc/CalcFixture.h"
 #include "calc/widgets/ElementChart.h"
 #include "calc/widgets/GainPieChart.h"
@@ -15,6 +16,7 @@
 #include "platform/widgets/NavigatorBar.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QPieSeries>
+#include <QPushButton>
 #include <QPieSlice>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -309,49 +312,104 @@ TEST_F(EditorFixture, ValuesOutOfRangeAreRefusedWithTheRangeAndNeverCut)
     }
 }
 
-TEST_F(EditorFixture, OrientationChoiceLeavesTheRowEditedUntilStored)
+// A choice is a committed change: stored at once as one undo step, and the building total follows.
+TEST_F(EditorFixture, ChoicesAreStoredAtOnceAsOneUndoStepEach)
 {
     addRoom(101);
     southWindow(1.5);
     select(101);
+    UndoJournal &journal = doc.undoJournal();
     auto *orient = find<QComboBox>("R_OKNO1_ORIENT");
     EXPECT_EQ(orient->currentText(), "Ю");
+    int steps = journal.stack().index();
     orient->setCurrentIndex(2);   // "В": no sun in this project, only conduction 3 · 1.8 · 2
-    EXPECT_EQ(doc.RoomQuery.state(), TableState::Edit);
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
+    EXPECT_EQ(journal.stack().index(), steps + 1);
     EXPECT_EQ(doc.RoomQuery.value("R_OKNO1_ORIENT").toString(), "В");
     EXPECT_EQ(doc.RoomQuery.value("R_OKNO1_ORIND").toInt(), 2);
     EXPECT_DOUBLE_EQ(field("RES_OKNO"), 10.8);
     EXPECT_EQ(text("Edit19"), "10,8");
     EXPECT_DOUBLE_EQ(chartPointAt(ElementChart::Window1, 12), 10.8);
 
-    // the store button of the window page posts it
+    // the store button of the window page says what it does
     auto *page = find<QWidget>("WindowPage1");
     auto *nav = page->findChild<NavigatorBar *>("StoreNavigator");
     ASSERT_NE(nav, nullptr);
-    EXPECT_TRUE(nav->button(NavigatorBar::Post)->isVisibleTo(nav));
+    QToolButton *post = nav->button(NavigatorBar::Post);
+    EXPECT_TRUE(post->isVisibleTo(nav));
     EXPECT_FALSE(nav->button(NavigatorBar::First)->isVisibleTo(nav));
-    EXPECT_EQ(nav->button(NavigatorBar::Post)->toolTip(), "Принять изменения");
-    nav->button(NavigatorBar::Post)->click();
-    EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
-    EXPECT_DOUBLE_EQ(field("RES_OKNO"), 10.8);
+    EXPECT_EQ(post->text(), "✔ Применить");
+    EXPECT_TRUE(post->toolTip().startsWith("Принять изменения")) << post->toolTip().toStdString();
+    EXPECT_GE(post->width(), post->fontMetrics().horizontalAdvance(post->text()));
 
-    // the wall orientation behaves alike; wall type sets ω at once
+    // the wall orientation and type alike; the type sets ω at once
     doc.RoomQuery.edit();
     doc.RoomQuery.setValue("R_STENA2_K", 1.0);
     doc.RoomQuery.setValue("R_STENA2_SHIRINA", 2.0);
     doc.RoomQuery.setValue("R_STENA2_VYSOTA", 3.0);
     doc.RoomQuery.post();
     find<QComboBox>("R_STENA2_ORIENT")->setCurrentIndex(4);
-    EXPECT_EQ(doc.RoomQuery.state(), TableState::Edit);
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
     EXPECT_EQ(doc.RoomQuery.value("R_STENA2_ORIND").toInt(), 4);
+    const double totalBefore = doc.buildingTotal().total().value_or(0);
+    const double wallBefore = field("RES_STENA");
+    steps = journal.stack().index();
     auto *type = find<BoundRadioGroup>("DBRadioGroup6");
     type->button(2)->click();   // "Кремовая стена"
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
+    EXPECT_EQ(journal.stack().index(), steps + 1);
     EXPECT_EQ(doc.RoomQuery.value("R_STENA2_TIP").toString(), "Кремовая стена");
     EXPECT_DOUBLE_EQ(field("R_STENA2_KOMEGA"), 0.63);
     EXPECT_EQ(text("R_STENA2_KOMEGA"), "0,63");
     // empty wall profiles: K · A · (µ + Δ) · ω = 1 · 6 · (1 + 0) · 0.63 (light wall: Δ = 0)
     EXPECT_DOUBLE_EQ(field("RES_STENA"), 3.78);
     EXPECT_EQ(text("Edit1"), "3,78");
+    EXPECT_NEAR(doc.buildingTotal().total().value_or(0), totalBefore + 3.78 - wallBefore, 1e-9);
+    journal.undo();
+    EXPECT_DOUBLE_EQ(field("RES_STENA"), wallBefore);
+    EXPECT_NE(doc.RoomQuery.value("R_STENA2_TIP").toString(), "Кремовая стена");
+
+    // the lighting kind: stored, one step, the total follows
+    steps = journal.stack().index();
+    find<BoundRadioGroup>("DBRadioGroup3")->button(0)->click();   // incandescent
+    EXPECT_EQ(doc.RoomQuery.value("R_TIPLAMP").toString(), "Лампы накаливания");
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
+    EXPECT_EQ(journal.stack().index(), steps + 1);
+    EXPECT_NEAR(doc.buildingTotal().total().value_or(0), field("RES_ITOG"), 1e-9);
+}
+
+// Ctrl+Z in a box with nothing typed is the window's undo of the last committed change; with
+// something typed, the box keeps its own text undo.
+TEST_F(EditorFixture, UndoKeyInABoxWithNothingTypedUndoesTheLastChange)
+{
+    addRoom(101);
+    select(101);
+    QApplication::setActiveWindow(editor.get());
+    QAction undo("Отменить", editor.get());
+    undo.setShortcut(QKeySequence::Undo);
+    editor->addAction(&undo);
+    int undone = 0;
+    QObject::connect(&undo, &QAction::triggered, [&] {
+        ++undone;
+        doc.undoJournal().undo();
+    });
+    auto *area = find<BoundLineEdit>("RzDBNumericEdit1");
+    area->setFocus();
+    type(area, "50");
+    QTest::keyClick(area, Qt::Key_Return);
+    type(area, "60");
+    QTest::keyClick(area, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(field("R_AREA"), 60.0);
+    // committed: the key reaches the window's command, the value before comes back
+    QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undone, 1);
+    EXPECT_DOUBLE_EQ(field("R_AREA"), 50.0);
+    EXPECT_EQ(area->text(), "50");
+    const int index = doc.undoJournal().stack().index();
+    QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undone, 2);
+    EXPECT_DOUBLE_EQ(field("R_AREA"), 0.0);
+    EXPECT_EQ(doc.undoJournal().stack().index(), index - 1) << "no new step made of an old text";
 }
 
 TEST_F(EditorFixture, SpinBoxesStoreTheRowAndPeopleCountsRecomputeThePeopleGain)
@@ -376,10 +434,10 @@ TEST_F(EditorFixture, SpinBoxesStoreTheRowAndPeopleCountsRecomputeThePeopleGain)
     EXPECT_EQ(text("Edit11"), "1586");   // 26 · 61
     EXPECT_EQ(text("Edit12"), "1066");   // 26 · 41
 
-    // another activity reloads the people table and recomputes; the row waits for its post
+    // another activity reloads the people table, recomputes and is stored
     find<BoundRadioGroup>("DBRadioGroup1")->button(3)->click();
     EXPECT_EQ(doc.PeopleSet.value("Qfull").toInt(), 130);
-    EXPECT_EQ(doc.RoomQuery.state(), TableState::Edit);
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
     EXPECT_NEAR(field("RES_PEOPLE"), 26 * 130.0, 1e-9);
     EXPECT_EQ(text("Edit10"), "3380");
 }
@@ -397,15 +455,15 @@ TEST_F(EditorFixture, LightingAreaAndAirTriggers)
     type(intBox, "40");
     // fluorescent (0.55), unventilated ceiling (1.0), no area yet
     EXPECT_EQ(doc.RoomQuery.value("R_LAMPINT").toInt(), 40);
-    // entering the placement choice stores the pending edit
-    EXPECT_EQ(doc.RoomQuery.state(), TableState::Edit);
+    // the load typed and the placement chosen are stored at once
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
     QApplication::setActiveWindow(editor.get());
     editor->tabs()->setCurrentIndex(4);
     auto *place = find<BoundRadioGroup>("DBRadioGroup4");
     place->button(1)->setFocus();
     EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
     place->button(1)->click();   // ventilated ceiling, 0.65
-    EXPECT_EQ(doc.RoomQuery.state(), TableState::Edit);
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
 
     auto *area = find<BoundLineEdit>("RzDBNumericEdit1");
     type(area, "20");
@@ -494,7 +552,7 @@ TEST_F(EditorFixture, AnotherRoomRefreshesBoxesAndChartsAndItsChoiceHandlersWrit
     select(102);
     find<BoundRadioGroup>("DBColorKrov")->button(1)->click();
     find<BoundRadioGroup>("DBKrovljaRadio")->button(0)->click();
-    EXPECT_EQ(doc.RoomQuery.state(), TableState::Edit);
+    EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse) << "a choice is stored at once";
     EXPECT_DOUBLE_EQ(field("R_KROV_INDX"), 0.8);
     EXPECT_DOUBLE_EQ(field("R_KROV_INDY"), 1.0);
     EXPECT_EQ(text("R_KROV_INDX"), "0,8");
@@ -727,4 +785,39 @@ TEST_F(EditorFixture, PieFollowsAResultFieldWrittenDuringAnEdit)
     r.setValue("RES_LAMP", 7.0);
     EXPECT_DOUBLE_EQ(editor->pieChart()->series()->slices().at(4)->value(), 7.0);
     r.cancel();
+}
+
+// The wall page shows the windows of the wall's orientation beside its area; the button takes
+// them out of the wall as one undo step; without such windows it is disabled.
+TEST_F(EditorFixture, WallPageShowsTheWindowsOfItsOrientationAndSubtractsThem)
+{
+    addRoom(101);
+    southWindow(1.5);   // 2 × 1,5 × 1,2 = 3,6 m² facing south
+    Table &r = doc.RoomQuery;
+    r.edit();
+    setChoice(r, "R_STENA1_ORIENT", "Ю");
+    r.setValue("R_STENA1_SHIRINA", 6.0);
+    r.setValue("R_STENA1_VYSOTA", 3.0);
+    r.post();
+    select(101);
+    auto *label = find<QLabel>("WallWindowsArea1");
+    auto *button = find<QPushButton>("SubtractWindows1");
+    EXPECT_EQ(label->text(), "Окна той же ориентации: 3,6 м²");
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(find<QLabel>("WallWindowsArea2")->text(), "Окна той же ориентации: 0 м²");
+    EXPECT_FALSE(find<QPushButton>("SubtractWindows2")->isEnabled());
+
+    const int steps = doc.undoJournal().stack().index();
+    button->click();
+    EXPECT_DOUBLE_EQ(field("R_STENA1_SHIRINA"), 4.8);   // (18 − 3,6) ÷ 3
+    EXPECT_DOUBLE_EQ(field("R_STENA1_AREA"), 14.4);
+    EXPECT_EQ(text("R_STENA1_AREA"), "14,4");
+    EXPECT_EQ(doc.undoJournal().stack().index(), steps + 1);
+    doc.undoJournal().undo();
+    EXPECT_DOUBLE_EQ(field("R_STENA1_SHIRINA"), 6.0);
+
+    // the window turned east: the south wall has none left to subtract
+    find<QComboBox>("R_OKNO1_ORIENT")->setCurrentIndex(2);
+    EXPECT_EQ(label->text(), "Окна той же ориентации: 0 м²");
+    EXPECT_FALSE(button->isEnabled());
 }

@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -37,12 +38,30 @@ TImportCityForm::TImportCityForm(Table &cities, std::function<bool()> reload, QW
         if (m_ok->isEnabled() && m_cities.hasCurrent())
             accept();
     });
+    // the mass of walls and roofs whose construction the model gives without layers
+    auto *massGroup = new QGroupBox(QStringLiteral(" Массивность стен и кровли без слоев в модели "), this);
+    massGroup->setObjectName(QStringLiteral("MassGroup"));
+    massGroup->setToolTip(QStringLiteral("Масса 1 м² стены или кровли считается по слоям конструкции модели "
+                                         "(толщина × плотность). Где слоев нет, принимается выбранный класс"));
+    auto *massLayout = new QHBoxLayout(massGroup);
+    const ImportMass classes[3] = {ImportMass::Light, ImportMass::Medium, ImportMass::Heavy};
+    const char *const captions[3] = {"Легкая (30 кг/м²)", "Средняя (150 кг/м²)", "Тяжелая (400 кг/м²)"};
+    for (int i = 0; i < 3; ++i) {
+        m_mass[i] = new QRadioButton(QString::fromUtf8(captions[i]), massGroup);
+        m_mass[i]->setObjectName(QStringLiteral("Mass%1").arg(i));
+        m_mass[i]->setProperty("massClass", int(classes[i]));
+        massLayout->addWidget(m_mass[i]);
+    }
+    massLayout->addStretch(1);
+    m_mass[1]->setChecked(true);
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_model);
     layout->addWidget(m_picker, 1);
     layout->addWidget(type.group);
+    layout->addWidget(massGroup);
     layout->addLayout(b.row);
-    resize(560, 480);
+    resize(560, 520);
     connect(m_picker, &CityPicker::cityChanged, this, &TImportCityForm::updateOk);
     updateOk();
 }
@@ -67,6 +86,22 @@ int TImportCityForm::cityRow() const
 bool TImportCityForm::isClear() const
 {
     return !m_industrial->isChecked();
+}
+
+ImportMass TImportCityForm::massClass() const
+{
+    for (QRadioButton *b : m_mass)
+        if (b->isChecked())
+            return ImportMass(b->property("massClass").toInt());
+    return ImportMass::Medium;
+}
+
+QRadioButton *TImportCityForm::massButton(ImportMass c) const
+{
+    for (QRadioButton *b : m_mass)
+        if (ImportMass(b->property("massClass").toInt()) == c)
+            return b;
+    return nullptr;
 }
 
 void TImportCityForm::updateOk()

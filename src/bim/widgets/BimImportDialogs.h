@@ -31,6 +31,10 @@ public:
     // The row of the chosen city in the city table's view.
     int cityRow() const;
     bool isClear() const;
+    // The mass class of the walls and roofs whose layers the model does not describe ("Средняя"
+    // until another is chosen).
+    ImportMass massClass() const;
+    QRadioButton *massButton(ImportMass c) const;
 
     CityPicker *picker() const { return m_picker; }
     QPushButton *okButton() const { return m_ok; }
@@ -45,6 +49,7 @@ private:
     CityPicker *m_picker;
     QRadioButton *m_clear;
     QRadioButton *m_industrial;
+    QRadioButton *m_mass[3] = {};
     QPushButton *m_ok;
 };
 

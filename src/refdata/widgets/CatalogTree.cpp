@@ -2,6 +2,7 @@
 
 #include "platform/Rounding.h"
 #include "platform/Table.h"
+#include "refdata/EnvelopePick.h"
 
 #include <QHeaderView>
 
@@ -54,8 +55,9 @@ void CatalogTree::rebuild(Table &catalog, const QString &rootCaption)
     try {
         catalog.checkBrowseOrPost();
         catalog.first();
+        const int namePos = catalogNameField(catalog);
         while (!catalog.eof()) {
-            const QString name = catalog.value(0).toString();
+            const QString name = catalog.value(namePos).toString();
             auto *entry = new QTreeWidgetItem(rootItem, {name});
             entry->setToolTip(0, name);
             for (int c = 0; c < int(positions.size()); ++c) {

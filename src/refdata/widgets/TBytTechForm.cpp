@@ -4,6 +4,7 @@
 #include "platform/Rounding.h"
 #include "platform/Table.h"
 #include "platform/UserPrompt.h"
+#include "model/RoomEquipment.h"
 #include "refdata/HeatSources.h"
 
 #include <QComboBox>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kelvara {
 
@@ -225,6 +227,24 @@ void TBytTechForm::setCell(int row, int column, const QString &text)
     item->setText(text);
 }
 
+void TBytTechForm::fillRow(int row, const QString &name, const QString &perUnit, const QString &kt)
+{
+    setCell(row, Fixed, QString());
+    setCell(row, Name, name);
+    setCell(row, PerUnit, perUnit);
+    setCell(row, Kt, kt);
+    setCell(row, Count, QStringLiteral("0"));
+    setCell(row, RowHeat, QStringLiteral("0"));
+    setCell(row, Localisation, heatLocalisations().front().text);
+    setCell(row, LocalisationK, QStringLiteral("1"));
+    setCell(row, DesignHeat, QStringLiteral("0"));
+}
+
+int TBytTechForm::roomKey() const
+{
+    return m_room.hasCurrent() ? m_room.value(QStringLiteral("R_INC")).toInt() : 0;
+}
+
 void TBytTechForm::prepare()
 {
     const QLocale locale;
@@ -240,18 +260,36 @@ void TBytTechForm::prepare()
             return QString();
         return v.typeId() == QMetaType::Double ? formatGeneral(v.toDouble(), locale) : v.toString();
     };
-    for (int r = 0; r < m_sources.rowCount(); ++r) {
-        setCell(r, Fixed, QString());
-        setCell(r, Name, text(r, name));
-        setCell(r, PerUnit, text(r, heat));
-        setCell(r, Kt, text(r, kt));
-        setCell(r, Count, QStringLiteral("0"));
-        setCell(r, RowHeat, QStringLiteral("0"));
-        setCell(r, Localisation, heatLocalisations().front().text);
-        setCell(r, LocalisationK, QStringLiteral("1"));
-        setCell(r, DesignHeat, QStringLiteral("0"));
+    for (int r = 0; r < m_sources.rowCount(); ++r)
+        fillRow(r, text(r, name), text(r, heat), text(r, kt));
+
+    // the room's own list: its counts and localisations on the rows of its kinds
+    const EquipmentList list = m_lists ? equipmentOf(*m_lists, roomKey()) : EquipmentList();
+    for (const EquipmentItem &item : list.items) {
+        int row = 0;
+        while (row < m_grid->rowCount() && cell(row, Name) != item.name)
+            ++row;
+        if (row == m_grid->rowCount()) {
+            // a kind taken out of the equipment table since: shown with what the room keeps
+            m_grid->setRowCount(row + 1);
+            fillRow(row, item.name, formatGeneral(item.perUnit, locale), formatGeneral(item.kt, locale));
+        }
+        setCell(row, Count, QString::number(std::clamp(item.count, 0, kMaxEquipmentCount)));
+        const auto &choices = heatLocalisations();
+        const bool known = std::any_of(choices.begin(), choices.end(),
+                                       [&](const HeatLocalisation &l) { return l.text == item.localisation; });
+        const QString localisation = known ? item.localisation : choices.front().text;
+        setCell(row, Localisation, localisation);
+        setCell(row, LocalisationK, formatGeneral(localisationCoefficient(localisation), locale));
+    }
+    if (!list.isEmpty()) {
+        const QSignalBlocker block(m_coefficient);
+        m_coefficient->setValue(list.nonSimultaneity);
     }
     m_filling = false;
+    for (int r = 0; r < m_grid->rowCount(); ++r)
+        if (cell(r, Count) != QStringLiteral("0"))
+            recomputeRow(r);
     if (m_grid->rowCount() > 0)
         m_grid->setCurrentCell(0, Count);
     CountQ_dop();
@@ -327,20 +365,47 @@ void TBytTechForm::confirm()
     CountQ_dop();
     if (!m_room.hasCurrent())
         return reject();
+    const int key = roomKey();
+    std::optional<EquipmentList> previousList;
     const bool started = !m_room.isEditing();
     const QVariant previous = m_room.value(QStringLiteral("RES_DRUGOE"));
     try {
+        if (m_lists) {
+            const QLocale locale;
+            EquipmentList list;
+            list.nonSimultaneity = m_coefficient->value();
+            for (int r = 0; r < m_grid->rowCount(); ++r) {
+                bool ok = false;
+                const int count = int(parseNumber(cell(r, Count), &ok, locale));
+                if (!ok || count <= 0)
+                    continue;
+                EquipmentItem item;
+                item.name = cell(r, Name);
+                item.perUnit = parseNumber(cell(r, PerUnit), &ok, locale);
+                item.kt = parseNumber(cell(r, Kt), &ok, locale);
+                item.count = count;
+                item.localisation = cell(r, Localisation);
+                list.items.push_back(item);
+            }
+            previousList = equipmentOf(*m_lists, key);
+            setEquipmentOf(*m_lists, key, list);
+        }
         if (started)
             m_room.edit();
         m_room.setValue(QStringLiteral("RES_DRUGOE"), m_result);
         m_room.post();
     } catch (const std::exception &e) {
-        // nothing of the refused value stays in the row
+        // nothing of the refused value stays in the row or the list
         try {
             if (started)
                 m_room.cancel();
             else
                 m_room.setValue(QStringLiteral("RES_DRUGOE"), previous);
+        } catch (...) {
+        }
+        try {
+            if (previousList)
+                setEquipmentOf(*m_lists, key, *previousList);
         } catch (...) {
         }
         if (m_prompt && !dynamic_cast<const TableAbort *>(&e)) {

@@ -6,13 +6,17 @@
 // (count × heat per unit), "Локализация тепла" (drop-down) with its coefficient, the kind's Kτ and
 // the row's design heat (row heat × localisation coefficient × Kτ). The non-simultaneity
 // coefficient (0 … 1 in steps of 0.1; 1 when created or left blank) keeps its value between
-// showings; counts and localisations start at 0 and "Без локализации" each time. The result
+// showings. With the rooms' equipment lists given (setEquipmentLists), a showing brings back the
+// current room's counts, localisations and coefficient; a kind the room holds that is no longer in
+// the equipment table is shown as a row of its own, with the heat and Kτ the room keeps. Rows the
+// room does not hold start at 0 and "Без локализации". The result
 // (CountQ_dop) follows every change, and beside it the line that forms it — the sum of the rows'
 // design heat times the non-simultaneity coefficient — so the figures shown add up to it.
 //
-// "ОК" puts the current room row into editing, sets RES_DRUGOE to the result and posts the row,
-// so the room is recalculated; a post that is refused is reported, the row gets back its previous
-// value and the dialog stays open. "Отмена" changes nothing.
+// "ОК" stores the room's list (the rows with a count), puts the current room row into editing,
+// sets RES_DRUGOE to the result and posts the row, so the room is recalculated; a post that is
+// refused is reported, the row and the list get back their previous values and the dialog stays
+// open. "Отмена" changes nothing.
 
 #include <QDialog>
 
@@ -34,7 +38,10 @@ public:
 
     TBytTechForm(Table &sources, Table &room, UserPrompt *prompt, QWidget *parent = nullptr);
 
-    // The showing routine: the grid rebuilt from the equipment table, the result computed.
+    // The rooms' equipment lists (RoomEquipment.h); none: the counts are not kept.
+    void setEquipmentLists(Table *lists) { m_lists = lists; }
+    // The showing routine: the grid rebuilt from the equipment table (and the room's list), the
+    // result computed.
     void prepare();
 
     QTableWidget *grid() const { return m_grid; }
@@ -58,9 +65,12 @@ private:
     void confirm();
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString &text);
+    void fillRow(int row, const QString &name, const QString &perUnit, const QString &kt);
+    int roomKey() const;
 
     Table &m_sources;
     Table &m_room;
+    Table *m_lists = nullptr;
     UserPrompt *m_prompt;
     QTableWidget *m_grid = nullptr;
     QLineEdit *m_resultBox = nullptr;
