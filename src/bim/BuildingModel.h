@@ -37,6 +37,9 @@ struct BimSurface {
     BimPolygon polygon;
     bool badCoordinate = false;
     std::vector<BimOpening> openings;
+    // Only a carrier of openings whose wall or roof the model does not give: its openings count,
+    // its own area does not (its polygon gives their orientation).
+    bool openingsOnly = false;
 };
 
 struct BimSpace {
@@ -47,6 +50,7 @@ struct BimSpace {
     QString conditionType;     // HeatedAndCooled, Unconditioned, ...
     std::optional<double> area;   // m²
     BimPolygon floorPolygon;      // the space's own planar geometry, if any
+    QStringList notes;            // what the designer must know of this room (named in the warnings)
 };
 
 struct BimStorey {
