@@ -377,9 +377,9 @@ QString StepFile::decodeString(const char *begin, const char *end)
                 q += width;
             }
             out += QString::fromUtf16(units.data(), qsizetype(units.size()));
-            if (q + 3 < end && q[0] == '\\' && q[1] == 'X' && q[2] == '0' && q[3] == '\\')
-                q += 4;
-            p = q;
+            // up to the closing \X0\; a broken group before it is dropped
+            const char *close = std::search(q, end, "\\X0\\", "\\X0\\" + 4);
+            p = close == end ? q : close + 4;
         } else {
             raw += c;
             ++p;
