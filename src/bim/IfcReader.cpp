@@ -232,7 +232,13 @@ private:
     // ends with '*').
     std::vector<StepValue> expect(Id id, Id from, std::initializer_list<const char *> types, std::string *type = nullptr) const
     {
-        const std::string t = typeOf(id, from);
+        const StepFile::Entry &e = entry(id, from);
+        const std::string t = f.typeNameOf(e);
+        if (e.type == StepFile::kComplex) {   // an instance of several types: nothing of it is read
+            for (const char *want : types)
+                if (std::string(want) == "IFC*")
+                    return {};
+        }
         for (const char *want : types) {
             const std::string w(want);
             if (t == w || (!w.empty() && w.back() == '*' && t.compare(0, w.size() - 1, w, 0, w.size() - 1) == 0)) {
@@ -935,8 +941,14 @@ void Reader::readStoreys()
 
 void Reader::readSpaces()
 {
+    int outside = 0;
     for (Id id : all("IFCSPACE")) {
         const auto a = attrs(id, id);
+        // a space of the outside (IFC2X3 InteriorOrExteriorSpace, IFC4 PredefinedType) is no room
+        if (at(a, 9).kind == StepValue::Enum && at(a, 9).text == u"EXTERNAL") {
+            ++outside;
+            continue;
+        }
         BimSpace s;
         s.id = QStringLiteral("#%1").arg(id);
         const QString name = at(a, 2).asText().simplified();
@@ -982,6 +994,8 @@ void Reader::readSpaces()
         spaces.emplace(id, info);
         spaceOrder.push_back(id);
     }
+    if (outside > 0)
+        model.warnings << QStringLiteral("Наружных пространств (IfcSpace вне здания): %1 — не импортированы").arg(outside);
 }
 
 // Orients a face of a boundary outward of its space and puts it into the world: a point a little
@@ -1043,7 +1057,7 @@ void Reader::readBoundaries()
             continue;
         std::string spaceType;
         expect(at(a, 4).ref, e.id, {"IFCSPACE", "IFCEXTERNALSPATIALELEMENT", "IFCSPATIALZONE"}, &spaceType);
-        if (spaceType != "IFCSPACE")
+        if (spaceType != "IFCSPACE" || !spaces.count(at(a, 4).ref))
             continue;
         Raw r{e.id, at(a, 4).ref, 0, Kind::Other, false, 0, 0, 0, at(a, 6)};
         spaces[r.space].hasBoundaries = true;
