@@ -200,8 +200,8 @@ void BM_ImportGbXml(benchmark::State &state)
 
 // An IFC4 model of about 20 MB: 14 storeys of 50 rooms 6 × 5 × 3 m in a row (millimetres); each
 // room has an extruded body, its net floor area, a south and a north wall boundary (a curve-bounded
-// plane with two holes) with two window boundaries each, a floor slab boundary; every wall and
-// window has a faceted body of some sixty instances, as exporters write them.
+// plane with three holes) with three window boundaries each; every wall and window has a body of two
+// faceted boxes and a common property set with its U-value, as exporters write them.
 QByteArray benchIfcModel()
 {
     QByteArray s;
@@ -229,20 +229,26 @@ QByteArray benchIfcModel()
         }
         return e("IFCPOLYLINE((" + list + first + "))");
     };
-    // a faceted box: 8 points, 6 loops, bounds and faces
+    // a body of two faceted boxes (8 points, 6 loops, bounds and faces each), as exporters write a
+    // wall's layers or a window's frame and glass
     auto brep = [&](double x, double y, double z, double dx, double dy, double dz) {
-        QByteArray p[8];
-        for (int i = 0; i < 8; ++i)
-            p[i] = pt(x + (i & 1 ? dx : 0), y + (i & 2 ? dy : 0), z + (i & 4 ? dz : 0));
-        const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-        QByteArray list;
-        for (const auto &f : faces) {
-            const QByteArray poly = e("IFCPOLYLOOP((" + p[f[0]] + "," + p[f[1]] + "," + p[f[2]] + "," + p[f[3]] + "))");
-            list += e("IFCFACE((" + e("IFCFACEOUTERBOUND(" + poly + ",.T.)") + "))") + ",";
+        QByteArray solids;
+        for (int part = 0; part < 2; ++part) {
+            const double y0 = y + part * dy / 2;
+            QByteArray p[8];
+            for (int i = 0; i < 8; ++i)
+                p[i] = pt(x + (i & 1 ? dx : 0), y0 + (i & 2 ? dy / 2 : 0), z + (i & 4 ? dz : 0));
+            const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+            QByteArray list;
+            for (const auto &f : faces) {
+                const QByteArray poly = e("IFCPOLYLOOP((" + p[f[0]] + "," + p[f[1]] + "," + p[f[2]] + "," + p[f[3]] + "))");
+                list += e("IFCFACE((" + e("IFCFACEOUTERBOUND(" + poly + ",.T.)") + "))") + ",";
+            }
+            list.chop(1);
+            solids += e("IFCFACETEDBREP(" + e("IFCCLOSEDSHELL((" + list + "))") + ")") + ",";
         }
-        list.chop(1);
-        const QByteArray solid = e("IFCFACETEDBREP(" + e("IFCCLOSEDSHELL((" + list + "))") + ")");
-        return e("IFCPRODUCTDEFINITIONSHAPE($,$,(" + e("IFCSHAPEREPRESENTATION(#7,'Body','Brep',(" + solid + "))") + "))");
+        solids.chop(1);
+        return e("IFCPRODUCTDEFINITIONSHAPE($,$,(" + e("IFCSHAPEREPRESENTATION(#7,'Body','Brep',(" + solids + "))") + "))");
     };
     s += "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('ViewDefinition [ReferenceView]'),'2;1');\n"
          "FILE_NAME('bench.ifc','2026-01-01T00:00:00',(''),(''),'bench','bench','');\nFILE_SCHEMA(('IFC4'));\n"
@@ -258,6 +264,19 @@ QByteArray benchIfcModel()
     QByteArray storeyList;
     int gid = 0;
     auto g = [&] { return "'" + QByteArray::number(++gid).rightJustified(22, '0') + "'"; };
+    // the common property set of an element, with its U-value among the others
+    auto pset = [&](const QByteArray &element, const char *name, double u) {
+        QByteArray props;
+        const std::pair<const char *, QByteArray> values[] = {
+            {"Reference", "IFCIDENTIFIER('Type 1')"}, {"IsExternal", "IFCBOOLEAN(.T.)"},
+            {"ThermalTransmittance", "IFCTHERMALTRANSMITTANCEMEASURE(" + QByteArray::number(u) + ")"},
+            {"FireRating", "IFCLABEL('EI 60')"}, {"AcousticRating", "IFCLABEL('45 dB')"},
+            {"Status", "IFCLABEL('New')"}};
+        for (const auto &[n, v] : values)
+            props += e("IFCPROPERTYSINGLEVALUE('" + QByteArray(n) + "',$," + v + ",$)") + ",";
+        props.chop(1);
+        e("IFCRELDEFINESBYPROPERTIES(" + g() + ",#1,$,$,(" + element + ")," + e("IFCPROPERTYSET(" + g() + ",#1,'" + name + "',$,(" + props + "))") + ")");
+    };
     constexpr int storeys = 14, perStorey = 50;
     constexpr double w = 6000, d = 5000, h = 3000;
     const QByteArray z = dir(0, 0, 1), xDir = dir(1, 0, 0), north = dir(0, -1, 0), south = dir(0, 1, 0);
@@ -278,27 +297,29 @@ QByteArray benchIfcModel()
             spaces += space + ",";
             const QByteArray area = e("IFCQUANTITYAREA('NetFloorArea',$,$,30000000.,$)");
             e("IFCRELDEFINESBYPROPERTIES(" + g() + ",#1,$,$,(" + space + ")," + e("IFCELEMENTQUANTITY(" + g() + ",#1,'Qto_SpaceBaseQuantities',$,$,(" + area + "))") + ")");
-            // south (y = 0) and north (y = d) walls, each with two windows 1500 × 1800
+            // south (y = 0) and north (y = d) walls, each with three windows 1500 × 1800
             for (int side = 0; side < 2; ++side) {
                 const double y = side ? d : 0;
                 const QByteArray wall = e("IFCWALL(" + g() + ",#1,'Wall',$,$," + placement + "," + brep(0, y, 0, w, 300, h) + ",$,.STANDARD.)");
+                pset(wall, "Pset_WallCommon", 0.28);
                 const QByteArray plane = e("IFCPLANE(" + axis(0, y, 0, side ? north : south, xDir) + ")");
                 // plane axes: x along the wall, y = z × x (down for the south side, up for the north)
                 const double up = side ? 1 : -1;
                 const QByteArray outer = loop2({{0, 0}, {w, 0}, {w, up * h}, {0, up * h}});
                 QByteArray holes;
-                for (int k = 0; k < 2; ++k) {
-                    const double a = 1000 + k * 2500;
+                for (int k = 0; k < 3; ++k) {
+                    const double a = 500 + k * 1800;
                     holes += loop2({{a, up * 900}, {a + 1500, up * 900}, {a + 1500, up * 2700}, {a, up * 2700}}) + ",";
                 }
                 holes.chop(1);
                 const QByteArray cbp = e("IFCCURVEBOUNDEDPLANE(" + plane + "," + outer + ",(" + holes + "))");
                 e("IFCRELSPACEBOUNDARY2NDLEVEL(" + g() + ",#1,'2ndLevel',$," + space + "," + wall + ","
                   + e("IFCCONNECTIONSURFACEGEOMETRY(" + cbp + ",$)") + ",.PHYSICAL.,.EXTERNAL.,$,$)");
-                for (int k = 0; k < 2; ++k) {
-                    const double a = 1000 + k * 2500;
+                for (int k = 0; k < 3; ++k) {
+                    const double a = 500 + k * 1800;
                     const QByteArray window = e("IFCWINDOW(" + g() + ",#1,'Window',$,$," + placement + ","
                                                 + brep(a, y, 900, 1500, 100, 1800) + ",$,1800.,1500.,.WINDOW.,.SINGLE_PANEL.,$)");
+                    pset(window, "Pset_WindowCommon", 1.4);
                     const QByteArray wplane = e("IFCPLANE(" + axis(0, y, 0, side ? north : south, xDir) + ")");
                     const QByteArray wcbp = e("IFCCURVEBOUNDEDPLANE(" + wplane + "," + loop2({{a, up * 900}, {a + 1500, up * 900}, {a + 1500, up * 2700}, {a, up * 2700}}) + ",())");
                     e("IFCRELSPACEBOUNDARY2NDLEVEL(" + g() + ",#1,'2ndLevel',$," + space + "," + window + ","
