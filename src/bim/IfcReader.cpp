@@ -608,8 +608,12 @@ bool Reader::solid(Id item, Id from, Body &b, int depth) const
     std::string type;
     const auto a = expect(item, from, {"IFC*"}, &type);
     if (type == "IFCEXTRUDEDAREASOLID") {
-        if (!at(a, 0).isRef() || !profile(at(a, 0).ref, item, b.outer, b.holes))
+        Poly outer;
+        std::vector<Poly> holes;
+        if (!at(a, 0).isRef() || !profile(at(a, 0).ref, item, outer, holes))
             return false;
+        b.outer = std::move(outer);
+        b.holes = std::move(holes);
         b.frame = axisPlacement(at(a, 1), item);
         b.dir = direction(at(a, 2), item, {0, 0, 1});
         b.depth = at(a, 3).asNumber() * lengthFactor;
