@@ -556,6 +556,28 @@ Poly Reader::curve(Id id, Id from, int depth) const
                 if (out.empty() || norm(out.back() - p) > 1e-9)
                     out.push_back(p);
         }
+    } else if (type == "IFCTRIMMEDCURVE" && at(a, 0).isRef()) {
+        // a trimmed line (or, by its chord, any curve trimmed at points)
+        std::string basisType;
+        const auto basis = expect(at(a, 0).ref, id, {"IFC*"}, &basisType);
+        auto trim = [&](const StepValue &select) -> std::optional<V3> {
+            for (const StepValue &t : select.items) {
+                if (t.isRef())
+                    return point(t.ref, id);
+            }
+            for (const StepValue &t : select.items) {
+                if (t.kind == StepValue::Typed && t.text == u"IFCPARAMETERVALUE" && t.isNumber() &&
+                    basisType == "IFCLINE" && at(basis, 0).isRef() && at(basis, 1).isRef()) {
+                    const auto vector = expect(at(basis, 1).ref, at(a, 0).ref, {"IFCVECTOR"});
+                    const V3 d = direction(at(vector, 0), at(basis, 1).ref, {1, 0, 0});
+                    return point(at(basis, 0).ref, at(a, 0).ref) + d * (at(vector, 1).asNumber() * lengthFactor * t.asNumber());
+                }
+            }
+            return std::nullopt;
+        };
+        const auto p1 = trim(at(a, 1)), p2 = trim(at(a, 2));
+        if (p1 && p2)
+            out = {*p1, *p2};   // from the first trim to the second, whatever the sense of the basis
     } else if (type == "IFCINDEXEDPOLYCURVE" && at(a, 0).isRef()) {
         const auto list = expect(at(a, 0).ref, id, {"IFCCARTESIANPOINTLIST2D", "IFCCARTESIANPOINTLIST3D"});
         for (const StepValue &c : at(list, 0).items) {
