@@ -196,6 +196,17 @@ struct BoundaryFace {
     bool interior = false;  // a party wall: external by its flag, rooms on both sides
 };
 
+// A name from the model as the project's fields take it: control characters (a NUL of \X\00, a
+// tab) become blanks, blanks are collapsed.
+QString cleanName(QString text)
+{
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+            c.category() == QChar::Separator_Paragraph)
+            c = QLatin1Char(' ');
+    return text.simplified();
+}
+
 struct Prop {
     double number = 0;
     bool hasNumber = false;
@@ -882,13 +893,13 @@ std::optional<double> Reader::number(Id object, std::initializer_list<const char
 QString Reader::typeName(Id element)
 {
     if (const auto it = typeOfElement.find(element); it != typeOfElement.end()) {
-        const QString name = at(attrs(it->second, element), 2).asText().simplified();
+        const QString name = cleanName(at(attrs(it->second, element), 2).asText());
         if (!name.isEmpty())
             return name;
     }
     const auto a = attrs(element, element);
-    const QString objectType = at(a, 4).asText().simplified();
-    return objectType.isEmpty() ? at(a, 2).asText().simplified() : objectType;
+    const QString objectType = cleanName(at(a, 4).asText());
+    return objectType.isEmpty() ? cleanName(at(a, 2).asText()) : objectType;
 }
 
 Kind Reader::kindOf(Id element, Id from)
@@ -954,9 +965,9 @@ void Reader::readStoreys()
         const auto a = attrs(id, id);
         BimStorey s;
         s.id = QStringLiteral("#%1").arg(id);
-        s.name = at(a, 2).asText().simplified();
+        s.name = cleanName(at(a, 2).asText());
         if (s.name.isEmpty())
-            s.name = at(a, 7).asText().simplified();
+            s.name = cleanName(at(a, 7).asText());
         if (at(a, 9).isNumber())
             s.level = at(a, 9).asNumber() * lengthFactor;
         else
@@ -977,8 +988,8 @@ void Reader::readSpaces()
         }
         BimSpace s;
         s.id = QStringLiteral("#%1").arg(id);
-        const QString name = at(a, 2).asText().simplified();
-        const QString longName = at(a, 7).asText().simplified();
+        const QString name = cleanName(at(a, 2).asText());
+        const QString longName = cleanName(at(a, 7).asText());
         s.name = longName.isEmpty() ? name : longName;
         s.number = name;
         // its storey: up the spatial aggregation (a space may be part of a space)

@@ -386,6 +386,13 @@ QString StepFile::decodeString(const char *begin, const char *end)
         }
     }
     flush();
+    // a surrogate of \X2\ without its partner is no character
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out.at(i).isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (out.at(i).isSurrogate())
+            out[i] = QChar(0xFFFD);
+    }
     return out;
 }
 

@@ -32,9 +32,13 @@ int editDistance(const QString &a, const QString &b)
     return row[size_t(b.size())];
 }
 
+// Cut to the field, never between the two halves of a character beyond the basic plane.
 QString fit(const QString &text, int size)
 {
-    return text.left(size);
+    QString cut = text.left(size);
+    if (!cut.isEmpty() && cut.back().isHighSurrogate())
+        cut.chop(1);
+    return cut;
 }
 
 } // namespace

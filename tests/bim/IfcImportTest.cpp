@@ -94,6 +94,7 @@ TEST(Ifc, StringsDecodeEveryEncodingOfTheStandardAndRawUtf8)
         {"'\\S\\i'", QStringLiteral("é")},   // page 1 by default
         {"'Холл 3'", QStringLiteral("Холл 3")},
         {"'\\X2\\04\\X0\\'", QString()},   // a broken group is dropped, never read past
+        {"'\\X2\\D800\\X0\\a'", QStringLiteral("\uFFFDa")},   // half a character is none
     };
     for (const auto &[text, expected] : cases) {
         const auto v = decode("#1=IFCLABEL(" + text + ");");
