@@ -176,6 +176,13 @@ def main():
     wall, cpu, mem = bench("BM_ImportGbXml")
     rows.append(("Import of a 4 MB gbXML model (700 rooms, 14 storeys; read, map, recalculate)", wall, cpu,
                  "read the model's bytes", model_read[0], model_read[1], ("< 1 s", 1000.0), mem, model_read[2]))
+    ifc_bytes = bench("BM_ReadIfcBytes")
+    wall, cpu, mem = bench("BM_ReadIfc")
+    rows.append(("Read and map a 20 MB IFC4 model (700 rooms, 2nd-level boundaries)", wall, cpu,
+                 "read the model's bytes", ifc_bytes[0], ifc_bytes[1], ("< 1 s", 1000.0), mem, ifc_bytes[2]))
+    wall, cpu, mem = bench("BM_ImportIfc")
+    rows.append(("Import of a 20 MB IFC4 model (700 rooms; read, map, recalculate)", wall, cpu,
+                 "read the model's bytes", ifc_bytes[0], ifc_bytes[1], None, mem, ifc_bytes[2]))
 
     # the answers of the main window: one process drives the real window through every selection,
     # the edits and the changes of city

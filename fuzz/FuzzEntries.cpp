@@ -2,6 +2,8 @@
 
 #include "bim/BuildingMapping.h"
 #include "bim/GbXmlReader.h"
+#include "bim/IfcReader.h"
+#include "bim/StepFile.h"
 #include "cad/BridgeProtocol.h"
 #include "cad/CadLink.h"
 #include "document/BuildingImport.h"
@@ -351,6 +353,51 @@ void gbXmlImport(const QByteArray &bytes)
     }
 }
 
+void stepTokenizer(const QByteArray &bytes)
+{
+    StepFile file(bytes.constData(), bytes.size());
+    try {
+        file.index();
+    } catch (const BimError &) {
+        return;
+    }
+    // every instance decodes or is refused; the index holds only what the bytes hold
+    if (file.entries().size() > size_t(bytes.size()))
+        fail("more instances than bytes");
+    for (const StepFile::Entry &e : file.entries()) {
+        if (e.end > size_t(bytes.size()) || e.begin >= e.end)
+            fail("an instance outside the bytes");
+        if (file.find(e.id) != &e)
+            fail("an instance not found by its id");
+        try {
+            file.attributes(e);
+        } catch (const BimError &) {
+        }
+    }
+}
+
+void ifcImport(const QByteArray &bytes)
+{
+    MappedBuilding building;
+    try {
+        building = mapBuilding(readIfc(bytes));
+    } catch (const BimError &) {
+        return;
+    }
+    importLogJson(building, QStringLiteral("fuzz.ifc"));
+    SilentPrompt prompt;
+    ProjectDocument doc(&prompt);
+    CalcReferences &refs = references();
+    refs.attach(doc);
+    try {
+        importBuilding(building, doc, refs.cities(), findCity(refs.cities(), QStringLiteral("Москва")));
+    } catch (const ProjectJsonError &e) {
+        fail("a mapped IFC model does not import:", e.message());
+    } catch (const TableError &e) {
+        fail("a mapped IFC model does not import:", e.message());
+    }
+}
+
 void updateListParser(const QByteArray &bytes)
 {
     // pure functions: any bytes give a result, never an exception
@@ -392,6 +439,8 @@ const std::vector<FuzzTarget> &fuzzTargets()
         {"xml_packet", xmlPacketReader},
         {"project_json", projectJsonImport},
         {"gbxml", gbXmlImport},
+        {"step_tokenizer", stepTokenizer},
+        {"ifc", ifcImport},
         {"project_file", projectFileLoad},
         {"update_list", updateListParser},
         {"cad_line", cadBridgeLine},
@@ -422,6 +471,17 @@ std::vector<QByteArray> fuzzSeeds(const QString &name)
     if (name == QLatin1String("gbxml")) {
         seeds.push_back(readFile(QStringLiteral(KELVARA_SOURCE_DIR "/tests/data/bim/office_metres.xml")));
         seeds.push_back(readFile(QStringLiteral(KELVARA_SOURCE_DIR "/tests/data/bim/two_storeys_feet.xml")));
+        return seeds;
+    }
+    if (name == QLatin1String("step_tokenizer") || name == QLatin1String("ifc")) {
+        seeds.push_back(readFile(QStringLiteral(KELVARA_SOURCE_DIR "/tests/data/bim/office_ifc2x3_mm.ifc")));
+        seeds.push_back(readFile(QStringLiteral(KELVARA_SOURCE_DIR "/tests/data/bim/house_ifc4_no_boundaries.ifc")));
+        // the shapes of the hostile inputs: deep lists, a looping placement, an id above 2^31
+        const QByteArray head = "ISO-10303-21;HEADER;FILE_SCHEMA(('IFC4'));ENDSEC;DATA;";
+        seeds.push_back(head + "#1=IFCCARTESIANPOINT(" + QByteArray(1000, '(') + QByteArray(1000, ')') + ");ENDSEC;END-ISO-10303-21;");
+        seeds.push_back(head + "#1=IFCPROJECT('p',$,'P',$,$,$,$,$,$);#2=IFCLOCALPLACEMENT(#3,$);#3=IFCLOCALPLACEMENT(#2,$);"
+                               "#4=IFCSPACE('s',$,'1',$,$,#2,$,$,$,$,$);ENDSEC;END-ISO-10303-21;");
+        seeds.push_back(head + "#4294967296=IFCWALL($);ENDSEC;END-ISO-10303-21;");
         return seeds;
     }
     if (name == QLatin1String("update_list")) {

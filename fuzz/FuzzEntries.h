@@ -35,6 +35,12 @@ void projectJsonImport(const QByteArray &bytes);
 // building imported into a document (which must always succeed).
 void gbXmlImport(const QByteArray &bytes);
 
+// The STEP physical file of IFC models: its index, every instance found by its id and decoded.
+void stepTokenizer(const QByteArray &bytes);
+// An IFC building model: read, mapped, the log written, and imported into a document (which must
+// always succeed).
+void ifcImport(const QByteArray &bytes);
+
 // The update list of the update server: its sections and values, and the texts the update dialog
 // cuts out of it.
 void updateListParser(const QByteArray &bytes);

@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "bim/GbXmlReader.h"
+#include "bim/IfcReader.h"
 #include "bim/widgets/BimImportDialogs.h"
 #include "document/BuildingImport.h"
 #include "document/ConstructionAssign.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
 
@@ -30,6 +32,18 @@ struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+// The model in the file: IFC when it begins with the ISO-10303-21 header, else gbXML (whose reader
+// names what else it is).
+BuildingModel readBuildingModelFile(const QString &path)
+{
+    if (QFileInfo(path).isFile()) {
+        QFile probe(path);
+        if (probe.open(QIODevice::ReadOnly) && looksLikeIfc(probe.peek(4096)))
+            return readIfcFile(path);
+    }
+    return readGbXmlFile(path);
+}
 
 } // namespace
 
@@ -85,9 +99,11 @@ void BimCommands::importModelCommand()
 {
     if (!m_prompt)
         return;
-    const QString path = m_prompt->chooseOpenFile({QStringLiteral("Импорт модели здания (gbXML)"),
-                                                   QStringLiteral("Модель здания gbXML (*.xml)|*.xml|Все файлы (*.*)|*"),
-                                                   QStringLiteral("xml"), QString()});
+    const QString path = m_prompt->chooseOpenFile(
+        {QStringLiteral("Импорт модели здания (IFC, gbXML)"),
+         QStringLiteral("Модели зданий (*.ifc *.xml)|*.ifc *.IFC *.xml *.XML|Модель здания IFC (*.ifc)|*.ifc *.IFC|"
+                        "Модель здания gbXML (*.xml)|*.xml *.XML|Все файлы (*.*)|*"),
+         QStringLiteral("ifc"), QString()});
     if (!path.isEmpty())
         importModelFile(path);
 }
@@ -101,7 +117,7 @@ bool BimCommands::importModelFile(const QString &path)
     try {
         {
             WaitCursor wait;
-            model = readGbXmlFile(path);
+            model = readBuildingModelFile(path);
         }
         // a model larger than a project holds is imported one storey at a time
         if (int(model.spaces.size()) > kMaxImportedRooms && !model.storeys.empty()) {

@@ -2,7 +2,7 @@
 // BimCommands: the import of a building model and the assignment of one construction to many
 // rooms, as the main window carries them.
 //
-// "Импорт модели здания (gbXML)...": the model file, then the city dialog, then the summary of
+// "Импорт модели здания (IFC, gbXML)...": the model file (IFC told by its ISO-10303-21 header, else gbXML), then the city dialog, then the summary of
 // what the model gives (rooms, floors, warnings); "Открыть проект" replaces the open project (after
 // the question whether to save it) by the imported one, new and not saved. A model that cannot be
 // read is refused with its reason and the open project stays.

@@ -470,6 +470,8 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
             ++w.count;
             w.thermal.add(op->area, type.u, type.shgc, type.name);
         }
+        if (surface.openingsOnly)
+            continue;   // no wall or roof of its own
         if (glazed > plane->area) {
             out.warnings << QStringLiteral("Поверхность %1: площадь проемов %2 м² больше площади поверхности %3 м²")
                                 .arg(surface.id, area1(glazed), area1(plane->area));
@@ -525,6 +527,8 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
         if (r.unconditioned)
             out.warnings << QStringLiteral("%1: неотапливаемое и неохлаждаемое помещение (Unconditioned)").arg(label);
         Q_UNUSED(floorName);
+        for (const QString &note : s.notes)
+            out.warnings << QStringLiteral("%1: %2").arg(label, note);
 
         const auto it = sums.find(&s);
         if (it == sums.end())

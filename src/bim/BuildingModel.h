@@ -37,6 +37,9 @@ struct BimSurface {
     BimPolygon polygon;
     bool badCoordinate = false;
     std::vector<BimOpening> openings;
+    // Only a carrier of openings whose wall or roof the model does not give: its openings count,
+    // its own area does not (its polygon gives their orientation).
+    bool openingsOnly = false;
 };
 
 struct BimSpace {
@@ -51,6 +54,7 @@ struct BimSpace {
     std::optional<double> people;             // persons
     std::optional<double> lightingPerArea;    // W/m² of floor area
     std::optional<double> equipmentPerArea;   // W/m² of floor area
+    QStringList notes;            // what the designer must know of this room (named in the warnings)
 };
 
 struct BimStorey {

@@ -5,6 +5,7 @@
 
 #include "bim/BuildingMapping.h"
 #include "bim/GbXmlReader.h"
+#include "bim/IfcReader.h"
 #include "cli/CliPrompt.h"
 #include "model/DataFile.h"
 #include "document/BuildingImport.h"
@@ -57,8 +58,8 @@ const char *kUsage =
     "  kelvara-cli export FILE.qtx2 [-o OUT.json]   проект в формате JSON (по умолчанию в stdout)\n"
     "  kelvara-cli import IN.json -o FILE.qtx2      файл проекта из JSON; все помещения пересчитываются\n"
     "                                               (-o - : в stdout)\n"
-    "  kelvara-cli import MODEL.xml --city NAME -o FILE.qtx2 [--log LOG.json] [--storey NAME]\n"
-    "                                               проект из модели здания gbXML: этажи, помещения,\n"
+    "  kelvara-cli import MODEL.ifc|MODEL.xml --city NAME -o FILE.qtx2 [--log LOG.json] [--storey NAME]\n"
+    "                                               проект из модели здания IFC или gbXML: этажи, помещения,\n"
     "                                               окна, стены и кровля; --log пишет журнал импорта,\n"
     "                                               --storey берет один этаж модели\n"
     "  kelvara-cli recalc FILE.qtx2 [--write]       пересчет всех помещений, результаты в JSON;\n"
@@ -279,16 +280,19 @@ void saveFresh(ProjectDocument &doc, const QString &path)
     }
 }
 
-// import of a gbXML building model: read, map onto floors and rooms, build the project in the city
-void importModel(ProjectDocument &doc, const Options &o, const QString &path)
+// import of a building model (IFC or gbXML): read, map onto floors and rooms, build the project in
+// the city
+void importModel(ProjectDocument &doc, const Options &o, const QString &path, bool ifc)
 {
     if (o.city.trimmed().isEmpty())
-        throw CliFailure{QStringLiteral("для модели gbXML укажите город: --city NAME"), 2};
+        throw CliFailure{ifc ? QStringLiteral("для модели IFC укажите город: --city NAME")
+                             : QStringLiteral("для модели gbXML укажите город: --city NAME"),
+                         2};
     MappedBuilding building;
     try {
         MapOptions options;
         options.storey = o.storey;
-        building = mapBuilding(readGbXmlFile(path), options);
+        building = mapBuilding(ifc ? readIfcFile(path) : readGbXmlFile(path), options);
     } catch (const BimError &e) {
         throw CliFailure{e.message()};
     }
@@ -335,18 +339,22 @@ int run(const QStringList &args)
         const QString path = onePath(o, QStringLiteral("IN.json"));
         if (o.output.isEmpty())
             throw CliFailure{QStringLiteral("укажите файл проекта: -o FILE.qtx2"), 2};
-        // a gbXML model is told by its first bytes (only an ordinary file is looked into: a FIFO
-        // would wait for a writer); its reader checks the file itself
+        // a building model is told by its first bytes: IFC by its ISO-10303-21 header, gbXML as
+        // XML (only an ordinary file is looked into: a FIFO would wait for a writer); its reader
+        // checks the file itself
         if (QFileInfo(path).isFile()) {
             QFile probe(path);
-            if (probe.open(QIODevice::ReadOnly) && looksLikeXml(probe.peek(4096))) {
+            if (probe.open(QIODevice::ReadOnly)) {
+                const QByteArray head = probe.peek(4096);
                 probe.close();
-                importModel(doc, o, path);
-                return 0;
+                if (looksLikeIfc(head) || looksLikeXml(head)) {
+                    importModel(doc, o, path, looksLikeIfc(head));
+                    return 0;
+                }
             }
         }
         if (!o.city.isEmpty() || !o.log.isEmpty() || !o.storey.isEmpty())
-            throw CliFailure{QStringLiteral("параметры --city, --log и --storey относятся к импорту модели gbXML"), 2};
+            throw CliFailure{QStringLiteral("параметры --city, --log и --storey относятся к импорту модели здания (IFC, gbXML)"), 2};
         const QJsonObject json = parseProjectJson(readInputFile(path));
         auto refs = loadReferences(o);
         refs->attach(doc);

@@ -33,9 +33,13 @@ int editDistance(const QString &a, const QString &b)
     return row[size_t(b.size())];
 }
 
+// Cut to the field, never between the two halves of a character beyond the basic plane.
 QString fit(const QString &text, int size)
 {
-    return text.left(size);
+    QString cut = text.left(size);
+    if (!cut.isEmpty() && cut.back().isHighSurrogate())
+        cut.chop(1);
+    return cut;
 }
 
 // The space's people, lighting ("Иное", W/m²) and equipment (the room's other sources, as one

@@ -557,3 +557,49 @@ TEST(Cli, ResultsCsvUnderRussianEnglishAndCLocales)
         EXPECT_EQ(cells(lines[1]), 19) << lines[1].toStdString();
     }
 }
+
+TEST(Cli, ImportOfAnIfcModelIsToldByItsHeaderAndDamagedFilesLeaveNoProject)
+{
+    QTemporaryDir dir;
+    const QString model = kelvara::test::dataPath("bim/office_ifc2x3_mm.ifc");
+    const QString file = dir.filePath("office.qtx2");
+    const QString log = dir.filePath("office.json");
+    const CliRun imported = cli({"import", model, "--city", "Казань", "-o", file, "--log", log, "--data", kData});
+    ASSERT_EQ(imported.code, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.out.contains("Импортировано помещений: 3, этажей: 2"));
+    const QJsonObject logJson = json(kelvara::test::readAll(log));
+    EXPECT_EQ(logJson["rooms"].toArray().size(), 3);
+    EXPECT_TRUE(logJson["leftOut"].toArray().contains(
+        QJsonValue("Помещение 101 Кабинет: Стены ориентации С, 15,0 м², не учтены: не более трех ориентаций")));
+    const QJsonObject project = json(cli({"export", file}).out);
+    EXPECT_EQ(project["rooms"].toArray().size(), 2 + 3);
+
+    // one storey of it
+    const QString upper = dir.filePath("upper.qtx2");
+    ASSERT_EQ(cli({"import", model, "--city", "Казань", "--storey", "Этаж 2", "-o", upper, "--data", kData}).code, 0);
+    EXPECT_EQ(json(cli({"export", upper}).out)["rooms"].toArray().size(), 1 + 1);
+
+    // damaged: one line on stderr, no file
+    QByteArray bytes = kelvara::test::readAll(model);
+    const struct {
+        QByteArray bytes;
+        const char *message;
+    } refused[] = {
+        {bytes.left(bytes.size() / 2), "Ошибка в файле IFC"},
+        {QByteArray(bytes).replace("IFCPROJECT(", "IFCPROJECTX("), "нет проекта (IfcProject)"},
+        {QByteArray(bytes).replace("FILE_SCHEMA(('IFC2X3'))", "FILE_SCHEMA(('AP214'))"), "не поддерживается"},
+    };
+    for (const auto &r : refused) {
+        const QString damaged = dir.filePath("damaged.ifc");
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(r.bytes);
+        f.close();
+        const QString out = dir.filePath("refused.qtx2");
+        const CliRun run = cli({"import", damaged, "--city", "Казань", "-o", out, "--data", kData});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(r.message))) << run.err.toStdString();
+        EXPECT_EQ(run.err.count('\n'), 1);
+        EXPECT_FALSE(QFile::exists(out));
+    }
+}

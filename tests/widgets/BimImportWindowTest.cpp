@@ -62,7 +62,7 @@ TEST_F(BimImportWindowTest, ImportOpensTheModelAsANewUnsavedProject)
     makeWindow();
     QString summaryText;
     importFeetModel([&](ImportSummaryDialog &s) { summaryText = s.summaryText() + '\n' + s.detailsText(); });
-    EXPECT_EQ(dialogTitles, QStringList({"Импорт модели здания (gbXML)", "Импорт модели здания"}));
+    EXPECT_EQ(dialogTitles, QStringList({"Импорт модели здания (IFC, gbXML)", "Импорт модели здания"}));
     EXPECT_TRUE(summaryText.contains("Город: Казань")) << summaryText.toStdString();
     EXPECT_TRUE(summaryText.contains("Помещений: 5, этажей: 2"));
     EXPECT_TRUE(summaryText.contains("Стены ориентации СВ, 7,4 м², не учтены: не более трех ориентаций"));
@@ -243,4 +243,72 @@ TEST_F(BimImportWindowTest, Screenshots)
         return int(QDialog::Rejected);
     });
     window->findChild<BimCommands *>()->assignConstructionCommand();
+}
+
+TEST_F(BimImportWindowTest, AnIfcModelIsToldByItsHeaderAndImportedTheSameWay)
+{
+    makeWindow();
+    QString summaryText;
+    prompt.openFiles.push_back(dataPath("bim/office_ifc2x3_mm.ifc"));
+    dialogs.push_back([](QDialog &d) {
+        dynamic_cast<TImportCityForm &>(d).picker()->searchBox()->setText(QString::fromUtf8("Казань"));
+        return pressOk(d);
+    });
+    dialogs.push_back([&](QDialog &d) {
+        auto &s = dynamic_cast<ImportSummaryDialog &>(d);
+        summaryText = s.summaryText() + '\n' + s.detailsText();
+        return pressOk(d);
+    });
+    trigger("ImportGbXmlAction");
+    EXPECT_TRUE(summaryText.contains("Помещений: 3, этажей: 2")) << summaryText.toStdString();
+    EXPECT_TRUE(summaryText.contains("Помещение 7 7 Кладовая: в модели нет границ помещения")) << summaryText.toStdString();
+    ASSERT_TRUE(doc().hasProject());
+    EXPECT_EQ(rooms().rowCount(), 2 + 3);
+    ASSERT_TRUE(rooms().locate("R_NUM", 101, false, false));
+    EXPECT_EQ(rooms().asString("R_NAME"), "Кабинет");
+    EXPECT_DOUBLE_EQ(rooms().asFloat("R_AREA"), 45.0);
+
+    // a damaged IFC file: its reason in a message box, the project stays
+    QTemporaryDir dir;
+    const QString broken = dir.filePath("broken.ifc");
+    QByteArray bytes = readAll(dataPath("bim/office_ifc2x3_mm.ifc"));
+    bytes.truncate(bytes.size() / 2);
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const int before = rooms().rowCount();
+    prompt.messages.clear();
+    prompt.openFiles.push_back(broken);
+    trigger("ImportGbXmlAction");
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_TRUE(prompt.messages[0].text.startsWith("Ошибка в файле IFC")) << prompt.messages[0].text.toStdString();
+    EXPECT_EQ(rooms().rowCount(), before);
+}
+
+TEST_F(BimImportWindowTest, IfcScreenshots)
+{
+    const QString out = qEnvironmentVariable("KELVARA_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "KELVARA_SCREENSHOT_DIR not set";
+    makeWindow();
+    const QString size = showForScreenshots();
+    prompt.openFiles.push_back(dataPath("bim/office_ifc2x3_mm.ifc"));
+    dialogs.push_back([&](QDialog &d) {
+        dynamic_cast<TImportCityForm &>(d).picker()->searchBox()->setText(QString::fromUtf8("Казань"));
+        return pressOk(d);
+    });
+    dialogs.push_back([&](QDialog &d) {
+        grabDialog(d, out, "ifc-import-summary", size);
+        return pressOk(d);
+    });
+    trigger("ImportGbXmlAction");
+    ASSERT_TRUE(rooms().locate("R_NUM", 101, false, false));
+    window->buildingTree()->selectKeys({rooms().asInt("R_INC")});
+    QTest::qWait(100);
+    if (QTabWidget *tabs = window->roomEditorTabs()) {
+        tabs->setCurrentIndex(2);   // walls
+        QTest::qWait(80);
+    }
+    window->grab().save(QDir(out).filePath(QStringLiteral("ifc-imported-project-%1.png").arg(size)));
 }

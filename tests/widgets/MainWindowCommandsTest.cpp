@@ -132,7 +132,7 @@ TEST_F(MainWindowCommandsTest, MenusToolBarAndTreePopupsInOrder)
     }
     EXPECT_EQ(titles, (QStringList{u("Файл"), u("Сервис"), u("Редактирование"), u("Дополнительно"), u("?")}));
     ASSERT_EQ(menus.size(), 5u);
-    EXPECT_EQ(menus[0], (QStringList{u("Новый проект"), u("Открыть проект"), u("Импорт модели здания (gbXML)..."), "-",
+    EXPECT_EQ(menus[0], (QStringList{u("Новый проект"), u("Открыть проект"), u("Импорт модели здания (IFC, gbXML)..."), "-",
                                      u("Закрыть"), "-",
                                      u("Сохранить проект..."), u("Сохранить проект как..."), "-", u("Создать отчет>"),
                                      u("Отчет по помещению..."), u("Общий отчет..."), "<", u("Экспорт результатов (CSV)..."),

@@ -22,7 +22,7 @@ TImportCityForm::TImportCityForm(Table &cities, std::function<bool()> reload, QW
     : QDialog(parent), m_cities(cities), m_reload(std::move(reload))
 {
     setObjectName(QStringLiteral("TImportCityForm"));
-    setWindowTitle(QStringLiteral("Импорт модели здания (gbXML)"));
+    setWindowTitle(QStringLiteral("Импорт модели здания (IFC, gbXML)"));
     m_model = new QLabel(this);
     m_model->setObjectName(QStringLiteral("ModelLabel"));
     m_model->setWordWrap(true);
