@@ -288,6 +288,18 @@ void importModel(ProjectDocument &doc, const Options &o, const QString &path, bo
         throw CliFailure{ifc ? QStringLiteral("для модели IFC укажите город: --city NAME")
                              : QStringLiteral("для модели gbXML укажите город: --city NAME"),
                          2};
+    // the log and the project are two files: one name for both would leave only the log, and a log
+    // that cannot be written must not leave a project behind as if the run had succeeded
+    const bool toStdout = o.output == u"-";
+    if (!o.log.isEmpty()) {
+        if (o.log == o.output
+            || (!toStdout && o.log != u"-" && QFileInfo(o.log).absoluteFilePath() == QFileInfo(o.output).absoluteFilePath()))
+            throw CliFailure{QStringLiteral("журнал импорта (--log) и файл проекта (-o) должны быть разными файлами"), 2};
+        if (o.log != u"-" && !QFileInfo(QFileInfo(o.log).absolutePath()).isDir())
+            throw CliFailure{QStringLiteral("Не удается записать журнал импорта \"%1\": папка \"%2\" не существует.")
+                                 .arg(QDir::toNativeSeparators(o.log),
+                                      QDir::toNativeSeparators(QFileInfo(o.log).absolutePath()))};
+    }
     MappedBuilding building;
     try {
         MapOptions options;
@@ -300,17 +312,30 @@ void importModel(ProjectDocument &doc, const Options &o, const QString &path, bo
     const int cityRow = findCity(refs->cities(), o.city);
     refs->attach(doc);
     importBuilding(building, doc, refs->cities(), cityRow);
+    const bool projectExisted = !toStdout && QFileInfo::exists(o.output);
     saveFresh(doc, o.output);
     if (!o.log.isEmpty()) {
         QJsonObject log = importLogJson(building, QDir::toNativeSeparators(path));
         log.insert(QStringLiteral("city"), refs->cities().valueAt(cityRow, 0).toString());
         log.insert(QStringLiteral("project"), QDir::toNativeSeparators(o.output));
-        writeOutput(o.log, QJsonDocument(log).toJson(QJsonDocument::Indented));
+        try {
+            writeOutput(o.log, QJsonDocument(log).toJson(QJsonDocument::Indented));
+        } catch (const CliFailure &) {
+            if (!toStdout && !projectExisted && QFileInfo(o.output).isFile())
+                QFile::remove(o.output);   // a failing run leaves no project it made
+            throw;
+        }
     }
-    QTextStream(stdout) << QStringLiteral("Импортировано помещений: %1, этажей: %2, замечаний: %3\n")
-                               .arg(building.roomCount())
-                               .arg(building.floors.size())
-                               .arg(building.warnings.size() + building.leftOut.size());
+    // the summary is text for the user: where the project itself goes to standard output, it goes
+    // to standard error, so the project's bytes stay whole
+    FILE *summary = toStdout || o.log == u"-" ? stderr : stdout;
+    const QByteArray line = QStringLiteral("Импортировано помещений: %1, этажей: %2, замечаний: %3\n")
+                                .arg(building.roomCount())
+                                .arg(building.floors.size())
+                                .arg(building.warnings.size() + building.leftOut.size())
+                                .toUtf8();
+    fwrite(line.constData(), 1, size_t(line.size()), summary);
+    fflush(summary);
 }
 
 int run(const QStringList &args)
@@ -353,8 +378,16 @@ int run(const QStringList &args)
                 }
             }
         }
-        if (!o.city.isEmpty() || !o.log.isEmpty() || !o.storey.isEmpty())
-            throw CliFailure{QStringLiteral("параметры --city, --log и --storey относятся к импорту модели здания (IFC, gbXML)"), 2};
+        if (!o.city.isEmpty() || !o.log.isEmpty() || !o.storey.isEmpty()) {
+            // a model was meant: say why this file is none (a device, a FIFO, a folder, or bytes
+            // that are neither an IFC header nor XML in UTF-8)
+            if (!QFileInfo(path).isFile())
+                readInputFile(path);   // refuses it naming the cause
+            throw CliFailure{QStringLiteral("файл \"%1\" не является моделью здания: нет заголовка IFC "
+                                            "(ISO-10303-21) и это не XML в кодировке UTF-8 (gbXML)")
+                                 .arg(QDir::toNativeSeparators(path)),
+                             2};
+        }
         const QJsonObject json = parseProjectJson(readInputFile(path));
         auto refs = loadReferences(o);
         refs->attach(doc);

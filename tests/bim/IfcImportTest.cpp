@@ -208,13 +208,13 @@ TEST(Ifc, Ifc2x3InMillimetresWithInwardBoundariesMapsToHandComputedRooms)
     // 1.0 × 1.5 m 0.1 m east of its 5 × 4 m body, facing +X, north
     const MappedRoom *r7 = room(b, 7);
     ASSERT_NE(r7, nullptr);
-    EXPECT_EQ(r7->name, "7 Кладовая");
+    EXPECT_EQ(r7->name, "Кладовая");   // the number is the room's number, not repeated in its name
     EXPECT_DOUBLE_EQ(r7->area, 20.0);
     EXPECT_TRUE(r7->walls.empty());
     ASSERT_EQ(r7->windows.size(), 1u);
     EXPECT_EQ(r7->windows[0].orientation, N);
     EXPECT_NEAR(r7->windows[0].area, 1.5, 1e-6);
-    EXPECT_TRUE(b.warnings.contains("Помещение 7 7 Кладовая: в модели нет границ помещения (IfcRelSpaceBoundary): "
+    EXPECT_TRUE(b.warnings.contains("Помещение 7 Кладовая: в модели нет границ помещения (IfcRelSpaceBoundary): "
                                     "стены и кровля не импортированы, задайте их вручную"))
         << b.warnings.join('\n').toStdString();
     EXPECT_TRUE(b.warnings.filter("принята внутренней").size() == 1);

@@ -553,8 +553,8 @@ TEST(Cli, ResultsCsvUnderRussianEnglishAndCLocales)
             }
             return n;
         };
-        EXPECT_EQ(cells(lines[0]), 19) << lines[0].toStdString();
-        EXPECT_EQ(cells(lines[1]), 19) << lines[1].toStdString();
+        EXPECT_EQ(cells(lines[0]), 23) << lines[0].toStdString();   // with the four winter columns
+        EXPECT_EQ(cells(lines[1]), 23) << lines[1].toStdString();
     }
 }
 
@@ -601,5 +601,52 @@ TEST(Cli, ImportOfAnIfcModelIsToldByItsHeaderAndDamagedFilesLeaveNoProject)
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(r.message))) << run.err.toStdString();
         EXPECT_EQ(run.err.count('\n'), 1);
         EXPECT_FALSE(QFile::exists(out));
+    }
+}
+
+// The outputs of a model import: the project alone on standard output (the summary on standard
+// error), a log never in the project's place, and a run that fails leaves no project; a file that
+// is no model, given with the model options, is refused naming what it is.
+TEST(Cli, ModelImportKeepsItsOutputsApartAndNamesWhyAFileIsNoModel)
+{
+    QTemporaryDir dir;
+    const QString model = kelvara::test::dataPath("bim/office_metres.xml");
+    const CliRun piped = cli({"import", model, "--city", "Москва", "-o", "-", "--data", kData});
+    ASSERT_EQ(piped.code, 0) << piped.err.toStdString();
+    EXPECT_FALSE(piped.out.contains("Импортировано"));
+    EXPECT_TRUE(piped.err.contains("Импортировано помещений"));
+    const QString viaPipe = dir.filePath("pipe.qtx2");
+    kelvara::test::writeAll(viaPipe, piped.out);
+    EXPECT_EQ(cli({"export", viaPipe}).code, 0);   // the bytes are a whole project
+
+    const QString same = dir.filePath("same.qtx2");
+    const CliRun clash = cli({"import", model, "--city", "Москва", "-o", same, "--log", same, "--data", kData});
+    EXPECT_EQ(clash.code, 2);
+    EXPECT_TRUE(clash.err.contains("должны быть разными файлами")) << clash.err.toStdString();
+    EXPECT_FALSE(QFile::exists(same));
+
+    const QString project = dir.filePath("p.qtx2");
+    const CliRun noFolder = cli({"import", model, "--city", "Москва", "-o", project, "--log",
+                                 dir.filePath("missing/log.json"), "--data", kData});
+    EXPECT_EQ(noFolder.code, 1);
+    EXPECT_TRUE(noFolder.err.contains("не существует")) << noFolder.err.toStdString();
+    EXPECT_FALSE(QFile::exists(project));
+
+    const QString wide = dir.filePath("wide.xml");
+    QByteArray utf32;
+    for (const QChar c : QStringLiteral("<?xml version=\"1.0\"?><gbXML/>"))
+        utf32 += QByteArray("\0\0\0", 3) + char(c.unicode());
+    kelvara::test::writeAll(wide, utf32);
+    const struct {
+        QString path;
+        const char *said;
+    } notModels[] = {{wide, "не является моделью здания"}, {QStringLiteral("/dev/zero"), "не является файлом"},
+                     {dir.path(), "не является файлом"}};
+    for (const auto &c : notModels) {
+        const CliRun r = cli({"import", c.path, "--city", "Москва", "-o", project, "--data", kData});
+        EXPECT_NE(r.code, 0) << c.path.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.said))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("относятся к импорту")) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(project));
     }
 }

@@ -261,7 +261,7 @@ TEST_F(BimImportWindowTest, AnIfcModelIsToldByItsHeaderAndImportedTheSameWay)
     });
     trigger("ImportGbXmlAction");
     EXPECT_TRUE(summaryText.contains("Помещений: 3, этажей: 2")) << summaryText.toStdString();
-    EXPECT_TRUE(summaryText.contains("Помещение 7 7 Кладовая: в модели нет границ помещения")) << summaryText.toStdString();
+    EXPECT_TRUE(summaryText.contains("Помещение 7 Кладовая: в модели нет границ помещения")) << summaryText.toStdString();
     ASSERT_TRUE(doc().hasProject());
     EXPECT_EQ(rooms().rowCount(), 2 + 3);
     ASSERT_TRUE(rooms().locate("R_NUM", 101, false, false));
