@@ -214,6 +214,7 @@ struct RoomSums {
     Thermal roofThermal;
     int roofs = 0;
     int doors = 0;
+    QStringList remarks;   // values of the model cut or left out, said to the room
 };
 
 // Height to the centimetre, width to the millimetre from the area: the boxes show short numbers and
@@ -406,15 +407,31 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
     }
 
     // ---- envelope sums per space
+    // one space to an id: the surfaces of a second space of the same id would go to one of them
+    // at random, so the first keeps the id and the others are named
     QHash<QString, const BimSpace *> spaceById;
-    for (const BimSpace *s : spaces)
+    for (const BimSpace *s : spaces) {
+        if (spaceById.contains(s->id)) {
+            out.warnings << QStringLiteral("Помещения модели с одним идентификатором \"%1\": поверхности отнесены к "
+                                           "первому (\"%2\")")
+                                .arg(s->id, spaceById.value(s->id)->name);
+            continue;
+        }
         spaceById.insert(s->id, s);
+    }
     QHash<QString, bool> allSpaceIds;
     for (const BimSpace &s : model.spaces)
         allSpaceIds.insert(s.id, true);
     std::map<const BimSpace *, RoomSums> sums;
     std::map<QString, int> otherTypes;
-    const double turn = model.azimuth;
+    // the model's turn to true north: a value beyond a full turn (or none at all) is no azimuth
+    double turn = model.azimuth;
+    if (!std::isfinite(turn) || std::fabs(turn) > 360) {
+        out.warnings << QStringLiteral("Азимут модели %1° вне пределов −360…360°: не учтен, север модели принят "
+                                       "за истинный")
+                            .arg(QLocale(QLocale::Russian, QLocale::Russia).toString(model.azimuth, 'g', 6));
+        turn = 0;
+    }
     for (const BimSurface &surface : model.surfaces) {
         const bool wall = surface.type == u"ExteriorWall";
         const bool roof = surface.type == u"Roof";
@@ -448,6 +465,7 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
             const double azimuth = std::atan2(plane->normal.x, plane->normal.y) * 180 / kPi + turn;
             sector = sectorOfAzimuth(azimuth);
         }
+        std::vector<std::pair<const BimOpening *, Plane>> glazedOpenings;
         double glazed = 0;
         for (const BimOpening &opening : surface.openings) {
             if (!isGlazed(opening.type)) {
@@ -462,20 +480,36 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
                 continue;
             }
             glazed += op->area;
+            glazedOpenings.emplace_back(&opening, *op);
+        }
+        // openings are never larger than their surface: a model's error would otherwise take the wall
+        // away and put the excess in as windows
+        double cut = 1;
+        if (!surface.openingsOnly && glazed > plane->area) {
+            cut = plane->area / glazed;
+            const QString remark = QStringLiteral("проемы поверхности %1, %2 м², больше ее площади %3 м²: уменьшены до нее")
+                                       .arg(surface.id, area1(glazed), area1(plane->area));
+            room.remarks << remark;
+            glazed = plane->area;
+        }
+        for (const auto &[opening, op] : glazedOpenings) {
+            const double area = op.area * cut;
             WindowSector &w = room.windows[size_t(sector)];
-            const BimWindowType type = model.windowTypes.value(opening.windowTypeRef);
-            w.area += op->area;
-            w.heightArea += op->height * op->area;
-            w.tiltArea += tiltFromVertical(roof ? op->normal : plane->normal) * op->area;
+            const BimWindowType type = model.windowTypes.value(opening->windowTypeRef);
+            w.area += area;
+            w.heightArea += op.height * area;
+            w.tiltArea += tiltFromVertical(roof ? op.normal : plane->normal) * area;
             ++w.count;
-            w.thermal.add(op->area, type.u, type.shgc, type.name);
+            if (type.u && !(*type.u >= 0 && *type.u <= maxU()))
+                room.remarks << QStringLiteral("K окна %1 из модели, %2 Вт/(м²·°C), не учтен").arg(opening->id).arg(*type.u);
+            w.thermal.add(area, type.u, type.shgc, type.name);
         }
         if (surface.openingsOnly)
             continue;   // no wall or roof of its own
-        if (glazed > plane->area) {
-            out.warnings << QStringLiteral("Поверхность %1: площадь проемов %2 м² больше площади поверхности %3 м²")
-                                .arg(surface.id, area1(glazed), area1(plane->area));
-        }
+        if (construction.u && !(*construction.u >= 0 && *construction.u <= maxU()))
+            room.remarks << QStringLiteral("K конструкции \"%1\" из модели, %2 Вт/(м²·°C), не учтен")
+                                .arg(construction.name)
+                                .arg(*construction.u);
         if (wall) {
             WallSector &s = room.walls[size_t(sector)];
             s.gross += plane->area;
@@ -534,6 +568,12 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
         if (it == sums.end())
             return r;
         const RoomSums &sum = it->second;
+        for (const QString &remark : sum.remarks) {
+            if (r.remarks.contains(remark))
+                continue;
+            r.remarks << remark;
+            out.warnings << QStringLiteral("%1: %2").arg(label, remark);
+        }
         if (sum.doors > 0)
             out.merged << QStringLiteral("%1: непрозрачных дверей и проемов %2 — входят в площадь стен").arg(label).arg(sum.doors);
 

@@ -192,6 +192,18 @@ private:
         } else if (name == u"CartesianPoint" && up == u"PolyLoop" && parent(2) == u"PlanarGeometry") {
             m_coords.clear();
             m_pointBad = false;
+        } else if (name == u"PolyLoop" && up == u"PlanarGeometry") {
+            // one outline to a geometry: the points of a second loop would add its area again
+            const auto [polygon, bad] = polygonOf(parent(2));
+            m_extraLoop = polygon && !polygon->empty();
+            if (m_extraLoop)
+                m_model.warnings << QStringLiteral("%1 %2: второй контур геометрии не учтен")
+                                        .arg(parent(2) == u"Opening" ? QStringLiteral("Проем") : parent(2) == u"Space"
+                                                                                                 ? QStringLiteral("Помещение")
+                                                                                                 : QStringLiteral("Поверхность"),
+                                             parent(2) == u"Opening" ? m_opening.id
+                                             : parent(2) == u"Space" ? m_space.id
+                                                                     : m_surface.id);
         }
     }
 
@@ -228,7 +240,7 @@ private:
                 m_pointBad = true;
         } else if (name == u"CartesianPoint" && up == u"PolyLoop" && parent(2) == u"PlanarGeometry") {
             const auto [polygon, bad] = polygonOf(parent(3));
-            if (polygon) {
+            if (polygon && !m_extraLoop) {
                 if (m_pointBad || m_coords.size() != 3)
                     *bad = true;
                 else
@@ -357,6 +369,7 @@ private:
     bool m_spaceBad = false;
     std::vector<double> m_coords;
     bool m_pointBad = false;
+    bool m_extraLoop = false;   // the points belong to a second loop of one geometry
 };
 
 } // namespace

@@ -376,3 +376,62 @@ TEST(GbXml, SlopedSkylightTakesTheTiltOfTheWindowTiltField)
     EXPECT_DOUBLE_EQ(r.windows[0].height, 1);   // along the slope
     EXPECT_DOUBLE_EQ(r.windows[0].width, 1);
 }
+
+// What a model gives that cannot be so is cut or left out, and said: an azimuth beyond a turn, a
+// second space of one id, a second outline of one surface, openings larger than their wall (cut to
+// it: the wall no longer vanishes into 195 m² of window) and a K no construction has.
+TEST(BimMapping, AbsurdModelDataIsCutOrLeftOutAndSaid)
+{
+    const auto poly = [](std::initializer_list<std::array<double, 3>> points) {
+        QByteArray loop = "<PolyLoop>";
+        for (const auto &p : points)
+            loop += "<CartesianPoint><Coordinate>" + QByteArray::number(p[0]) + "</Coordinate><Coordinate>"
+                    + QByteArray::number(p[1]) + "</Coordinate><Coordinate>" + QByteArray::number(p[2])
+                    + "</Coordinate></CartesianPoint>";
+        return loop + "</PolyLoop>";
+    };
+    const QByteArray north = poly({{5, 4, 0}, {0, 4, 0}, {0, 4, 3}, {5, 4, 3}});   // 15 m², facing +Y
+    const QByteArray west = poly({{0, 4, 0}, {0, 0, 0}, {0, 0, 3}, {0, 4, 3}});    // 12 m², facing −X
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><gbXML version=\"6.01\" lengthUnit=\"Meters\" areaUnit=\"SquareMeters\">"
+        "<Campus id=\"c\"><Location><CADModelAzimuth>1e308</CADModelAzimuth></Location><Building id=\"b\">"
+        "<Space id=\"s\"><Name>Офис</Name><Area>20</Area></Space>"
+        "<Space id=\"s\"><Name>Склад</Name><Area>30</Area></Space></Building>"
+        "<Surface id=\"wN\" surfaceType=\"ExteriorWall\" constructionIdRef=\"cW\"><AdjacentSpaceId spaceIdRef=\"s\"/>"
+        "<PlanarGeometry>" + north + "</PlanarGeometry>"
+        "<Opening id=\"big\" openingType=\"FixedWindow\"><PlanarGeometry>"
+        + poly({{15, 4, 0}, {0, 4, 0}, {0, 4, 13}, {15, 4, 13}}) + "</PlanarGeometry></Opening></Surface>"
+        "<Surface id=\"wW\" surfaceType=\"ExteriorWall\" constructionIdRef=\"cX\"><AdjacentSpaceId spaceIdRef=\"s\"/>"
+        "<PlanarGeometry>" + west + west + "</PlanarGeometry></Surface></Campus>"
+        "<Construction id=\"cW\"><Name>Стена</Name><U-value unit=\"WPerSquareMeterK\">0.4</U-value></Construction>"
+        "<Construction id=\"cX\"><Name>Абсурд</Name><U-value unit=\"WPerSquareMeterK\">1000000</U-value></Construction>"
+        "</gbXML>";
+    const BuildingModel model = readGbXml(xml);
+    const MappedBuilding b = mapBuilding(model);
+    const QString said = (model.warnings + b.warnings + b.leftOut).join('\n');
+    // both rooms stay (their areas are the model's); the surfaces go to the first of the id
+    ASSERT_EQ(b.roomCount(), 2) << said.toStdString();
+    const auto &rooms = b.floors.front().rooms;
+    const auto office = std::find_if(rooms.begin(), rooms.end(), [](const MappedRoom &m) { return m.name == "Офис"; });
+    ASSERT_NE(office, rooms.end());
+    const MappedRoom &r = *office;
+    for (const MappedRoom &other : rooms)
+        if (&other != &r)
+            EXPECT_TRUE(other.walls.empty() && other.windows.empty());
+    EXPECT_TRUE(said.contains("одним идентификатором \"s\"")) << said.toStdString();
+    EXPECT_TRUE(said.contains("Азимут модели")) << said.toStdString();
+    EXPECT_TRUE(said.contains("Поверхность wW: второй контур геометрии не учтен")) << said.toStdString();
+
+    // the azimuth left out: the model's +Y is north, −X west
+    const MappedWindow *w = window(r, N);
+    ASSERT_TRUE(w);
+    EXPECT_NEAR(w->area, 15.0, 1e-9);   // cut to its wall
+    const MappedWall *n = wall(r, N);
+    EXPECT_TRUE(!n || n->area < 1e-9);
+    const MappedWall *wWall = wall(r, W);
+    ASSERT_TRUE(wWall);
+    EXPECT_NEAR(wWall->area, 12.0, 1e-9);   // one outline, not two
+    EXPECT_FALSE(wWall->k);
+    EXPECT_TRUE(r.remarks.join('\n').contains("больше ее площади 15,0 м²: уменьшены до нее")) << r.remarks.join('\n').toStdString();
+    EXPECT_TRUE(r.remarks.join('\n').contains("K конструкции \"Абсурд\" из модели")) << r.remarks.join('\n').toStdString();
+}
