@@ -329,7 +329,7 @@ void Report::registerDataset(const QString &userName, const Table *table)
 QString Report::resolveMacros(const ReportObject &o, int viewRow, bool *pending) const
 {
     const QString &src = o.text;
-    if (!src.contains(u'['))
+    if (o.literal || !src.contains(u'['))
         return src;
     QString out;
     qsizetype last = 0;
@@ -391,7 +391,7 @@ QString Report::resolveMacros(const ReportObject &o, int viewRow, bool *pending)
         if (o.decimals >= 0 && !v.isNull() && a.table->fieldDef(a.pos).type == FieldType::Float)
             out += numberText(v.toDouble());
         else
-            out += displayText(*a.table, viewRow, a.pos);
+            out += displayText(*a.table, viewRow, a.pos).replace(u'[', QChar(kDataBracket));
     }
     out += src.mid(last);
     return out;
@@ -425,6 +425,7 @@ void Report::prepare(bool clearPrevious)
             it.series = o.series;
             it.xTitle = o.xTitle;
             it.yTitle = o.yTitle;
+            it.literal = o.literal;
             if (o.kind == ReportObjectKind::Text)
                 it.text = resolveMacros(o, viewRow, nullptr);
             page->items.push_back(std::move(it));
@@ -528,12 +529,12 @@ void Report::prepare(bool clearPrevious)
 
 QString Report::itemText(const PreparedItem &item, int pageIndex, int pageCount)
 {
-    if (!item.text.contains(u'#'))
-        return item.text;
     QString t = item.text;
-    t.replace(QStringLiteral("[Page#]"), QString::number(pageIndex + 1));
-    t.replace(QStringLiteral("[TotalPages#]"), QString::number(pageCount));
-    return t;
+    if (!item.literal && t.contains(u'#')) {
+        t.replace(QStringLiteral("[Page#]"), QString::number(pageIndex + 1));
+        t.replace(QStringLiteral("[TotalPages#]"), QString::number(pageCount));
+    }
+    return t.replace(QChar(kDataBracket), u'[');
 }
 
 QVector<QPair<QString, double>> Report::seriesPoints(const ChartSeries &s)

@@ -80,8 +80,15 @@ struct ReportObject {
     QImage image;                 // picture object
     QVector<ChartSeries> series;  // chart object
     QString xTitle, yTitle;       // chart axis captions
+    bool literal = false;         // the text is data the program put in: no macro of it is resolved
 
-    void setText(const QString &t) { text = t; }
+    // A text the program puts into an object (a name, an address, a figure) is data, never template:
+    // "[Page#]" typed as a room's name prints as typed, not as the page number.
+    void setText(const QString &t)
+    {
+        text = t;
+        literal = true;
+    }
 };
 
 enum class BandKind { Title, PageHeader, Data, Summary, PageFooter };
@@ -105,6 +112,10 @@ struct ReportPage {
 };
 
 // A resolved object on a prepared page, in millimetres from the paper's top left.
+// A '[' of data put into a template's text stands as this character until the text is written out,
+// so no page macro is found in a name (itemText and the footer parts give the '[' back).
+inline constexpr char16_t kDataBracket = u'\uE000';
+
 struct PreparedItem {
     ReportObjectKind kind = ReportObjectKind::Text;
     QRectF rect;
@@ -114,6 +125,7 @@ struct PreparedItem {
     QVector<ChartSeries> series;
     QString xTitle, yTitle;
     bool pageFooter = false;      // placed by a page footer band: the foot of every page
+    bool literal = false;         // data put in by the program: its text holds no page macro
 };
 
 struct PreparedPage {

@@ -219,7 +219,7 @@ FlowDocument flowOf(const std::vector<PreparedPage> &pages)
         for (const PreparedItem &it : page.items) {
             if (!shown(it))
                 continue;
-            if (it.pageFooter || (it.kind == ReportObjectKind::Text && hasPageMacro(it.text)))
+            if (it.pageFooter || (it.kind == ReportObjectKind::Text && !it.literal && hasPageMacro(it.text)))
                 fp.footer.push_back(&it);
             else
                 body.push_back(&it);
@@ -280,6 +280,13 @@ FlowDocument flowOf(const std::vector<PreparedPage> &pages)
     return doc;
 }
 
+std::vector<FooterPart> footerParts(const PreparedItem &item)
+{
+    if (item.literal)
+        return {{FooterPart::Text, item.text}};
+    return footerParts(item.text);
+}
+
 std::vector<FooterPart> footerParts(const QString &text)
 {
     static const QRegularExpression macro(QStringLiteral("\\[(Page#|TotalPages#)\\]"));
@@ -289,12 +296,12 @@ std::vector<FooterPart> footerParts(const QString &text)
     while (it.hasNext()) {
         const auto m = it.next();
         if (m.capturedStart() > last)
-            parts.push_back({FooterPart::Text, text.mid(last, m.capturedStart() - last)});
+            parts.push_back({FooterPart::Text, text.mid(last, m.capturedStart() - last).replace(QChar(kDataBracket), u'[')});
         parts.push_back({m.captured(1) == u"Page#" ? FooterPart::PageNumber : FooterPart::PageCount, {}});
         last = m.capturedEnd();
     }
     if (last < text.size())
-        parts.push_back({FooterPart::Text, text.mid(last)});
+        parts.push_back({FooterPart::Text, text.mid(last).replace(QChar(kDataBracket), u'[')});
     return parts;
 }
 

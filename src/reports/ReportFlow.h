@@ -71,5 +71,7 @@ struct FooterPart {
     QString text;
 };
 std::vector<FooterPart> footerParts(const QString &text);
+// The parts of a footer item: the program's data (a literal item) is text whatever it holds.
+std::vector<FooterPart> footerParts(const PreparedItem &item);
 
 } // namespace kelvara

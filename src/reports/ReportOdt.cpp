@@ -475,7 +475,7 @@ private:
                 masters += QLatin1String("<style:footer>");
                 for (const PreparedItem *it : p.footer) {
                     QString text;
-                    for (const FooterPart &part : footerParts(it->text)) {
+                    for (const FooterPart &part : footerParts(*it)) {
                         if (part.kind == FooterPart::Text)
                             text += paragraphText(part.text);
                         else if (part.kind == FooterPart::PageNumber)

@@ -151,7 +151,7 @@ private:
             s += "{\\footer";
             for (const PreparedItem *it : p.footer) {
                 s += "\\pard\\plain\\sb0\\sa0" + alignment(it->style) + '{' + characterFormat(it->style);
-                for (const FooterPart &part : footerParts(it->text)) {
+                for (const FooterPart &part : footerParts(*it)) {
                     if (part.kind == FooterPart::Text)
                         s += rtfText(part.text);
                     else

@@ -650,3 +650,41 @@ TEST(Cli, ModelImportKeepsItsOutputsApartAndNamesWhyAFileIsNoModel)
         EXPECT_FALSE(QFile::exists(project));
     }
 }
+
+// A name is printed as typed: "[Page#]" in a room's name or the address is text, not the page
+// number, in the room report and the project report of every format.
+TEST(Cli, ReportsPrintNamesAsTypedNotAsPageNumbers)
+{
+    QTemporaryDir dir;
+    QJsonObject project = json(kelvara::test::readAll(kExample));
+    QJsonArray rooms = project["rooms"].toArray();
+    for (int i = 0; i < rooms.size(); ++i) {
+        QJsonObject r = rooms[i].toObject();
+        if (r["R_NUM"].toInt() == 101 && r["R_PARENT"].toInt() != 0) {
+            r["R_NAME"] = "[Page#] из [TotalPages#]";
+            r["R_NUMNAME"] = "101 [Page#] из [TotalPages#]";
+            rooms[i] = r;
+        }
+    }
+    project["rooms"] = rooms;
+    QJsonObject head = project["project"].toObject();
+    head["Адрес"] = "ул. [TotalPages#]";
+    project["project"] = head;
+    const QString input = dir.filePath("named.json");
+    kelvara::test::writeAll(input, QJsonDocument(project).toJson());
+    const QString file = dir.filePath("named.qtx2");
+    ASSERT_EQ(cli({"import", input, "-o", file, "--data", kData}).code, 0);
+    for (const bool room : {true, false}) {
+        for (const char *ext : {"html", "rtf"}) {
+            const QString out = dir.filePath(QStringLiteral("%1.%2").arg(room ? "room" : "project", ext));
+            QStringList args{"report", file, "-o", out, "--data", kData};
+            if (room)
+                args << "--room" << "101";
+            const CliRun r = cli(args);
+            ASSERT_EQ(r.code, 0) << r.err.toStdString();
+            const QByteArray bytes = kelvara::test::readAll(out);
+            EXPECT_TRUE(bytes.contains("[Page#]")) << out.toStdString();
+            EXPECT_TRUE(bytes.contains("[TotalPages#]")) << out.toStdString();
+        }
+    }
+}
