@@ -213,14 +213,18 @@ bool sameStoredLayout(const Table &a, const Table &b, QString *difference)
 
 namespace {
 
-// The physical span of a stored value beyond the range its field declares: the room inputs' as
-// their rules say, the project's design temperature in °C.
+// The span of a stored value beyond the range its field declares: a room input takes the span its
+// rule gives stored values (what earlier versions let through), else what it may be typed or
+// imported as (a file holding more was not made by the program: a wall K of −1000 or two billion
+// people would give nonsense totals); the project's design temperature in °C.
 std::optional<std::pair<double, double>> physicalRange(const QString &field)
 {
     if (field == u"Тр")
         return std::pair{-100.0, 100.0};
-    if (const RoomInputRule *rule = roomInputRule(field); rule && rule->stored)
-        return std::pair{rule->stored->low, rule->stored->high};
+    if (const RoomInputRule *rule = roomInputRule(field); rule && (rule->range || rule->stored)) {
+        const ValueSpan span = rule->stored ? *rule->stored : *rule->range;
+        return std::pair{span.low, span.high};
+    }
     return std::nullopt;
 }
 

@@ -66,7 +66,7 @@ std::vector<RoomInputRule> makeRules()
     add(number(QStringLiteral("R_FLOWTEMP"), {-60, 60}, true, kTemperatureStored));
     add(number(QStringLiteral("R_FLOW"), {0, 9999999}, false, kNotNegative));
     for (const char *people : {"R_MAN", "R_WOMAN", "R_CHILD"})
-        add(number(QString::fromLatin1(people), {0, 1000}, false, kNotNegative));
+        add(number(QString::fromLatin1(people), {0, 1000}, false));
     add(number(QStringLiteral("R_LAMPINT"), {0, 9999}, false));
     add(number(QStringLiteral("RES_DRUGOE"), {0, 99999}, true));
     add(number(QStringLiteral("R_KROV_AREA"), {0, 9999999}, true, kNotNegative));

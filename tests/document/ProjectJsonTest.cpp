@@ -649,4 +649,19 @@ TEST(RoomInputRules, ImportNewRoomAndStoredCheckFollowTheTable)
     const auto refused = checkStoredValues(loaded, layout, "RoomQuery");
     ASSERT_TRUE(refused);
     EXPECT_TRUE(refused->contains("R_AREA")) << refused->toStdString();
+    // without a stored span, what the import takes: a wall K of −1000 or two billion people refuse the file
+    rows[0][loaded.fieldIndex("R_AREA")] = 20.0;
+    const struct {
+        const char *field;
+        QVariant value;
+    } absurd[] = {{"R_STENA1_K", -1000.0}, {"R_MAN", 2147483647}, {"R_OKNO2_KALPHA", 5.0}, {"R_KROV_K", 1e9}};
+    for (const auto &a : absurd) {
+        auto bad = rows;
+        bad[0][loaded.fieldIndex(a.field)] = a.value;
+        loaded.replaceRows(bad);
+        const auto why = checkStoredValues(loaded, layout, "RoomQuery");
+        ASSERT_TRUE(why) << a.field;
+        EXPECT_TRUE(why->contains(QString::fromLatin1(a.field)) && why->contains("вне допустимого диапазона"))
+            << why->toStdString();
+    }
 }
