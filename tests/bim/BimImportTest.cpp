@@ -9,6 +9,7 @@
 #include "document/InputChecks.h"
 #include "document/ProjectJson.h"
 #include "support/ScriptedPrompt.h"
+#include "MappedLookup.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 using namespace kelvara;
+using namespace kelvara::test;
 
 namespace {
 
@@ -27,33 +29,6 @@ constexpr double kSqFt = kFt * kFt;
 
 BuildingModel feetModel() { return readGbXmlFile(test::dataPath("bim/two_storeys_feet.xml")); }
 BuildingModel metresModel() { return readGbXmlFile(test::dataPath("bim/office_metres.xml")); }
-
-const MappedRoom *room(const MappedBuilding &b, int number)
-{
-    for (const MappedFloor &f : b.floors)
-        for (const MappedRoom &r : f.rooms)
-            if (r.number == number)
-                return &r;
-    return nullptr;
-}
-
-const MappedWall *wall(const MappedRoom &r, int orientation)
-{
-    for (const MappedWall &w : r.walls)
-        if (w.orientation == orientation)
-            return &w;
-    return nullptr;
-}
-
-const MappedWindow *window(const MappedRoom &r, int orientation)
-{
-    for (const MappedWindow &w : r.windows)
-        if (w.orientation == orientation)
-            return &w;
-    return nullptr;
-}
-
-enum { N = 0, NE = 1, E = 2, SE = 3, S = 4, SW = 5, W = 6, NW = 7, H = 8 };
 
 CalcReferences &refs()
 {

@@ -8,6 +8,7 @@
 #include "bim/GbXmlReader.h"
 #include "bim/IfcReader.h"
 #include "bim/StepFile.h"
+#include "MappedLookup.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -18,38 +19,12 @@
 #include <gtest/gtest.h>
 
 using namespace kelvara;
+using namespace kelvara::test;
 
 namespace {
 
-enum { N = 0, NE = 1, E = 2, SE = 3, S = 4, SW = 5, W = 6, NW = 7, H = 8 };
-
 BuildingModel office() { return readIfcFile(test::dataPath("bim/office_ifc2x3_mm.ifc")); }
 BuildingModel house() { return readIfcFile(test::dataPath("bim/house_ifc4_no_boundaries.ifc")); }
-
-const MappedRoom *room(const MappedBuilding &b, int number)
-{
-    for (const MappedFloor &f : b.floors)
-        for (const MappedRoom &r : f.rooms)
-            if (r.number == number)
-                return &r;
-    return nullptr;
-}
-
-const MappedWall *wall(const MappedRoom &r, int orientation)
-{
-    for (const MappedWall &w : r.walls)
-        if (w.orientation == orientation)
-            return &w;
-    return nullptr;
-}
-
-const MappedWindow *window(const MappedRoom &r, int orientation)
-{
-    for (const MappedWindow &w : r.windows)
-        if (w.orientation == orientation)
-            return &w;
-    return nullptr;
-}
 
 std::vector<StepValue> decode(const QByteArray &entity)
 {
