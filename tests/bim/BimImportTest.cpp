@@ -11,6 +11,7 @@
 #include "support/ScriptedPrompt.h"
 #include "MappedLookup.h"
 #include "support/TestSupport.h"
+#include "support/ShippedReferences.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 using namespace kelvara;
+using kelvara::test::refs;
 using namespace kelvara::test;
 
 namespace {
@@ -29,12 +31,6 @@ constexpr double kSqFt = kFt * kFt;
 
 BuildingModel feetModel() { return readGbXmlFile(test::dataPath("bim/two_storeys_feet.xml")); }
 BuildingModel metresModel() { return readGbXmlFile(test::dataPath("bim/office_metres.xml")); }
-
-CalcReferences &refs()
-{
-    static CalcReferences r(test::sourcePath("data/Xml_db"));
-    return r;
-}
 
 } // namespace
 

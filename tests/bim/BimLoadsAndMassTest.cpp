@@ -10,12 +10,14 @@
 #include "model/RoomEquipment.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
+#include "support/ShippedReferences.h"
 
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
 
 using namespace kelvara;
+using kelvara::test::refs;
 
 namespace {
 
@@ -83,12 +85,6 @@ const MappedRoom *roomNamed(const MappedBuilding &b, const QString &name)
             if (r.name == name)
                 return &r;
     return nullptr;
-}
-
-CalcReferences &refs()
-{
-    static CalcReferences r(test::sourcePath("data/Xml_db"));
-    return r;
 }
 
 enum { N = 0, E = 2, S = 4, W = 6 };

@@ -11,6 +11,7 @@
 #include "model/DataFile.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
+#include "support/ShippedReferences.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -18,20 +19,10 @@
 #include <gtest/gtest.h>
 
 using namespace kelvara;
+using kelvara::test::refs;
+using kelvara::test::Doc;
 
 namespace {
-
-CalcReferences &refs()
-{
-    static CalcReferences r(test::sourcePath("data/Xml_db"));
-    return r;
-}
-
-struct Doc {
-    test::ScriptedPrompt prompt;
-    ProjectDocument doc{&prompt};
-    Doc() { refs().attach(doc); }
-};
 
 // The corner office of the method's example in Moscow: walls N 5.1 × 3 and E 4 × 3 of R 3.0, a
 // north window 1.5 × 1.8 of K 1.85, 80 m³/h of air heated by the room's heating.

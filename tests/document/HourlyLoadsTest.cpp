@@ -9,6 +9,7 @@
 #include "document/ResultsCsv.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
+#include "support/ShippedReferences.h"
 
 #include <QJsonArray>
 
@@ -17,20 +18,10 @@
 #include <cmath>
 
 using namespace kelvara;
+using kelvara::test::refs;
+using kelvara::test::Doc;
 
 namespace {
-
-CalcReferences &refs()
-{
-    static CalcReferences r(test::sourcePath("data/Xml_db"));
-    return r;
-}
-
-struct Doc {
-    test::ScriptedPrompt prompt;
-    ProjectDocument doc{&prompt};
-    Doc() { refs().attach(doc); }
-};
 
 QJsonObject project(const QJsonArray &rooms)
 {

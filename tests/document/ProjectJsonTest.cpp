@@ -10,6 +10,7 @@
 #include "refdata/ReferenceStore.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
+#include "support/ShippedReferences.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,25 +24,15 @@
 #include <functional>
 
 using namespace kelvara;
+using kelvara::test::refs;
+using kelvara::test::Doc;
 
 namespace {
-
-CalcReferences &refs()
-{
-    static CalcReferences r(test::sourcePath("data/Xml_db"));
-    return r;
-}
 
 QJsonObject office()
 {
     return parseProjectJson(test::readAll(test::sourcePath("examples/office.json")));
 }
-
-struct Doc {
-    test::ScriptedPrompt prompt;
-    ProjectDocument doc{&prompt};
-    Doc() { refs().attach(doc); }
-};
 
 // A one-floor project with one room given by a few inputs.
 QJsonObject smallProject(const QJsonObject &roomFields)

@@ -11,6 +11,7 @@
 #include "reports/RoomInputs.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
+#include "support/ShippedReferences.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -18,15 +19,10 @@
 #include <gtest/gtest.h>
 
 using namespace kelvara;
+using kelvara::test::refs;
 using kelvara::test::ScriptedPrompt;
 
 namespace {
-
-CalcReferences &refs()
-{
-    static CalcReferences r(test::sourcePath("data/Xml_db"));
-    return r;
-}
 
 struct Doc {
     ScriptedPrompt prompt;
