@@ -330,16 +330,10 @@ void projectJsonImport(const QByteArray &bytes)
     }
 }
 
-void gbXmlImport(const QByteArray &bytes)
+// Whatever the model held, the mapped building has a log and is a project the import takes.
+void importMapped(const MappedBuilding &building, const QString &source)
 {
-    MappedBuilding building;
-    try {
-        building = mapBuilding(readGbXml(bytes));
-    } catch (const BimError &) {
-        return;
-    }
-    importLogJson(building, QStringLiteral("fuzz.xml"));
-    // whatever the model held, the mapped building is a project the import takes
+    importLogJson(building, source);
     SilentPrompt prompt;
     ProjectDocument doc(&prompt);
     CalcReferences &refs = references();
@@ -351,6 +345,17 @@ void gbXmlImport(const QByteArray &bytes)
     } catch (const TableError &e) {
         fail("a mapped model does not import:", e.message());
     }
+}
+
+void gbXmlImport(const QByteArray &bytes)
+{
+    MappedBuilding building;
+    try {
+        building = mapBuilding(readGbXml(bytes));
+    } catch (const BimError &) {
+        return;
+    }
+    importMapped(building, QStringLiteral("fuzz.xml"));
 }
 
 void stepTokenizer(const QByteArray &bytes)
@@ -384,18 +389,7 @@ void ifcImport(const QByteArray &bytes)
     } catch (const BimError &) {
         return;
     }
-    importLogJson(building, QStringLiteral("fuzz.ifc"));
-    SilentPrompt prompt;
-    ProjectDocument doc(&prompt);
-    CalcReferences &refs = references();
-    refs.attach(doc);
-    try {
-        importBuilding(building, doc, refs.cities(), findCity(refs.cities(), QStringLiteral("Москва")));
-    } catch (const ProjectJsonError &e) {
-        fail("a mapped IFC model does not import:", e.message());
-    } catch (const TableError &e) {
-        fail("a mapped IFC model does not import:", e.message());
-    }
+    importMapped(building, QStringLiteral("fuzz.ifc"));
 }
 
 void updateListParser(const QByteArray &bytes)
