@@ -153,33 +153,43 @@ QByteArray benchModel()
     return xml;
 }
 
-const QString &benchModelPath()
+// A generated model written once into a temporary folder for the run.
+QString writtenModel(const QString &name, const QByteArray &bytes)
 {
     static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString p = dir.filePath(QStringLiteral("model.xml"));
-        QFile f(p);
-        if (!f.open(QIODevice::WriteOnly) || f.write(benchModel()) < 0) {
-            std::fprintf(stderr, "bench_project: cannot write the model\n");
-            std::exit(1);
-        }
-        return p;
-    }();
-    return path;
+    const QString p = dir.filePath(name);
+    QFile f(p);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) < 0) {
+        std::fprintf(stderr, "bench_project: cannot write the model %s\n", qPrintable(name));
+        std::exit(1);
+    }
+    return p;
 }
 
-void BM_ReadModelBytes(benchmark::State &state)
+// Reads the file whole at every iteration (the cost under any reader); its size in bytes.
+qint64 readWholeFile(benchmark::State &state, const QString &path)
 {
     qint64 size = 0;
     for (auto _ : state) {
-        QFile f(benchModelPath());
+        QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             state.SkipWithError("cannot read the model");
         const QByteArray bytes = f.readAll();
         size = bytes.size();
         benchmark::DoNotOptimize(bytes.constData());
     }
-    state.counters["kB"] = double(size) / 1024.0;
+    return size;
+}
+
+const QString &benchModelPath()
+{
+    static const QString path = writtenModel(QStringLiteral("model.xml"), benchModel());
+    return path;
+}
+
+void BM_ReadModelBytes(benchmark::State &state)
+{
+    state.counters["kB"] = double(readWholeFile(state, benchModelPath())) / 1024.0;
 }
 
 // What kelvara-cli import does with a model: read, map, build the project, recalculate every room.
@@ -340,31 +350,13 @@ QByteArray benchIfcModel()
 
 const QString &benchIfcPath()
 {
-    static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString p = dir.filePath(QStringLiteral("model.ifc"));
-        QFile f(p);
-        if (!f.open(QIODevice::WriteOnly) || f.write(benchIfcModel()) < 0) {
-            std::fprintf(stderr, "bench_project: cannot write the IFC model\n");
-            std::exit(1);
-        }
-        return p;
-    }();
+    static const QString path = writtenModel(QStringLiteral("model.ifc"), benchIfcModel());
     return path;
 }
 
 void BM_ReadIfcBytes(benchmark::State &state)
 {
-    qint64 size = 0;
-    for (auto _ : state) {
-        QFile f(benchIfcPath());
-        if (!f.open(QIODevice::ReadOnly))
-            state.SkipWithError("cannot read the model");
-        const QByteArray bytes = f.readAll();
-        size = bytes.size();
-        benchmark::DoNotOptimize(bytes.constData());
-    }
-    state.counters["MB"] = double(size) / (1024.0 * 1024.0);
+    state.counters["MB"] = double(readWholeFile(state, benchIfcPath())) / (1024.0 * 1024.0);
 }
 
 // The IFC reader and the mapping alone.
