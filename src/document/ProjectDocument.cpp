@@ -9,7 +9,7 @@
 #include "platform/DurableFile.h"
 #include "platform/Extended80.h"
 #include "platform/InputFile.h"
-#include "platform/Rounding.h"
+#include "platform/NumberText.h"
 #include "platform/TableGuards.h"
 
 #include <QBuffer>
@@ -719,8 +719,8 @@ bool ProjectDocument::changeCity(const Table &cities, const std::function<void(i
     if (!oldDesignT.isNull())
         warning += QStringLiteral(".\r\nПомещения, в которых температура приточного воздуха равна прежней расчетной "
                                   "температуре (%1 °C), получат новую (%2 °C).")
-                       .arg(formatGeneral(oldDesignT.toDouble(), QLocale()),
-                            formatGeneral(cities.value(2).toDouble(), QLocale()));
+                       .arg(formatGrouped(oldDesignT.toDouble(), QLocale()),
+                            formatGrouped(cities.value(2).toDouble(), QLocale()));
     warning += QStringLiteral(".\r\n\r\nСмену города нельзя отменить: команда \"Отменить\" ее не вернет, а "
                               "результаты всех помещений будут пересчитаны для нового города. Продолжить?");
     if (m_prompt->ask({warning, QStringLiteral("Kelvara"), PromptIcon::Warning, PromptButtons::OkCancel,
