@@ -167,7 +167,7 @@ ProjectDocument::ProjectDocument(UserPrompt *prompt, QObject *parent)
     definePeopleSet(PeopleSet);
     defineHeatLossRooms(HeatLossRooms);
     defineRoomEquipment(RoomEquipment);
-    m_calc = new HeatGainCalculator(CalcState, ProjectData, QueryProjectData);
+    m_calc = std::make_unique<HeatGainCalculator>(CalcState, ProjectData, QueryProjectData);
     m_calc->installPostingHook(RoomQuery);
     // A room whose calculation stopped half way is posted with the results written so far: it is
     // noted (and named to the user) rather than passed over.
@@ -196,14 +196,14 @@ ProjectDocument::ProjectDocument(UserPrompt *prompt, QObject *parent)
 
     // Undo and redo of the rows of the building; the project's own data is not undone, so a
     // change of it keeps the project modified whatever is undone.
-    m_undo = new UndoJournal(*this);
-    connect(&QueryProjectData, &Table::fieldChanged, m_undo, &UndoJournal::noteUntrackedChange);
+    m_undo = std::make_unique<UndoJournal>(*this);
+    connect(&QueryProjectData, &Table::fieldChanged, m_undo.get(), &UndoJournal::noteUntrackedChange);
     // a step recorded (a post, a tree command, a list): the project differs from the saved one
     connect(&m_undo->stack(), &QUndoStack::indexChanged, this, [this] {
         if (m_undo->differsFromSaved())
             SetModified(true);
     });
-    connect(m_undo, &UndoJournal::replayed, this, [this](Bookmark room) {
+    connect(m_undo.get(), &UndoJournal::replayed, this, [this](Bookmark room) {
         if (room && RoomQuery.bookmark() != room)
             RoomQuery.gotoBookmark(room);
         showCurrentRoom();
@@ -213,11 +213,9 @@ ProjectDocument::ProjectDocument(UserPrompt *prompt, QObject *parent)
 
 ProjectDocument::~ProjectDocument()
 {
-    delete m_undo;   // it lets go of the tables, which go before the children of this object
-    m_undo = nullptr;
+    m_undo.reset();   // it lets go of the tables, which go before the children of this object
     RoomQuery.beforePost = nullptr;
     RoomQuery.afterPost = nullptr;
-    delete m_calc;
 }
 
 void ProjectDocument::setCalcTables(const CalcTables &tables)
