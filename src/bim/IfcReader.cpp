@@ -196,17 +196,6 @@ struct BoundaryFace {
     bool interior = false;  // a party wall: external by its flag, rooms on both sides
 };
 
-// A name from the model as the project's fields take it: control characters (a NUL of \X\00, a
-// tab) become blanks, blanks are collapsed.
-QString cleanName(QString text)
-{
-    for (QChar &c : text)
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
-            c.category() == QChar::Separator_Paragraph)
-            c = QLatin1Char(' ');
-    return text.simplified();
-}
-
 struct Prop {
     double number = 0;
     bool hasNumber = false;
@@ -220,6 +209,22 @@ public:
     BuildingModel read();
 
 private:
+    // A name from the model as the project's fields take it: control characters (a NUL of \X\00, a
+    // tab) and noncharacters become blanks, blanks are collapsed; the log counts the names so mended.
+    QString cleanName(const QString &text)
+    {
+        bool changed = false;
+        const QString clean = cleanModelName(text, &changed).simplified();
+        if (changed && !cleanedNames.contains(text)) {
+            if (cleanedNames.isEmpty())
+                firstCleanedName = clean;
+            cleanedNames.insert(text);
+        }
+        return clean;
+    }
+    QSet<QString> cleanedNames;
+    QString firstCleanedName;
+
     // --- access
     [[noreturn]] void bad(const QString &what) const
     {
@@ -1445,6 +1450,10 @@ BuildingModel Reader::read()
     openingsWithoutBoundaries();
     if (skippedGeometry > 0)
         model.warnings << QStringLiteral("Наружных границ помещений без поддерживаемой геометрии: %1 — не учтены").arg(skippedGeometry);
+    if (!cleanedNames.isEmpty())
+        model.warnings << QStringLiteral("Имена модели с управляющими символами (%1): символы заменены пробелами, первое — \"%2\"")
+                              .arg(cleanedNames.size())
+                              .arg(firstCleanedName.size() <= 60 ? firstCleanedName : firstCleanedName.left(59) + QChar(0x2026));
     bool anyBoundary = false;
     for (const auto &[id, s] : spaces)
         anyBoundary = anyBoundary || s.hasBoundaries;
