@@ -245,6 +245,17 @@ TEST_F(BimImportWindowTest, Screenshots)
         GTEST_SKIP() << "pictures for review, not a check: set KELVARA_SCREENSHOT_DIR to take them";
     makeWindow();
     const QString size = showForScreenshots();
+    auto *bim = window->findChild<BimCommands *>();
+    ASSERT_TRUE(bim);
+    bool progressTaken = false;
+    bim->onProgress = [&](QProgressDialog &p) {
+        if (progressTaken)
+            return;
+        progressTaken = true;
+        p.setMaximum(1000);
+        p.setValue(400);
+        grabDialog(p, out, "bim-import-progress", size);
+    };
     prompt.openFiles.push_back(dataPath("bim/two_storeys_feet.xml"));
     dialogs.push_back([&](QDialog &d) {
         auto &f = dynamic_cast<TImportCityForm &>(d);
