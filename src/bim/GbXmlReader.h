@@ -41,7 +41,7 @@ inline constexpr int kMaxModelTagChars = 64 * 1024;   // of one start or end tag
 inline constexpr int kMaxModelRunChars = 4096;        // a text, comment or CDATA, in code units
 inline constexpr int kMaxModelValueChars = 1024;      // a value (text or attribute) taken from the model
 inline constexpr int kMaxModelSpaces = 100000;
-inline constexpr int kMaxModelSurfaces = 1000000;     // surfaces, and openings as well
+inline constexpr int kMaxModelSurfaces = 500000;      // surfaces, and openings as well
 inline constexpr int kMaxModelWarnings = 1000;        // said one by one; the rest are counted
 
 // The import was cancelled (ImportControl::cancel); the caller tells nobody.

@@ -103,6 +103,11 @@ TEST(GbXmlBounds, LongValuesAreCutWhileReadingAndNeverLoggedWhole)
         << log.toStdString();
     EXPECT_LT(log.size(), 2000);
 
+    // the same in UTF-16
+    const BuildingModel wide = readGbXml(utf16le(kHead + storeyAndSpace("Этаж 1", "Кабинет" + QByteArray(100000, 'x')) + kTail));
+    ASSERT_EQ(wide.spaces.size(), 1u);
+    EXPECT_EQ(wide.spaces[0].name.size(), kMaxModelValueChars);
+
     // an emoji at the cut stays whole or goes whole
     const QByteArray emoji = "\xF0\x9F\x98\x80";
     const BuildingModel e = readGbXml(kHead + storeyAndSpace("Этаж 1", QByteArray(kMaxModelValueChars - 1, 'a') + emoji)
