@@ -606,9 +606,12 @@ private:
     }
 
     QString parent(int up = 1) const { return m_stack.size() > up ? m_stack.at(m_stack.size() - 1 - up) : QString(); }
+    // An attribute (an id, a reference, a unit) cut to what a project holds; an id may stand for a
+    // name where the model gives none, so control characters become blanks in it as in names.
     QString attr(const char *name) const
     {
-        return cutToChars(m_xml.attributes().value(QLatin1String(name)).trimmed().toString(), kMaxModelValueChars);
+        return cleanModelName(cutToChars(m_xml.attributes().value(QLatin1String(name)).trimmed().toString(),
+                                         kMaxModelValueChars));
     }
 
     void start()

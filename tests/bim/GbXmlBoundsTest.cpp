@@ -129,6 +129,14 @@ TEST(GbXmlBounds, ControlCharactersInModelNamesBecomeBlanksWithALogLine)
     const MappedBuilding b = mapBuilding(m);
     ASSERT_EQ(b.floors.size(), 1u);
     EXPECT_EQ(b.floors[0].name, "Этаж 1");
+
+    // a storey without a name is named by its id, which is mended the same way (and still referred to)
+    const BuildingModel byId = readGbXml(kHead + "<BuildingStorey id=\"s&#9;1\"><Level>0</Level></BuildingStorey>\n"
+                                                 "<Space id=\"p1\" buildingStoreyIdRef=\"s&#9;1\"><Area>12</Area></Space>\n" + kTail);
+    const MappedBuilding c = mapBuilding(byId);
+    ASSERT_EQ(c.floors.size(), 1u);
+    EXPECT_EQ(c.floors[0].rooms.size(), 1u);
+    EXPECT_FALSE(c.floors[0].name.contains(u'\t')) << c.floors[0].name.toStdString();
 }
 
 TEST(GbXmlBounds, ManyWarningsAreCountedNotListed)
