@@ -45,7 +45,7 @@ BuildingModel readBuildingModelFile(const QString &path, ImportControl &control)
     if (QFileInfo(path).isFile()) {
         QFile probe(path);
         if (probe.open(QIODevice::ReadOnly) && looksLikeIfc(probe.peek(4096)))
-            return readIfcFile(path);
+            return readIfcFile(path, &control);
     }
     return readGbXmlFile(path, &control);
 }

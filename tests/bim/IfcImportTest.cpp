@@ -276,6 +276,15 @@ TEST(Ifc, ControlCharactersInNamesBecomeBlanksWithALogLine)
         << model.warnings.join('\n').toStdString();
 }
 
+TEST(Ifc, AReaderAskedToStopStops)
+{
+    ImportControl control;
+    control.cancel = true;
+    EXPECT_THROW(readIfc(kBase.constData(), kBase.size(), &control), BimCancelled);
+    ImportControl going;
+    EXPECT_EQ(readIfc(kBase.constData(), kBase.size(), &going).spaces.size(), 1u);
+}
+
 TEST(Ifc, DamagedAndHostileFilesAreRefusedWithOneLineNamingTheCause)
 {
     ASSERT_EQ(readIfc(kBase).spaces.size(), 1u);   // the base itself is read
