@@ -270,7 +270,7 @@ TEST_F(BimImportWindowTest, Screenshots)
     trigger("ImportGbXmlAction");
     ASSERT_TRUE(rooms().locate("R_NUM", 101, false, false));
     BuildingTreeView *tree = window->buildingTree();
-    const QList<int> other = keysOf({"102 102 Лаборатория"});
+    const QList<int> other = keysOf({"102 Лаборатория"});
     ASSERT_TRUE(rooms().locate("R_NUM", 101, false, false));
     tree->selectKeys(other);
     QTest::qWait(100);
