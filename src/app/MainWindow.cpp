@@ -17,22 +17,22 @@
 #include "document/ProjectDocument.h"
 #include "model/widgets/BuildingTreeModel.h"
 #include "model/widgets/BuildingTreeView.h"
-#include "model/widgets/TChangeForm.h"
-#include "document/widgets/TChgCityForm.h"
-#include "document/widgets/TChgNumForm.h"
-#include "model/widgets/TNewFloorForm.h"
-#include "document/widgets/TNewProjForm.h"
-#include "document/widgets/TNewRoomForm.h"
+#include "model/widgets/RenameFloorDialog.h"
+#include "document/widgets/ChangeCityDialog.h"
+#include "document/widgets/RenumberRoomDialog.h"
+#include "model/widgets/NewFloorDialog.h"
+#include "document/widgets/NewProjectDialog.h"
+#include "document/widgets/NewRoomDialog.h"
 #include "platform/AppInfo.h"
 #include "platform/InstallFolders.h"
 #include "platform/widgets/MessageBoxPrompt.h"
 #include "document/CalcBinding.h"
 #include "refdata/ReferenceStore.h"
 #include "services/AppSettings.h"
-#include "services/widgets/TParamForm.h"
+#include "services/widgets/SettingsDialog.h"
 #include "reports/ProjectReports.h"
 #include "reports/widgets/ReportPreview.h"
-#include "reports/widgets/TSplashWndForm.h"
+#include "reports/widgets/ReportProgressSplash.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -600,26 +600,26 @@ void MainWindow::createDialogs()
     // Each dialog is made the first time its command runs (start-up builds none of them), and reads
     // its reference tables then.
     m_newProjForm.setMaker([this] {
-        return new TNewProjForm(*m_doc, *m_prompt, m_store->newProjectCities(),
+        return new NewProjectDialog(*m_doc, *m_prompt, m_store->newProjectCities(),
                                 [this] { return m_store->reopenNewProjectCities(); }, this);
     });
     m_newFloorForm.setMaker([this] {
-        auto *form = new TNewFloorForm(this);
+        auto *form = new NewFloorDialog(this);
         form->setTemplateTable(&m_store->floorTemplates());
         return form;
     });
     m_newRoomForm.setMaker([this] {
-        return new TNewRoomForm(*m_doc, *m_prompt, m_store->newRoomNames(),
+        return new NewRoomDialog(*m_doc, *m_prompt, m_store->newRoomNames(),
                                 [this] { return m_store->reopenNewRoomNames(); }, this);
     });
-    m_changeForm.setMaker([this] { return new TChangeForm(this); });
+    m_changeForm.setMaker([this] { return new RenameFloorDialog(this); });
     m_chgCityForm.setMaker([this] {
-        return new TChgCityForm(*m_doc, *m_prompt, m_store->changeCityCities(),
+        return new ChangeCityDialog(*m_doc, *m_prompt, m_store->changeCityCities(),
                                 [this] { return m_store->reopenChangeCityCities(); }, this);
     });
-    m_chgNumForm.setMaker([this] { return new TChgNumForm(*m_doc, this); });
+    m_chgNumForm.setMaker([this] { return new RenumberRoomDialog(*m_doc, this); });
     m_diagram.setMaker([this] { return new GainDiagramDialog(m_prompt, this); });
-    m_splash.setMaker([this] { return new TSplashWndForm(this); });
+    m_splash.setMaker([this] { return new ReportProgressSplash(this); });
     m_reports.setMaker([this] { return new ProjectReports(*m_doc, m_programFolder); });
     // the command classes show their dialogs through runDialog as it stands at each call (tests
     // replace it after the window is built)
@@ -679,7 +679,7 @@ void MainWindow::createDialogs()
 
 namespace {
 
-ReportHost windowReportHost(MainWindow &w, TSplashWndForm *splash, const QString &title)
+ReportHost windowReportHost(MainWindow &w, ReportProgressSplash *splash, const QString &title)
 {
     ReportHost h;
     h.prompt = &w.prompt();

@@ -41,13 +41,13 @@ class ProjectReports;
 class ProjectTab;
 class ReferenceStore;
 class Shell;
-class TChangeForm;
-class TChgCityForm;
-class TChgNumForm;
-class TNewFloorForm;
-class TNewProjForm;
-class TNewRoomForm;
-class TSplashWndForm;
+class RenameFloorDialog;
+class ChangeCityDialog;
+class RenumberRoomDialog;
+class NewFloorDialog;
+class NewProjectDialog;
+class NewRoomDialog;
+class ReportProgressSplash;
 
 struct MainWindowOptions {
     UserPrompt *prompt = nullptr;   // null: message boxes and file dialogs
@@ -107,13 +107,13 @@ public:
     void applyCommandLayout(const CommandLayout &layout);
 
     // The dialogs, each made when first asked for.
-    TNewProjForm *newProjectForm() const { return m_newProjForm.get(); }
-    TNewFloorForm *newFloorForm() const { return m_newFloorForm.get(); }
-    TNewRoomForm *newRoomForm() const { return m_newRoomForm.get(); }
-    TChangeForm *changeForm() const { return m_changeForm.get(); }
-    TChgCityForm *changeCityForm() const { return m_chgCityForm.get(); }
-    TChgNumForm *changeNumberForm() const { return m_chgNumForm.get(); }
-    TSplashWndForm *splashForm() const { return m_splash.get(); }
+    NewProjectDialog *newProjectForm() const { return m_newProjForm.get(); }
+    NewFloorDialog *newFloorForm() const { return m_newFloorForm.get(); }
+    NewRoomDialog *newRoomForm() const { return m_newRoomForm.get(); }
+    RenameFloorDialog *changeForm() const { return m_changeForm.get(); }
+    ChangeCityDialog *changeCityForm() const { return m_chgCityForm.get(); }
+    RenumberRoomDialog *changeNumberForm() const { return m_chgNumForm.get(); }
+    ReportProgressSplash *splashForm() const { return m_splash.get(); }
     ProjectReports &reports() { return *m_reports; }
     // The envelope catalogs, the materials base and the pickers.
     class CatalogCommands *catalogs() const { return m_catalogs.get(); }
@@ -231,14 +231,14 @@ private:
     std::unique_ptr<class InsightCommands> m_insight;
     std::unique_ptr<class CadCommands> m_cad;   // the link writes into the document's rooms
     FirstUse<ProjectReports> m_reports;
-    FirstUse<TSplashWndForm> m_splash;
+    FirstUse<ReportProgressSplash> m_splash;
     FirstUse<class GainDiagramDialog> m_diagram;
-    FirstUse<TChgNumForm> m_chgNumForm;
-    FirstUse<TChgCityForm> m_chgCityForm;
-    FirstUse<TChangeForm> m_changeForm;
-    FirstUse<TNewRoomForm> m_newRoomForm;
-    FirstUse<TNewFloorForm> m_newFloorForm;
-    FirstUse<TNewProjForm> m_newProjForm;
+    FirstUse<RenumberRoomDialog> m_chgNumForm;
+    FirstUse<ChangeCityDialog> m_chgCityForm;
+    FirstUse<RenameFloorDialog> m_changeForm;
+    FirstUse<NewRoomDialog> m_newRoomForm;
+    FirstUse<NewFloorDialog> m_newFloorForm;
+    FirstUse<NewProjectDialog> m_newProjForm;
     std::unique_ptr<class ServiceCommands> m_services;
     CommandLayout m_layout;
     QList<QMenu *> m_menus;   // the menus of the menu bar, rebuilt with the layout

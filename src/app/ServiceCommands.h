@@ -28,10 +28,10 @@ class DocumentLaunchers;
 class FileAssociation;
 class HelpWindow;
 class Shell;
-class TCustomizeForm;
-class TParamForm;
-class TTipForm;
-class TUpdForm;
+class CustomizeCommandsDialog;
+class SettingsDialog;
+class TipOfTheDayDialog;
+class UpdateOfferDialog;
 struct ChartSettings;
 
 // What the service commands need of the window that carries them; the window fills every field.
@@ -72,10 +72,10 @@ public:
     DocumentLaunchers &launchers() { return *m_launchers; }
     FileAssociation &association() { return *m_association; }
     // The dialogs, each made when first asked for.
-    TParamForm *paramForm() const { return m_paramForm.get(); }
-    TTipForm *tipForm() const { return m_tipForm.get(); }
-    TUpdForm *updateForm() const { return m_updForm.get(); }
-    TCustomizeForm *customizeForm() const { return m_customizeForm.get(); }
+    SettingsDialog *paramForm() const { return m_paramForm.get(); }
+    TipOfTheDayDialog *tipForm() const { return m_tipForm.get(); }
+    UpdateOfferDialog *updateForm() const { return m_updForm.get(); }
+    CustomizeCommandsDialog *customizeForm() const { return m_customizeForm.get(); }
     HelpWindow *helpWindow() const { return m_help.ifMade(); }
 
     // The commands.
@@ -96,10 +96,10 @@ private:
     Shell *m_shell = nullptr;
     std::unique_ptr<DocumentLaunchers> m_launchers;
     std::unique_ptr<FileAssociation> m_association;
-    FirstUse<TParamForm> m_paramForm;
-    FirstUse<TTipForm> m_tipForm;
-    FirstUse<TUpdForm> m_updForm;
-    FirstUse<TCustomizeForm> m_customizeForm;
+    FirstUse<SettingsDialog> m_paramForm;
+    FirstUse<TipOfTheDayDialog> m_tipForm;
+    FirstUse<UpdateOfferDialog> m_updForm;
+    FirstUse<CustomizeCommandsDialog> m_customizeForm;
     FirstUse<HelpWindow> m_help;
     // Windows: "&Подробнее..." in the window's system menu
     std::unique_ptr<QAbstractNativeEventFilter> m_systemMenu;

@@ -212,7 +212,7 @@ TEST_F(MainWindowCommandsTest, BuildingCommandsFollowTheProjectAndItsFloors)
     EXPECT_TRUE(enabled("AddRoomAction"));
     EXPECT_TRUE(window->buildingTree()->emptyHint().isEmpty());
     dialogs.push_back([](QDialog &d) {
-        auto &f = dynamic_cast<TNewRoomForm &>(d);
+        auto &f = dynamic_cast<NewRoomDialog &>(d);
         f.numberBox()->setText(QStringLiteral("12"));
         f.nameBox()->setText(u("Кабинет"));
         return pressOk(d);

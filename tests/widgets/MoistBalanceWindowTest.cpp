@@ -12,7 +12,7 @@
 #include "calc/widgets/IdChartDialog.h"
 #include "document/HourlyLoads.h"
 #include "document/ProjectJson.h"
-#include "services/widgets/TParamForm.h"
+#include "services/widgets/SettingsDialog.h"
 
 #include <QImage>
 #include <QLabel>
@@ -115,7 +115,7 @@ TEST_F(MoistBalanceWindowTest, SettingsRefuseValuesOutOfRangeAndApplyTheOthersAt
     const QString before = editor().balanceLine()->text();
     const double airflow = currentRoomBalance(doc())->supplyAirflow;
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TParamForm &>(d);
+        auto &f = dynamic_cast<SettingsDialog &>(d);
         EXPECT_EQ(f.roomHumidityBox()->text(), QStringLiteral("50"));
         EXPECT_EQ(f.supplyDtBox()->text(), QStringLiteral("6"));
         f.roomHumidityBox()->setText(QStringLiteral("95"));
@@ -172,7 +172,7 @@ TEST_F(MoistBalanceWindowTest, Screenshots)
     QTest::qWait(80);
     window->grab().save(out + QStringLiteral("/balance-project-tab-1280x720.png"));
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TParamForm &>(d);
+        auto &f = dynamic_cast<SettingsDialog &>(d);
         f.tabs()->setCurrentIndex(f.tabs()->count() - 1);
         grabDialog(d, out, "balance-settings", QStringLiteral("1280x720"));
         return int(QDialog::Rejected);
