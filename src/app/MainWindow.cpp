@@ -520,6 +520,7 @@ void MainWindow::createCentralWidget()
             if (m_doc->isRoomCurrent())
                 m_doc->calculator().roomSelected(m_doc->RoomQuery);
         } catch (...) {
+            // display only: the boxes keep what they showed; storing the room names a failure
         }
     });
 
@@ -782,6 +783,7 @@ void MainWindow::onRoomQueryChanged()
         try {
             m_doc->calculator().roomChanged(rooms);
         } catch (...) {
+            // display only: the roof box keeps its value; storing the room names a failure
         }
     } else {
         setCommandEnabled(QStringLiteral("SingleReportAct"), false);

@@ -1057,6 +1057,7 @@ void RoomEditor::chooseRoof(const QString &field, const QStringList &items, int 
     try {
         setChoice(room(), field, items.at(index));
     } catch (const std::exception &) {
+        // a choice the row refuses is not taken: the box shows the stored one again
     }
     postIfEditing();
 }
@@ -1133,6 +1134,7 @@ void RoomEditor::areaEdited(const QString &)
     try {
         m_lampResult->setText(formatGrouped(HeatGainCalculator::lampOf(room()), numberLocale()));
     } catch (const std::exception &) {
+        // display only: the post computes RES_LAMP and names a failure
     }
     postIfEditing();
 }
@@ -1207,6 +1209,7 @@ void RoomEditor::showPie()
         m_pie->setGains(v("RES_OKNO"), v("RES_STENA"), v("RES_KROVLJA"), v("RES_VOZDUX"), v("RES_PEOPLE"),
                         v("RES_LAMP"), v("RES_DRUGOE"));
     } catch (const std::exception &) {
+        // display only: the pie keeps its slices
     }
 }
 

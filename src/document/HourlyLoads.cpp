@@ -212,6 +212,7 @@ std::optional<MoistBalance> currentRoomBalance(ProjectDocument &doc)
     try {
         people = doc.calculator().peopleOf(doc.RoomQuery);
     } catch (const std::exception &) {
+        // no people table: the balance is formed without the people (the table's loading told why)
     }
     return roomBalanceOf(doc, doc.RoomQuery, people);
 }

@@ -153,6 +153,7 @@ template <typename F> void ignoringErrors(F &&f)
         f();
     } catch (const TableAbort &) {
     } catch (const std::exception &) {
+        // the step's own message was shown where it failed; the command ends here
     }
 }
 

@@ -75,6 +75,7 @@ public:
         try {
             rooms.setFiltered(false);
         } catch (const std::exception &) {
+            // a destructor must not throw; the report's own failure is the one told
         }
         if (m_host.setMainWindowEnabled)
             m_host.setMainWindowEnabled(true);

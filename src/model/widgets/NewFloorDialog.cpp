@@ -90,6 +90,7 @@ void NewFloorDialog::rebuildTemplateMenu()
                 t->setRecNo(recNo);
                 m_edit->setText(t->asString(kTemplateField));
             } catch (const std::exception &) {
+                // a template the list cannot reach any more: the name box keeps what it had
             }
         });
     }

@@ -403,11 +403,13 @@ void ApplianceGainsDialog::confirm()
             else
                 m_room.setValue(QStringLiteral("RES_DRUGOE"), previous);
         } catch (...) {
+            // the first failure is the one told (below)
         }
         try {
             if (previousList)
                 setEquipmentOf(*m_lists, key, *previousList);
         } catch (...) {
+            // the first failure is the one told (below)
         }
         if (m_prompt && !dynamic_cast<const TableAbort *>(&e)) {
             const auto *te = dynamic_cast<const TableError *>(&e);

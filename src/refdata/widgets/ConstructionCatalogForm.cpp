@@ -123,7 +123,13 @@ void ConstructionCatalogForm::addEntry()
         m_layers->requestAdd(m_catalog);
         m_layers->prepare();
         m_runner(*m_layers);
-    } catch (const std::exception &) {
+    } catch (const TableAbort &) {
+    } catch (const TableError &e) {
+        if (m_prompt)
+            m_prompt->notify(e.message(), windowTitle(), PromptIcon::Error);
+    } catch (const std::exception &e) {
+        if (m_prompt)
+            m_prompt->notify(QString::fromUtf8(e.what()), windowTitle(), PromptIcon::Error);
     }
     updateButtons();
 }

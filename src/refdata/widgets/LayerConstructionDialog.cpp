@@ -224,6 +224,7 @@ void LayerConstructionDialog::prepare()
     try {
         m_layers.refreshComputed();
     } catch (const std::exception &) {
+        // a layer whose material is gone keeps its stored values; the coefficient below says what it can
     }
     if (m_layers.isEmpty())
         m_name->setText(unnamed());
@@ -262,7 +263,9 @@ void LayerConstructionDialog::removeLayer()
             m_layers.cancel();
         if (m_layers.hasCurrent())
             m_layers.remove();
-    } catch (const TableError &) {
+    } catch (const TableError &e) {
+        if (m_prompt)
+            m_prompt->notify(e.message(), windowTitle(), PromptIcon::Error);
     }
 }
 
