@@ -106,6 +106,10 @@ public:
     CommandLayout designedCommandLayout() const;
     void applyCommandLayout(const CommandLayout &layout);
 
+    // The help page of what the window shows ("windows.html" for the windows page of the room
+    // editor), or empty for the contents: F1 opens it.
+    QString helpTopic() const;
+
     // The dialogs, each made when first asked for.
     TNewProjForm *newProjectForm() const { return m_newProjForm.get(); }
     TNewFloorForm *newFloorForm() const { return m_newFloorForm.get(); }
