@@ -420,7 +420,7 @@ ApplyOutcome applyRoomInputs(ProjectDocument &doc, int source, const QList<int> 
                         for (const QString &f : peopleFields()) {
                             double v = number(value.value(f));
                             if (choice.people == PeopleRate::PerArea)
-                                v = rate(f, double(roundHalfEven(static_cast<long double>(v) / src.area * area, 0)));
+                                v = rate(f, double(roundHalfEven(static_cast<long double>(v) * area / src.area, 0)));
                             put(f, int(v));
                         }
                     }
@@ -434,17 +434,16 @@ ApplyOutcome applyRoomInputs(ProjectDocument &doc, int source, const QList<int> 
                             put(f, value.value(f));
                 if (has(RoomInputGroup::OutdoorAir)) {
                     const QString flow = QStringLiteral("R_FLOW");
-                    const long double perUnit = choice.air == AirRate::PerPerson ? static_cast<long double>(src.flow) / src.people
-                                                : choice.air == AirRate::PerArea ? static_cast<long double>(src.flow) / src.area
-                                                                                 : 0;
+                    // the product first: whole counts and areas give exact halves
+                    const long double sourceFlow = src.flow;
                     if (choice.air == AirRate::Flow)
                         put(flow, value.value(flow));
                     else if (choice.air == AirRate::PerPerson)
-                        put(flow, int(rate(flow, double(roundHalfEven(perUnit * peopleOf(rq), 0)))));
+                        put(flow, int(rate(flow, double(roundHalfEven(sourceFlow * peopleOf(rq) / src.people, 0)))));
                     else if (area <= 0)
                         remarks << QStringLiteral("нет площади, расход воздуха не изменен");
                     else
-                        put(flow, int(rate(flow, double(roundHalfEven(perUnit * area, 0)))));
+                        put(flow, int(rate(flow, double(roundHalfEven(sourceFlow * area / src.area, 0)))));
                     for (const QString &f : plainFields(RoomInputGroup::OutdoorAir))
                         put(f, value.value(f));
                 }
@@ -483,7 +482,7 @@ ApplyOutcome applyRoomInputs(ProjectDocument &doc, int source, const QList<int> 
                             remarks << QStringLiteral("нет площади, воздух зимой не изменен");
                             continue;
                         }
-                        v = rate(f, roundTo(*src.winterAir / src.area * area, 1));
+                        v = rate(f, roundTo(*src.winterAir * area / src.area, 1));
                     }
                     if (sameValue(storedHeatLossValue(doc, key, f), v))
                         continue;
