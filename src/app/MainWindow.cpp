@@ -699,7 +699,7 @@ void MainWindow::createDialogs()
         setHandler(name, std::move(handler));
     });
     // one room's inputs given to many (a child of the window, found by findChild)
-    auto *roomInputs = new RoomInputsCommands(*this, *m_doc, m_prompt);
+    auto *roomInputs = new RoomInputsCommands(this, windowRunner, m_tree, *m_doc, m_prompt);
     roomInputs->connectCommands([this](const QString &name, std::function<void()> handler) {
         setHandler(name, std::move(handler));
     });
@@ -707,6 +707,8 @@ void MainWindow::createDialogs()
 
 QString MainWindow::helpTopic() const
 {
+    if (!m_doc->hasProject())
+        return {};
     if (m_tabs->currentWidget() == m_projectTab)
         return QStringLiteral("project.html");
     if (m_tabs->currentWidget() != m_roomsPage)

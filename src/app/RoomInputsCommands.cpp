@@ -1,6 +1,5 @@
 #include "app/RoomInputsCommands.h"
 
-#include "app/MainWindow.h"
 #include "document/ConstructionAssign.h"
 #include "document/ProjectDocument.h"
 #include "document/RoomInputsApply.h"
@@ -9,6 +8,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QWidget>
 
 namespace kelvara {
 
@@ -18,10 +18,11 @@ const QString kCaption = QStringLiteral("Применить к выделенн�
 
 } // namespace
 
-RoomInputsCommands::RoomInputsCommands(MainWindow &window, ProjectDocument &doc, UserPrompt *prompt)
-    : QObject(&window), m_window(window), m_doc(doc), m_prompt(prompt)
+RoomInputsCommands::RoomInputsCommands(QWidget *window, DialogRunner run, BuildingTreeView *tree, ProjectDocument &doc,
+                                       UserPrompt *prompt)
+    : QObject(window), m_window(window), m_run(std::move(run)), m_tree(tree), m_doc(doc), m_prompt(prompt)
 {
-    m_dialog.setMaker([this] { return new ApplyRoomInputsDialog(&m_window); });
+    m_dialog.setMaker([this] { return new ApplyRoomInputsDialog(m_window); });
 }
 
 RoomInputsCommands::~RoomInputsCommands()
@@ -59,7 +60,7 @@ void RoomInputsCommands::applyCommand()
     const std::optional<SourceInputs> inputs = describeSource(m_doc, source);
     if (!inputs)
         return;
-    BuildingTreeView *tree = m_window.buildingTree();
+    BuildingTreeView *tree = m_tree;
     const QList<int> nodes = tree ? tree->selectedKeys() : QList<int>();
     QList<int> selected = roomsOfNodes(m_doc, nodes);
     selected.removeAll(source);
@@ -80,7 +81,7 @@ void RoomInputsCommands::applyCommand()
     }
     ApplyRoomInputsDialog &d = *m_dialog;
     d.prepare(*inputs, selected, floors, sourceFloor);
-    if ((m_window.runDialog ? m_window.runDialog(d) : d.exec()) != QDialog::Accepted)
+    if ((m_run ? m_run(d) : d.exec()) != QDialog::Accepted)
         return;
     ApplyOutcome outcome;
     try {

@@ -6,17 +6,19 @@
 // summary tells how many changed.
 
 #include "platform/FirstUse.h"
+#include "refdata/widgets/DialogRunner.h"
 
 #include <QObject>
 
 #include <functional>
 
 class QDialog;
+class QWidget;
 
 namespace kelvara {
 
 class ApplyRoomInputsDialog;
-class MainWindow;
+class BuildingTreeView;
 class ProjectDocument;
 class UserPrompt;
 
@@ -25,7 +27,9 @@ class RoomInputsCommands : public QObject {
 public:
     using HandlerSetter = std::function<void(const QString &name, std::function<void()> handler)>;
 
-    RoomInputsCommands(MainWindow &window, ProjectDocument &doc, UserPrompt *prompt);
+    // `window` parents the dialog; `tree` gives the selected rooms.
+    RoomInputsCommands(QWidget *window, DialogRunner run, BuildingTreeView *tree, ProjectDocument &doc,
+                       UserPrompt *prompt);
     ~RoomInputsCommands() override;
 
     void connectCommands(const HandlerSetter &setHandler);
@@ -34,7 +38,9 @@ public:
     ApplyRoomInputsDialog *applyDialog() const { return m_dialog.get(); }
 
 private:
-    MainWindow &m_window;
+    QWidget *m_window;
+    DialogRunner m_run;
+    BuildingTreeView *m_tree;
     ProjectDocument &m_doc;
     UserPrompt *m_prompt;
     FirstUse<ApplyRoomInputsDialog> m_dialog;

@@ -59,9 +59,6 @@ ApplyRoomInputsDialog::ApplyRoomInputsDialog(QWidget *parent) : QDialog(parent)
     grid->addWidget(m_winterAirRate, int(RoomInputGroup::Winter), 2);
     for (QComboBox *c : {m_peopleRate, m_airRate, m_winterAirRate})
         connect(c, &QComboBox::currentIndexChanged, this, &ApplyRoomInputsDialog::refresh);
-    // the quantities a designer repeats room after room
-    for (const RoomInputGroup g : {RoomInputGroup::People, RoomInputGroup::Lighting, RoomInputGroup::OutdoorAir})
-        m_groups[size_t(g)]->setChecked(true);
 
     auto *whereBox = new QGroupBox(QStringLiteral(" Куда "), this);
     auto *whereGrid = new QGridLayout(whereBox);
@@ -108,6 +105,9 @@ ApplyRoomInputsDialog::ApplyRoomInputsDialog(QWidget *parent) : QDialog(parent)
     layout->addWidget(note);
     layout->addStretch(1);
     layout->addLayout(b.row);
+    // the quantities a designer repeats room after room
+    for (const RoomInputGroup g : {RoomInputGroup::People, RoomInputGroup::Lighting, RoomInputGroup::OutdoorAir})
+        m_groups[size_t(g)]->setChecked(true);
     resize(860, 480);
 }
 
