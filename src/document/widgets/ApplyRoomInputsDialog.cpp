@@ -47,7 +47,10 @@ ApplyRoomInputsDialog::ApplyRoomInputsDialog(QWidget *parent) : QDialog(parent)
         m_groups[size_t(i)] = box;
         auto *value = new QLabel(what);
         value->setObjectName(QStringLiteral("GroupValue%1").arg(i));
-        value->setEnabled(false);   // the source's values, in grey beside their group
+        // the source's values, in grey beside their group
+        QPalette grey = value->palette();
+        grey.setColor(QPalette::WindowText, grey.color(QPalette::Disabled, QPalette::WindowText).darker(150));
+        value->setPalette(grey);
         value->setWordWrap(true);
         m_values[size_t(i)] = value;
         grid->addWidget(box, i, 0);
