@@ -249,3 +249,20 @@ TEST(RoomInputsApply, WhatTheSourceCannotGiveIsRefusedBeforeAnythingChanges)
                  TableError);
     EXPECT_EQ(p.rq().saveToBytes(), withHotSource);
 }
+
+// The winter inputs are undone with the room's other rows: a value typed on their page is a step
+// of its own, named after the room, and an undo gives the page its old value back.
+TEST(RoomInputsApply, AWinterInputTypedOnItsPageIsAnUndoStepOfItsRoom)
+{
+    Project p;
+    const int room = p.inc(102);
+    int told = 0;
+    QObject::connect(&p.doc, &ProjectDocument::heatLossChanged, [&told] { ++told; });
+    setHeatLossValue(p.doc, room, QStringLiteral("W_TEMP"), 16.0);
+    EXPECT_EQ(p.doc.undoJournal().stack().undoText(), QStringLiteral("Теплопотери помещения 102"));
+    p.doc.undoJournal().undo();
+    EXPECT_TRUE(storedHeatLossValue(p.doc, room, QStringLiteral("W_TEMP")).isNull());
+    EXPECT_EQ(told, 2);   // the page follows the undo as it followed the edit
+    p.doc.undoJournal().redo();
+    EXPECT_DOUBLE_EQ(storedHeatLossValue(p.doc, room, QStringLiteral("W_TEMP")).toDouble(), 16.0);
+}
