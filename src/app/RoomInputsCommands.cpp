@@ -85,13 +85,18 @@ void RoomInputsCommands::applyCommand()
         return;
     ApplyOutcome outcome;
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct WaitCursor {
+            WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+            ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+        } wait;
         outcome = applyRoomInputs(m_doc, source, d.targets(), d.choice());
-        QApplication::restoreOverrideCursor();
     } catch (const TableError &e) {
-        QApplication::restoreOverrideCursor();
         if (m_prompt)
             m_prompt->notify(e.message(), kCaption, PromptIcon::Warning);
+        return;
+    } catch (const std::exception &e) {
+        if (m_prompt)
+            m_prompt->notify(QString::fromUtf8(e.what()), QStringLiteral("Ошибка"), PromptIcon::Error);
         return;
     }
     if (tree)

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QLocale>
 
+#include <array>
 #include <cmath>
 
 namespace kelvara {
@@ -327,8 +328,12 @@ QString ApplyOutcome::summary() const
     QString text = QStringLiteral("Изменено помещений: %1 из %2").arg(changed).arg(rooms);
     if (changed < rooms)
         text += QStringLiteral(" (у остальных эти данные уже такие же)");
-    for (const QString &n : notes)
+    // a message box, not a list: the first remarks, then how many more
+    constexpr int kListed = 10;
+    for (const QString &n : notes.mid(0, kListed))
         text += QStringLiteral("\n") + n;
+    if (notes.size() > kListed)
+        text += QStringLiteral("\n... и еще замечаний: %1").arg(notes.size() - kListed);
     return text;
 }
 

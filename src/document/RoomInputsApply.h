@@ -70,7 +70,7 @@ struct ApplyOutcome {
     int rooms = 0;          // target rooms walked (the source and floors left out)
     int changed = 0;        // rooms whose inputs changed
     QStringList notes;      // "103 Склад: нет площади, люди не изменены", in the order walked
-    // "Изменено помещений: 3 из 5" and the notes, one a line.
+    // "Изменено помещений: 3 из 5" and the notes, one a line (the first ten, then how many more).
     QString summary() const;
 };
 

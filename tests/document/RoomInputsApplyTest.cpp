@@ -193,6 +193,7 @@ TEST(RoomInputsApply, RatesGiveEachRoomItsOwnCountFromItsArea)
     EXPECT_EQ(p.at(104, "R_FLOW").toInt(), 60);
     EXPECT_TRUE(storedHeatLossValue(p.doc, p.inc(104), QStringLiteral("W_AIR")).isNull());
     ASSERT_EQ(out.notes.size(), 1);
+    EXPECT_EQ(out.summary(), QStringLiteral("Изменено помещений: 4 из 4\n") + out.notes[0]);
     EXPECT_EQ(out.notes[0], QStringLiteral("104 Кабинет: нет площади, число людей не изменено; нет площади, "
                                            "воздух зимой не изменен"));
 
@@ -211,6 +212,13 @@ TEST(RoomInputsApply, RatesGiveEachRoomItsOwnCountFromItsArea)
     EXPECT_EQ(p.at(201, "R_WOMAN").toInt(), 500);
     EXPECT_TRUE(big.notes.isEmpty());
     EXPECT_EQ(held.notes, QStringList{QStringLiteral("201 Кабинет: R_MAN ограничено значением 1000")});
+    // many remarks: the first ten and how many more
+    ApplyOutcome many;
+    many.rooms = many.changed = 12;
+    for (int i = 0; i < 12; ++i)
+        many.notes << QStringLiteral("%1: нет площади").arg(i);
+    EXPECT_TRUE(many.summary().endsWith(QStringLiteral("9: нет площади\n... и еще замечаний: 2")))
+        << many.summary().toStdString();
 }
 
 TEST(RoomInputsApply, WhatTheSourceCannotGiveIsRefusedBeforeAnythingChanges)
