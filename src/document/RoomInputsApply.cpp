@@ -241,11 +241,14 @@ std::optional<SourceInputs> describeSource(ProjectDocument &doc, int source)
 
     const auto g = [&](RoomInputGroup group) -> QString & { return s.describe[int(group)]; };
     const auto num = [&](const QString &f) { return formatGeneral(number(v(f)), loc); };
-    g(RoomInputGroup::People) = QStringLiteral("мужчин %1, женщин %2, детей %3; %4")
+    g(RoomInputGroup::People) = QStringLiteral("мужчин %1, женщин %2, детей %3")
                                     .arg(num(QStringLiteral("R_MAN")), num(QStringLiteral("R_WOMAN")),
-                                         num(QStringLiteral("R_CHILD")), v(QStringLiteral("R_ACTIV")).toString());
-    g(RoomInputGroup::Lighting) = QStringLiteral("%1; %2 Вт/м²")
-                                      .arg(v(QStringLiteral("R_TIPLAMP")).toString(), num(QStringLiteral("R_LAMPINT")));
+                                         num(QStringLiteral("R_CHILD")));
+    if (const QString activity = v(QStringLiteral("R_ACTIV")).toString(); !activity.isEmpty())
+        g(RoomInputGroup::People) += QStringLiteral("; ") + activity;
+    g(RoomInputGroup::Lighting) = QStringLiteral("%1; %2 Вт/м² (%3)")
+                                      .arg(v(QStringLiteral("R_TIPLAMP")).toString(), num(QStringLiteral("R_LAMPINT")),
+                                           v(QStringLiteral("R_LAMPNAGRUZKA")).toString().toLower());
     g(RoomInputGroup::OutdoorAir) = QStringLiteral("%1 м³/ч при %2 °C")
                                         .arg(num(QStringLiteral("R_FLOW")), num(QStringLiteral("R_FLOWTEMP")));
     const EquipmentList list = equipmentOf(doc.RoomEquipment, source);
