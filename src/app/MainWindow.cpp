@@ -864,14 +864,16 @@ void MainWindow::onTreeSelectionChanged()
 {
     const qsizetype rooms = selectedRoomKeys().size();
     const bool several = rooms > 1;
-    // the commands of one room are off while several are chosen; "Удалить помещение" and
-    // "Назначить конструкцию..." work on all of them
+    // the commands of one room are off while several are chosen; "Удалить помещение",
+    // "Назначить конструкцию..." and "Применить к выделенным помещениям..." work on all of them
     for (const char *name : {"RenameRoomItem", "RenumberRoomItem", "CopyRoomItem", "DiagramItem"})
         setCommandEnabled(QString::fromLatin1(name), !several);
     if (several) {
         m_selectionNote->setText(QStringLiteral("Выбрано помещений: %1\n\nКоманды \"Удалить помещение\" и \"Назначить "
                                                 "конструкцию...\" контекстного меню действуют на все выбранные "
-                                                "помещения. Чтобы изменить одно помещение, выберите его в дереве.")
+                                                "помещения, \"Применить к выделенным помещениям...\" переносит в них "
+                                                "данные текущего помещения. Чтобы изменить одно помещение, выберите "
+                                                "его в дереве.")
                                      .arg(rooms));
         m_selectionNote->raise();
     }

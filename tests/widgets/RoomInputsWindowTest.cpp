@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -242,4 +244,16 @@ TEST_F(RoomInputsWindowTest, ScreenshotOfTheDialog)
         return int(QDialog::Rejected);
     });
     trigger("ApplyRoomInputsItem");
+    // the room's pop-up menu and the "Редактирование" menu that carry the commands
+    QMenu *edit = nullptr;
+    for (QAction *a : window->menuBar()->actions())
+        if (a->text() == QStringLiteral("Редактирование"))
+            edit = a->menu();
+    for (const auto &[menu, name] : {std::pair{window->roomMenu(), "room-menu"}, std::pair{edit, "edit-menu"}}) {
+        ASSERT_TRUE(menu);
+        menu->popup(window->mapToGlobal(QPoint(300, 120)));
+        QTest::qWait(80);
+        menu->grab().save(QDir(out).filePath(QStringLiteral("%1-%2.png").arg(QString::fromLatin1(name), size)));
+        menu->hide();
+    }
 }
