@@ -236,6 +236,8 @@ TEST_F(RoomInputsWindowTest, ScreenshotOfTheDialog)
     const int k202 = key(202), k203 = key(203);
     select(201);
     window->buildingTree()->selectKeys({k202, k203});
+    QTest::qWait(80);
+    window->grab().save(QDir(out).filePath(QStringLiteral("several-rooms-%1.png").arg(size)));
     dialogs.push_back([&](QDialog &d) {
         auto &a = dynamic_cast<ApplyRoomInputsDialog &>(d);
         a.groupBox(RoomInputGroup::Winter)->setChecked(true);
