@@ -70,13 +70,8 @@ BimCommands::BimCommands(MainWindow &window, ProjectDocument &doc, ReferenceStor
     });
 }
 
-BimCommands::~BimCommands()
-{
-    // the dialogs read the store's tables: they go before them
-    m_assign.destroy();
-    m_summary.destroy();
-    m_city.destroy();
-}
+// the dialogs read the store's tables: they go with this object, before them
+BimCommands::~BimCommands() = default;
 
 void BimCommands::connectCommands(const HandlerSetter &setHandler)
 {

@@ -196,28 +196,11 @@ MainWindow::~MainWindow()
     // the window no longer follows the project's tables while its parts go
     disconnect(&m_doc->RoomQuery, nullptr, this, nullptr);
     disconnect(&m_doc->QueryProjectData, nullptr, this, nullptr);
-    delete m_services;   // and its dialogs
-    m_services = nullptr;
-    // the dialogs and models refer to the document and the store: they go first
-    m_newProjForm.destroy();
-    m_newFloorForm.destroy();
-    m_newRoomForm.destroy();
-    m_changeForm.destroy();
-    m_chgCityForm.destroy();
-    m_chgNumForm.destroy();
-    m_diagram.destroy();
-    m_splash.destroy();
-    m_reports.destroy();
-    delete m_cad;   // the link writes into the document's rooms
-    m_cad = nullptr;
-    delete m_catalogs;   // and its dialogs
-    m_catalogs = nullptr;
-    delete m_references;
-    m_references = nullptr;
+    // the widgets showing the project go first; then the members (see MainWindow.h), each with its
+    // owner; the document and the store, children of the window, last (the store writes back the
+    // tables it kept)
     delete takeCentralWidget();
     delete m_treeModel;
-    if (m_store->isOpen())
-        m_store->close();
 }
 
 // ---- Commands -------------------------------------------------------------------------------------
@@ -607,7 +590,7 @@ RoomEditor *MainWindow::makeRoomEditor()
     if (m_chartLook)
         editor->applyChartSettings(*m_chartLook);
     m_catalogs->connectPickers(*editor);
-    connect(editor, &RoomEditor::idChartRequested, m_insight, &InsightCommands::showRoomIdChart);
+    connect(editor, &RoomEditor::idChartRequested, m_insight.get(), &InsightCommands::showRoomIdChart);
     m_cad->connectEditor(*editor);
     m_references->connectRoomEditor(*editor);
     connectRoomQuery();
@@ -648,21 +631,21 @@ void MainWindow::createDialogs()
     // the command classes show their dialogs through runDialog as it stands at each call (tests
     // replace it after the window is built)
     const DialogRunner windowRunner = [this](QDialog &d) { return runDialog ? runDialog(d) : d.exec(); };
-    m_catalogs = new CatalogCommands(*this, windowRunner, *m_doc, *m_store, m_prompt);
+    m_catalogs = std::make_unique<CatalogCommands>(*this, windowRunner, *m_doc, *m_store, m_prompt);
     m_catalogs->connectCommands([this](const QString &name, std::function<void()> handler) {
         setHandler(name, std::move(handler));
     });
-    m_insight = new InsightCommands(*this, *m_doc, m_prompt);
+    m_insight = std::make_unique<InsightCommands>(*this, *m_doc, m_prompt);
     m_insight->connectCommands([this](const QString &name, std::function<void()> handler) {
         setHandler(name, std::move(handler));
     });
-    connect(m_projectTab, &ProjectTab::buildingLoadRequested, m_insight, &InsightCommands::showBuildingLoad);
-    connect(m_projectTab, &ProjectTab::buildingIdChartRequested, m_insight, &InsightCommands::showBuildingIdChart);
-    m_cad = new CadCommands(*this, *m_doc, m_prompt);
+    connect(m_projectTab, &ProjectTab::buildingLoadRequested, m_insight.get(), &InsightCommands::showBuildingLoad);
+    connect(m_projectTab, &ProjectTab::buildingIdChartRequested, m_insight.get(), &InsightCommands::showBuildingIdChart);
+    m_cad = std::make_unique<CadCommands>(*this, *m_doc, m_prompt);
     m_cad->connectCommands([this](const QString &name, std::function<void()> handler) {
         setHandler(name, std::move(handler));
     });
-    m_references = new ReferenceCommands(*this, windowRunner, *m_doc, *m_store, m_prompt);
+    m_references = std::make_unique<ReferenceCommands>(*this, windowRunner, *m_doc, *m_store, m_prompt);
     m_references->connectCommands([this](const QString &name, std::function<void()> handler) {
         setHandler(name, std::move(handler));
     });
@@ -685,7 +668,7 @@ void MainWindow::createDialogs()
         if (RoomEditor *editor = m_roomEditor.ifMade())
             editor->showBalanceLine();
     };
-    m_services = new ServiceCommands(std::move(host), *m_prompt, m_programFolder, m_options.settingsFile,
+    m_services = std::make_unique<ServiceCommands>(std::move(host), *m_prompt, m_programFolder, m_options.settingsFile,
                                      m_options.shell);
     m_services->connectCommands([this](const QString &name, std::function<void()> handler) {
         setHandler(name, std::move(handler));
@@ -694,8 +677,8 @@ void MainWindow::createDialogs()
     m_doc->balanceSettings = m_services->settings().balanceSettings();
     // the import of a building model and the assignment of a construction to many rooms (a child
     // of the window, found by findChild)
-    auto *bim = new BimCommands(*this, *m_doc, *m_store, m_prompt);
-    bim->connectCommands([this](const QString &name, std::function<void()> handler) {
+    m_bim = std::make_unique<BimCommands>(*this, *m_doc, *m_store, m_prompt);
+    m_bim->connectCommands([this](const QString &name, std::function<void()> handler) {
         setHandler(name, std::move(handler));
     });
     // one room's inputs given to many (a child of the window, found by findChild)
@@ -1107,7 +1090,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == statusBar() && e->type() == QEvent::Paint) {
         statusBar()->removeEventFilter(this);
-        QTimer::singleShot(0, m_services, &ServiceCommands::windowPainted);
+        QTimer::singleShot(0, m_services.get(), &ServiceCommands::windowPainted);
     }
     return QMainWindow::eventFilter(watched, e);
 }

@@ -6,6 +6,7 @@
 #include "document/HourlyLoads.h"
 #include "model/RoomEquipment.h"
 #include "model/RoomInputRules.h"
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 #include "platform/TableGuards.h"
 #include "refdata/HeatSources.h"

@@ -3,6 +3,7 @@
 #include "document/HeatLossData.h"
 #include "document/ProjectDocument.h"
 #include "model/ProjectModel.h"
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 #include "reports/Report.h"
 
@@ -23,7 +24,7 @@ QString general(double v, int decimals, const QLocale &loc)
 
 QString watts(double v, const QLocale &loc)
 {
-    return loc.toString(v, 'f', 2);
+    return formatFixed(v, 2, loc, Grouping::Plain);
 }
 
 void line(Table &t, const QStringList &cells)

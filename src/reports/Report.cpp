@@ -1,5 +1,6 @@
 #include "reports/Report.h"
 
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 #include "platform/Table.h"
 #include "reports/ReportPainter.h"

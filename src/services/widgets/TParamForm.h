@@ -32,14 +32,6 @@ public:
     // Enables exactly one of the two registration buttons after what is registered.
     void GetRegisteredState();
 
-    // "Цветная диаграмма" and "Мягкие цвета" after "Закрыть".
-    std::function<void(bool colour, bool soft)> applyChartLook;
-    // "Настроить..." (after the dialog closed) and "Сброс настроек...".
-    std::function<void()> customizeRequested;
-    std::function<void()> resetLayoutRequested;
-    // The balance settings after "Закрыть" wrote them.
-    std::function<void()> balanceChanged;
-
     QTabWidget *tabs() const { return m_tabs; }
     QCheckBox *splashBox() const { return m_splash; }
     QCheckBox *tipsBox() const { return m_tips; }
@@ -48,6 +40,7 @@ public:
     QLineEdit *logoPath() const { return m_logoPath; }
     QLabel *logo() const { return m_logo; }
     QCheckBox *colourBox() const { return m_colour; }
+
     QCheckBox *softBox() const { return m_soft; }
     QPushButton *closeButton() const { return m_close; }
     QPushButton *logoButton() const { return m_logoButton; }
@@ -61,6 +54,16 @@ public:
 
     void chooseLogo();
     void closePressed();
+
+
+signals:
+    // "Цветная диаграмма" and "Мягкие цвета" after "Закрыть".
+    void chartLookChosen(bool colour, bool soft);
+    // "Настроить..." (after the dialog closed) and "Сброс настроек...".
+    void customizeRequested();
+    void resetLayoutRequested();
+    // The balance settings after "Закрыть" wrote them.
+    void balanceChanged();
 
 private:
     void showLogo(const QString &path);
