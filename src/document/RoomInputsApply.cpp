@@ -5,6 +5,7 @@
 #include "document/UndoJournal.h"
 #include "model/RoomEquipment.h"
 #include "model/RoomInputRules.h"
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 #include "platform/TableGuards.h"
 
@@ -106,7 +107,7 @@ std::optional<ValueSpan> spanOf(const QString &field)
 
 QString numberText(double v)
 {
-    return formatGeneral(v, QLocale());
+    return formatGrouped(v, QLocale());
 }
 
 // Why a value of the source cannot be taken over: outside its rule's span, or a choice that is not
@@ -240,7 +241,7 @@ std::optional<SourceInputs> describeSource(ProjectDocument &doc, int source)
                               > 0;
 
     const auto g = [&](RoomInputGroup group) -> QString & { return s.describe[int(group)]; };
-    const auto num = [&](const QString &f) { return formatGeneral(number(v(f)), loc); };
+    const auto num = [&](const QString &f) { return formatGrouped(number(v(f)), loc); };
     g(RoomInputGroup::People) = QStringLiteral("мужчин %1, женщин %2, детей %3")
                                     .arg(num(QStringLiteral("R_MAN")), num(QStringLiteral("R_WOMAN")),
                                          num(QStringLiteral("R_CHILD")));
@@ -262,8 +263,8 @@ std::optional<SourceInputs> describeSource(ProjectDocument &doc, int source)
     g(RoomInputGroup::Winter) =
         QStringLiteral("t_в %1; воздух %2")
             .arg(winterTemp.isNull() ? QStringLiteral("по умолчанию")
-                                     : formatGeneral(winterTemp.toDouble(), loc) + QStringLiteral(" °C"),
-                 s.winterAir ? formatGeneral(*s.winterAir, loc) + QStringLiteral(" м³/ч") : QStringLiteral("по умолчанию"));
+                                     : formatGrouped(winterTemp.toDouble(), loc) + QStringLiteral(" °C"),
+                 s.winterAir ? formatGrouped(*s.winterAir, loc) + QStringLiteral(" м³/ч") : QStringLiteral("по умолчанию"));
     QStringList shading;
     for (int n = 1; n <= 3; ++n)
         if (number(v(shadingField(n, "SHIRINA"))) * number(v(shadingField(n, "VYSOTA"))) * number(v(shadingField(n, "NUM")))

@@ -8,6 +8,7 @@
 #include "document/ProjectJson.h"
 #include "document/RoomInputsApply.h"
 #include "document/UndoJournal.h"
+#include "platform/NumberText.h"
 #include "support/ShippedReferences.h"
 #include "support/TestSupport.h"
 
@@ -211,7 +212,7 @@ TEST(RoomInputsApply, RatesGiveEachRoomItsOwnCountFromItsArea)
     EXPECT_EQ(p.at(201, "R_MAN").toInt(), 1000);
     EXPECT_EQ(p.at(201, "R_WOMAN").toInt(), 500);
     EXPECT_TRUE(big.notes.isEmpty());
-    EXPECT_EQ(held.notes, QStringList{QStringLiteral("201 Кабинет: R_MAN ограничено значением 1000")});
+    EXPECT_EQ(held.notes, QStringList{QStringLiteral("201 Кабинет: R_MAN ограничено значением %1").arg(formatGrouped(1000))});
     // many remarks: the first ten and how many more
     ApplyOutcome many;
     many.rooms = many.changed = 12;

@@ -1,6 +1,7 @@
 #include "document/widgets/ApplyRoomInputsDialog.h"
 
 #include "model/widgets/DialogButtons.h"
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 
 #include <QButtonGroup>
@@ -19,7 +20,7 @@ namespace {
 
 QString rateText(double v, const QString &unit)
 {
-    return formatGeneral(roundTo(v, 3), QLocale()) + QLatin1Char(' ') + unit;
+    return formatGrouped(roundTo(v, 3), QLocale()) + QLatin1Char(' ') + unit;
 }
 
 } // namespace
@@ -140,7 +141,7 @@ void ApplyRoomInputsDialog::prepare(const SourceInputs &s, const QList<int> &sel
     m_selected = selected;
     m_floors = floors;
     m_source->setText(QStringLiteral("Данные помещения %1 (площадь %2 м², людей %3):")
-                          .arg(s.label, formatGeneral(s.area, QLocale()))
+                          .arg(s.label, formatGrouped(s.area, QLocale()))
                           .arg(s.people));
     for (int i = 0; i < kRoomInputGroups; ++i) {
         const QString whyNot = s.whyNot(RoomInputGroup(i));
