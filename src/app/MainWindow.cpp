@@ -682,8 +682,8 @@ void MainWindow::createDialogs()
         setHandler(name, std::move(handler));
     });
     // one room's inputs given to many (a child of the window, found by findChild)
-    auto *roomInputs = new RoomInputsCommands(this, windowRunner, m_tree, *m_doc, m_prompt);
-    roomInputs->connectCommands([this](const QString &name, std::function<void()> handler) {
+    m_roomInputs = std::make_unique<RoomInputsCommands>(this, windowRunner, m_tree, *m_doc, m_prompt);
+    m_roomInputs->connectCommands([this](const QString &name, std::function<void()> handler) {
         setHandler(name, std::move(handler));
     });
 }

@@ -232,6 +232,7 @@ private:
     std::unique_ptr<class ReferenceCommands> m_references;
     std::unique_ptr<class CatalogCommands> m_catalogs;
     std::unique_ptr<class BimCommands> m_bim;
+    std::unique_ptr<class RoomInputsCommands> m_roomInputs;
     std::unique_ptr<class InsightCommands> m_insight;
     std::unique_ptr<class CadCommands> m_cad;   // the link writes into the document's rooms
     FirstUse<ProjectReports> m_reports;

@@ -25,10 +25,7 @@ RoomInputsCommands::RoomInputsCommands(QWidget *window, DialogRunner run, Buildi
     m_dialog.setMaker([this] { return new ApplyRoomInputsDialog(m_window); });
 }
 
-RoomInputsCommands::~RoomInputsCommands()
-{
-    m_dialog.destroy();
-}
+RoomInputsCommands::~RoomInputsCommands() = default;
 
 void RoomInputsCommands::connectCommands(const HandlerSetter &setHandler)
 {
