@@ -106,7 +106,7 @@ void fillHeatLossSheet(Table &t, const ProjectDocument &doc)
     }
     for (const auto &[floor, rows] : floors) {
         const QString name = floorNames[floor];
-        line(t, {QStringLiteral("Этаж «%1»").arg(name)});
+        line(t, {QStringLiteral("Этаж «%1»").arg(bidiIsolated(name))});
         long double floorTotal = 0;
         for (const int v : rows) {
             const std::optional<HeatLossResult> r = roomHeatLossAt(doc, v);
@@ -118,7 +118,7 @@ void fillHeatLossSheet(Table &t, const ProjectDocument &doc)
                       loc);
             floorTotal += r->total;
         }
-        line(t, {QStringLiteral("Итого по этажу «%1»").arg(name), QString(), QString(), QString(), QString(), QString(),
+        line(t, {QStringLiteral("Итого по этажу «%1»").arg(bidiIsolated(name)), QString(), QString(), QString(), QString(), QString(),
                  QString(), QString(), watts(heatloss::roundWatts(floorTotal), loc)});
     }
     t.first();

@@ -193,11 +193,13 @@ TEST(RoomReport, WritesEveryNamedObjectOfTheTitleAndTheRoomPart)
     }
     for (const char *name : {"Teplo3", "Teplo5", "Teplo6"})
         EXPECT_EQ(textOf(r, name), "0") << name;
+    // the wall's hourly gains 0.5 · (h − 6) W, printed to one decimal
+    const char *const wallHours[] = {"0", "0,5", "1", "1,5", "2", "2,5", "3", "3,5", "4", "4,5", "5", "5,5", "6"};
     for (int h = 6; h <= 18; ++h) {
         const QByteArray hour = QByteArray::number(h);
         if (h >= 9)
             EXPECT_EQ(textOf(r, "QM" + hour), "0") << h;
-        EXPECT_EQ(textOf(r, "QMS" + hour), ProjectReports::hourlyText(0.5 * (h - 6))) << h;
+        EXPECT_EQ(textOf(r, "QMS" + hour), QString::fromLatin1(wallHours[h - 6])) << h;
         EXPECT_EQ(textOf(r, "QMK" + hour), "-1,2") << h;
     }
     EXPECT_EQ(textOf(r, "QMS18"), "6");
