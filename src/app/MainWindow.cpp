@@ -9,6 +9,7 @@
 #include "app/ProjectTab.h"
 #include "app/ReferenceCommands.h"
 #include "app/RoomEditor.h"
+#include "app/RoomInputsCommands.h"
 #include "app/ServiceCommands.h"
 #include "calc/widgets/ChartSettings.h"
 #include "calc/widgets/GainDiagramDialog.h"
@@ -278,6 +279,12 @@ void MainWindow::createActions()
         else
             m_doc->deleteRoom();
     });
+    // Ctrl+PgDn / Ctrl+PgUp: the next or previous room, the editor staying on its page
+    for (const auto &[name, step] : {std::pair{"NextRoomAction", 1}, std::pair{"PrevRoomAction", -1}})
+        setHandler(QString::fromLatin1(name), [this, step = step] {
+            if (!m_tree->moveToRoom(step))
+                m_prompt->beep();   // no room further that way
+        });
     setHandler(QStringLiteral("SingleReportAct"), [this] { roomReportCommand(); });
     setHandler(QStringLiteral("FullReportAct"), [this] { projectReportCommand(); });
     setHandler(QStringLiteral("DiagramItem"), [this] {
@@ -656,6 +663,7 @@ void MainWindow::createDialogs()
         if (RoomEditor *editor = m_roomEditor.ifMade())
             editor->applyChartSettings(look);
     };
+    host.helpTopic = [this] { return helpTopic(); };
     host.balanceChanged = [this] {
         m_doc->balanceSettings = m_services->settings().balanceSettings();
         if (RoomEditor *editor = m_roomEditor.ifMade())
@@ -674,6 +682,24 @@ void MainWindow::createDialogs()
     m_bim->connectCommands([this](const QString &name, std::function<void()> handler) {
         setHandler(name, std::move(handler));
     });
+    // one room's inputs given to many (a child of the window, found by findChild)
+    m_roomInputs = std::make_unique<RoomInputsCommands>(this, windowRunner, m_tree, *m_doc, m_prompt);
+    m_roomInputs->connectCommands([this](const QString &name, std::function<void()> handler) {
+        setHandler(name, std::move(handler));
+    });
+}
+
+QString MainWindow::helpTopic() const
+{
+    if (!m_doc->hasProject())
+        return {};
+    if (m_tabs->currentWidget() == m_projectTab)
+        return QStringLiteral("project.html");
+    if (m_tabs->currentWidget() != m_roomsPage)
+        return {};
+    if (RoomEditor *editor = m_roomEditor.ifMade(); editor && editor->isVisibleTo(m_roomPanel))
+        return editor->helpTopic();
+    return QStringLiteral("building.html");
 }
 
 // ---- Reports --------------------------------------------------------------------------------------
@@ -774,6 +800,8 @@ void MainWindow::saveLayout()
 void MainWindow::onRoomQueryChanged()
 {
     Table &rooms = m_doc->RoomQuery;
+    for (const char *name : {"ApplyRoomInputsAction", "ApplyRoomInputsItem"})
+        setCommandEnabled(QString::fromLatin1(name), m_doc->isRoomCurrent());
     if (m_doc->isRoomCurrent()) {
         m_treeMenu = m_roomMenu;
         setCommandEnabled(QStringLiteral("SingleReportAct"), true);
@@ -821,14 +849,16 @@ void MainWindow::onTreeSelectionChanged()
 {
     const qsizetype rooms = selectedRoomKeys().size();
     const bool several = rooms > 1;
-    // the commands of one room are off while several are chosen; "Удалить помещение" and
-    // "Назначить конструкцию..." work on all of them
+    // the commands of one room are off while several are chosen; "Удалить помещение",
+    // "Назначить конструкцию..." and "Применить к выделенным помещениям..." work on all of them
     for (const char *name : {"RenameRoomItem", "RenumberRoomItem", "CopyRoomItem", "DiagramItem"})
         setCommandEnabled(QString::fromLatin1(name), !several);
     if (several) {
         m_selectionNote->setText(QStringLiteral("Выбрано помещений: %1\n\nКоманды \"Удалить помещение\" и \"Назначить "
                                                 "конструкцию...\" контекстного меню действуют на все выбранные "
-                                                "помещения. Чтобы изменить одно помещение, выберите его в дереве.")
+                                                "помещения, \"Применить к выделенным помещениям...\" переносит в них "
+                                                "данные текущего помещения. Чтобы изменить одно помещение, выберите "
+                                                "его в дереве.")
                                      .arg(rooms));
         m_selectionNote->raise();
     }
@@ -871,6 +901,13 @@ void MainWindow::refreshBuildingCommands()
     setCommandEnabled(QStringLiteral("AddFloorAction"), project);
     setCommandEnabled(QStringLiteral("AddRoomAction"), floor);
     setCommandEnabled(QStringLiteral("AddRoomItem"), floor);
+    const Table &rows = m_doc->RoomQuery;
+    const int parent = rows.fieldIndex(QStringLiteral("R_PARENT"));
+    bool rooms = false;
+    for (int i = 0; project && !rooms && i < rows.rowCount(); ++i)
+        rooms = rows.valueAt(i, parent).toInt() != 0;
+    setCommandEnabled(QStringLiteral("NextRoomAction"), rooms);
+    setCommandEnabled(QStringLiteral("PrevRoomAction"), rooms);
     m_tree->setEmptyHint(project && !floor ? QStringLiteral("Начните с этажа: Редактирование › Добавить этаж (%1)")
                                                  .arg(action(QStringLiteral("AddFloorAction"))
                                                           ->shortcut()

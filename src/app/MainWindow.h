@@ -106,6 +106,10 @@ public:
     CommandLayout designedCommandLayout() const;
     void applyCommandLayout(const CommandLayout &layout);
 
+    // The help page of what the window shows ("windows.html" for the windows page of the room
+    // editor), or empty for the contents: F1 opens it.
+    QString helpTopic() const;
+
     // The dialogs, each made when first asked for.
     NewProjectDialog *newProjectForm() const { return m_newProjForm.get(); }
     NewFloorDialog *newFloorForm() const { return m_newFloorForm.get(); }
@@ -228,6 +232,7 @@ private:
     std::unique_ptr<class ReferenceCommands> m_references;
     std::unique_ptr<class CatalogCommands> m_catalogs;
     std::unique_ptr<class BimCommands> m_bim;
+    std::unique_ptr<class RoomInputsCommands> m_roomInputs;
     std::unique_ptr<class InsightCommands> m_insight;
     std::unique_ptr<class CadCommands> m_cad;   // the link writes into the document's rooms
     FirstUse<ProjectReports> m_reports;

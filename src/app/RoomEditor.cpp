@@ -198,6 +198,15 @@ QLocale RoomEditor::numberLocale() const
     return locale();
 }
 
+QString RoomEditor::helpTopic() const
+{
+    // in the order of the pages
+    static const char *const pages[] = {"building.html", "windows.html", "walls.html",
+                                        "walls.html#roof", "internal.html", "heatloss.html"};
+    const int i = m_tabs->currentIndex();
+    return i >= 0 && i < int(std::size(pages)) ? QString::fromLatin1(pages[i]) : QString();
+}
+
 QString RoomEditor::nameBoxText() const
 {
     return m_name->text();
@@ -292,6 +301,7 @@ QLineEdit *RoomEditor::resultBox(const QString &name, QWidget *parent)
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setReadOnly(true);
+    e->setFocusPolicy(Qt::ClickFocus);   // Tab goes from input to input; a click still copies
     // wide enough for a five-digit gain with its decimals, whatever the window's size
     QStyleOptionFrame opt;
     opt.initFrom(e);

@@ -194,6 +194,11 @@ void ServiceCommands::updateCommand()
 void ServiceCommands::helpCommand()
 {
     const QString index = m_launchers->helpIndex();
+    m_help->setContentsPage(index);
+    // the page of what the user works on, where it is installed
+    if (const QString topic = m_host.helpTopic ? m_host.helpTopic() : QString(); !topic.isEmpty())
+        if (m_help->showPage(QFileInfo(index).dir().filePath(topic)))
+            return;
     if (!m_help->showPage(index))
         m_prompt.notify(QStringLiteral("Не удалось найти файл справки \"%1\". Возможно, он не был установлен. "
                                        "Переустановите программу.")

@@ -48,6 +48,8 @@ struct ServiceHost {
     std::function<void(const CommandLayout &)> applyCommandLayout;
     // The colour and smoothing of the charts the window shows.
     std::function<void(const ChartSettings &)> applyChartLook;
+    // The help page of what the user works on ("windows.html"), or empty: "Справка..." (F1) opens it.
+    std::function<QString()> helpTopic;
     // The settings of the heat and moisture balance were changed in "Параметры...".
     std::function<void()> balanceChanged;
 };

@@ -209,6 +209,7 @@ ProjectDocument::ProjectDocument(UserPrompt *prompt, QObject *parent)
             RoomQuery.gotoBookmark(room);
         showCurrentRoom();
         SetModified(m_undo->differsFromSaved());
+        emit heatLossChanged();   // a step may have put winter inputs back
     });
 }
 
