@@ -155,6 +155,7 @@ void cancelQuietly(Table &rq)
         if (rq.isEditing())
             rq.cancel();
     } catch (const std::exception &) {
+        // called on the way out of a failure: that failure is the one reported
     }
 }
 
