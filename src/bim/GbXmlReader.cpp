@@ -807,7 +807,7 @@ private:
             m_model.layers.insert(m_layerId, m_layerMaterials);
             m_inLayer = false;
         } else if (name == u"Material" && m_inMaterial && up == u"gbXML") {
-            m_model.materials.insert(m_materialId, std::move(m_material));
+            m_model.materials.emplace(m_materialId, std::move(m_material));
             m_inMaterial = false;
         } else if (name == u"Area" && up == u"Space" && m_inSpace) {
             if (const auto v = number(); v && *v > 0)
@@ -853,10 +853,10 @@ private:
             m_model.storeys.push_back(std::move(m_storey));
             m_inStorey = false;
         } else if (name == u"Construction" && m_inConstruction && up == u"gbXML") {
-            m_model.constructions.insert(m_thermalId, std::move(m_construction));
+            m_model.constructions.emplace(m_thermalId, std::move(m_construction));
             m_inConstruction = false;
         } else if (name == u"WindowType" && m_inWindowType && up == u"gbXML") {
-            m_model.windowTypes.insert(m_thermalId, std::move(m_windowType));
+            m_model.windowTypes.emplace(m_thermalId, std::move(m_windowType));
             m_inWindowType = false;
         }
         if (!m_stack.isEmpty())
