@@ -85,6 +85,8 @@ ServiceCommands::ServiceCommands(ServiceHost host, UserPrompt &prompt, const QSt
             if (m_host.balanceChanged)
                 m_host.balanceChanged();
         };
+        form->projectBalance = m_host.projectBalance;
+        form->applyProjectBalance = m_host.applyProjectBalance;
         return form;
     });
     m_tipForm.setMaker([this] { return new TTipForm(*m_settings, m_host.window); });

@@ -71,6 +71,12 @@ void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, cons
     std::vector<AirState> states{b.outdoor, b.room};
     if (b.supply)
         states.push_back(*b.supply);
+    // the cooling of the outdoor air: Н → О in the coil, О → П along d = const
+    const std::optional<CoilProcess> coil = coilProcess(b, data.settings);
+    if (coil) {
+        states.push_back(coil->leaving);
+        states.push_back(coil->apparatus);
+    }
 
     // the range: the usual summer field, widened to hold every state
     double lowT = 10, highT = 35, highD = 20;
@@ -265,7 +271,24 @@ void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, cons
         p.setPen(c.darker(140));
         p.drawText(q + QPointF(r * 1.4, -r * 1.2), label);
     };
+    const QColor coilColour(0, 130, 160);
+    if (coil) {
+        const QPointF leaving = f.state(coil->leaving);
+        p.setPen(QPen(coilColour, thin * 3));
+        p.drawLine(outdoor, leaving);
+        if (b.supply)
+            p.drawLine(leaving, f.state(*b.supply));
+        if (!coil->dry && coil->apparatus.t < coil->leaving.t - 1e-6) {
+            p.setPen(QPen(coilColour, thin * 1.5, Qt::DashLine));
+            p.drawLine(leaving, f.state(coil->apparatus));
+        }
+    }
     point(outdoor, QColor(240, 150, 0), QStringLiteral("Н"));
+    if (coil) {
+        if (!coil->dry && coil->apparatus.t < coil->leaving.t - 1e-6)
+            point(f.state(coil->apparatus), coilColour, QStringLiteral("А"));
+        point(f.state(coil->leaving), coilColour, QStringLiteral("О"));
+    }
     point(room, QColor(0, 150, 0), QStringLiteral("В"));
     if (b.supply)
         point(f.state(*b.supply), QColor(0, 90, 220), QStringLiteral("П"));
@@ -284,10 +307,13 @@ void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, cons
                       number(loc, b.sensible, 0), number(loc, b.latent, 0), number(loc, b.moisture, 0),
                       number(loc, b.supplyAirflow, 0));
     lines << QStringLiteral("Н–В — наружный воздух, поступающий в помещение");
-    // a sample of the line before the lines of the ray and of Н–В
+    const int rayLine = int(lines.size()) - 2, outdoorLine = int(lines.size()) - 1;
+    lines << QStringLiteral("Н–О–П — %1").arg(coilLine(coil, b, loc));
+    // a sample of the line before the lines of the ray, of Н–В and of the coil
     const std::vector<std::pair<int, QPen>> samples{
-        {int(lines.size()) - 2, QPen(rayColour, thin * 1.5, Qt::DashLine)},
-        {int(lines.size()) - 1, QPen(QColor(120, 120, 120), thin * 1.5, Qt::DotLine)}};
+        {rayLine, QPen(rayColour, thin * 1.5, Qt::DashLine)},
+        {outdoorLine, QPen(QColor(120, 120, 120), thin * 1.5, Qt::DotLine)},
+        {int(lines.size()) - 1, QPen(coilColour, thin * 3)}};
     p.setFont(small);
     const QFontMetricsF fm(small);
     const double sampleW = unit * 2.2;
