@@ -85,8 +85,14 @@ void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, cons
         highT = std::max(highT, s.t + 3);
         highD = std::max(highD, s.d * 1.2 + 1);
     }
-    const double tMin = std::max(-20.0, std::floor(lowT / 5) * 5);
+    double tMin = std::max(-20.0, std::floor(lowT / 5) * 5);
     const double tMax = std::min(60.0, std::ceil(highT / 5) * 5);
+    // the legend takes the lowest fifth of the plot: the states stand above it
+    const double lowest = std::min_element(states.begin(), states.end(), [](const AirState &a, const AirState &z) {
+                              return a.t < z.t;
+                          })->t;
+    while (tMin > -20 && lowest - tMin < 0.25 * (tMax - tMin))
+        tMin -= 5;
     const double dMax = std::min(60.0, std::ceil(highD / 5) * 5);
 
     p.save();
@@ -112,13 +118,17 @@ void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, cons
     p.setPen(QColor(0, 0, 128));
     p.drawText(QRectF(area.left(), area.top() + unit * 0.3, area.width(), unit * 1.8), Qt::AlignHCenter | Qt::AlignVCenter,
                QStringLiteral("I-d диаграмма влажного воздуха: %1").arg(data.subject));
-    p.setFont(font);
+    p.setFont(small);
     p.setPen(Qt::black);
-    p.drawText(QRectF(area.left(), area.top() + unit * 2.1, area.width(), unit * 1.4), Qt::AlignHCenter | Qt::AlignVCenter,
-               QStringLiteral("Барометрическое давление p = %1 кПа; φ в помещении %2 %; Δt притока %3 К%4")
-                   .arg(number(loc, pressure, 3), number(loc, data.settings.roomHumidity, 0),
-                        number(loc, data.settings.supplyDt, 1),
-                        data.outdoorNote.isEmpty() ? QString() : QStringLiteral("; ") + data.outdoorNote));
+    p.drawText(QRectF(area.left(), area.top() + unit * 1.95, area.width(), unit * 1.15), Qt::AlignHCenter | Qt::AlignVCenter,
+               QStringLiteral("Барометрическое давление p = %1 кПа (%2); φ в помещении %3 %; Δt притока %4 К; "
+                              "коэффициент обвода охладителя β = %5")
+                   .arg(number(loc, pressure, 3), data.settings.pressureSource(loc),
+                        number(loc, data.settings.roomHumidity, 0), number(loc, data.settings.supplyDt, 1),
+                        loc.toString(data.settings.bypassFactor, 'g', 3)));
+    if (!data.outdoorNote.isEmpty())
+        p.drawText(QRectF(area.left(), area.top() + unit * 3.1, area.width(), unit * 1.15),
+                   Qt::AlignHCenter | Qt::AlignVCenter, data.outdoorNote);
 
     // the unsaturated field: left of the curve φ = 100 %
     QPainterPath saturation;
@@ -229,8 +239,11 @@ void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, cons
         const QPointF at = q + QPointF(unit * 0.4, -unit * 0.3);
         const QFontMetricsF m(small);
         const QRectF rect(at.x(), at.y() - m.ascent(), m.horizontalAdvance(text), m.height());
-        // the label of a curve of φ (the "100 %" at the top) keeps its place
+        // the label of a curve of φ (the "100 %" at the top) and the points of the process keep their places
         if (std::any_of(labels.begin(), labels.end(), [&](const auto &l) { return l.rect.intersects(rect); }))
+            continue;
+        const QRectF clear = rect.adjusted(-unit * 2.5, -unit * 1.5, unit * 1.5, unit * 1.5);
+        if (std::any_of(states.begin(), states.end(), [&](const AirState &st) { return clear.contains(f.state(st)); }))
             continue;
         p.drawText(at, text);
         labels.push_back({text, rect});
@@ -308,12 +321,18 @@ void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, cons
                       number(loc, b.supplyAirflow, 0));
     lines << QStringLiteral("Н–В — наружный воздух, поступающий в помещение");
     const int rayLine = int(lines.size()) - 2, outdoorLine = int(lines.size()) - 1;
-    lines << QStringLiteral("Н–О–П — %1").arg(coilLine(coil, b, loc));
+    // the coil's line in two: the state after it, then its load
+    const QString coilText = coilLine(coil, b, loc);
+    const qsizetype load = coilText.indexOf(QStringLiteral("; Q = "));
+    const int coilLineAt = int(lines.size());
+    lines << QStringLiteral("Н–О–П — %1").arg(load < 0 ? coilText : coilText.left(load));
+    if (load >= 0)
+        lines << QStringLiteral("       %1").arg(coilText.mid(load + 2));
     // a sample of the line before the lines of the ray, of Н–В and of the coil
     const std::vector<std::pair<int, QPen>> samples{
         {rayLine, QPen(rayColour, thin * 1.5, Qt::DashLine)},
         {outdoorLine, QPen(QColor(120, 120, 120), thin * 1.5, Qt::DotLine)},
-        {int(lines.size()) - 1, QPen(coilColour, thin * 3)}};
+        {coilLineAt, QPen(coilColour, thin * 3)}};
     p.setFont(small);
     const QFontMetricsF fm(small);
     const double sampleW = unit * 2.2;
