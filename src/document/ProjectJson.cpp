@@ -654,9 +654,16 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
     }
 
     // ---- the project's settings: its own blocks, else the program's (as an older file takes them)
+    // a key a block does not know is refused, as everywhere in the document
+    const auto knownKeys = [](const QJsonObject &block, const QVariantMap &known, const QString &where) {
+        for (auto it = block.begin(); it != block.end(); ++it)
+            if (!known.contains(it.key()))
+                throw ProjectJsonError(QStringLiteral("%1: неизвестное поле \"%2\"").arg(where, it.key()));
+    };
     BalanceSettings balance = doc.programBalance;
     if (json.contains(QStringLiteral("balance"))) {
         const QJsonObject block = objectAt(json.value(QStringLiteral("balance")), QStringLiteral("balance"));
+        knownKeys(block, balanceValues(balance), QStringLiteral("balance"));
         balance.altitude.reset();
         if (const auto bad = balanceFromValues(block.toVariantMap(), balance))
             throw ProjectJsonError(QStringLiteral("balance: %1").arg(*bad));
@@ -664,6 +671,7 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
     RoomDefaults defaults = doc.programRoomDefaults;
     if (json.contains(QStringLiteral("roomDefaults"))) {
         const QJsonObject block = objectAt(json.value(QStringLiteral("roomDefaults")), QStringLiteral("roomDefaults"));
+        knownKeys(block, defaults.values(), QStringLiteral("roomDefaults"));
         if (const auto bad = RoomDefaults::fromValues(block.toVariantMap(), defaults))
             throw ProjectJsonError(QStringLiteral("roomDefaults: %1").arg(*bad));
     }

@@ -162,6 +162,11 @@ TEST(ProjectSettings, AreInTheJsonDocumentAndADocumentWithoutThemTakesTheProgram
     } catch (const ProjectJsonError &e) {
         EXPECT_EQ(e.message(), "roomDefaults: D_STENA_TIP \"Зеленая стена\" не является одним из вариантов");
     }
+    QJsonObject unknown = json;
+    QJsonObject balanceBlock = unknown["balance"].toObject();
+    balanceBlock["B_FOG"] = 1;
+    unknown["balance"] = balanceBlock;
+    EXPECT_THROW(importProject(unknown, other.doc, &test::refs().cities()), ProjectJsonError);
     EXPECT_EQ(other.doc.balanceSettings.supplyDt, 9);
 }
 
