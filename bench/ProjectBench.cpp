@@ -208,6 +208,19 @@ void BM_ImportGbXml(benchmark::State &state)
     state.counters["rooms"] = rooms;
 }
 
+// A crafted gbXML model of 64 MB: a space whose name is one value of 64 MB, the reading cut to
+// what a project holds (a refusal of deep nesting or many attributes costs less: it stops at the tag).
+void BM_ReadGbXmlHugeValue(benchmark::State &state)
+{
+    const QByteArray xml = "<gbXML lengthUnit=\"Meters\" areaUnit=\"SquareMeters\"><Campus><Building>"
+                           "<Space id=\"p\"><Name>" + QByteArray(64 * 1024 * 1024, 'x')
+                           + "</Name><Area>12</Area></Space></Building></Campus></gbXML>";
+    size_t spaces = 0;
+    for (auto _ : state)
+        spaces = readGbXml(xml).spaces.size();
+    state.counters["spaces"] = double(spaces);
+}
+
 // An IFC4 model of about 20 MB: 14 storeys of 50 rooms 6 × 5 × 3 m in a row (millimetres); each
 // room has an extruded body, its net floor area, a south and a north wall boundary (a curve-bounded
 // plane with three holes) with three window boundaries each; every wall and window has a body of two
@@ -461,6 +474,7 @@ BENCHMARK(BM_OnePagePdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectReportPdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadModelBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportGbXml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadGbXmlHugeValue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadIfcBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadIfc)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportIfc)->Unit(benchmark::kMillisecond);

@@ -16,9 +16,14 @@
 #include <QCursor>
 #include <QFile>
 #include <QFileInfo>
+#include <QEventLoop>
 #include <QInputDialog>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <exception>
 
 namespace kelvara {
 
@@ -35,14 +40,14 @@ struct WaitCursor {
 
 // The model in the file: IFC when it begins with the ISO-10303-21 header, else gbXML (whose reader
 // names what else it is).
-BuildingModel readBuildingModelFile(const QString &path)
+BuildingModel readBuildingModelFile(const QString &path, ImportControl &control)
 {
     if (QFileInfo(path).isFile()) {
         QFile probe(path);
         if (probe.open(QIODevice::ReadOnly) && looksLikeIfc(probe.peek(4096)))
-            return readIfcFile(path);
+            return readIfcFile(path, &control);
     }
-    return readGbXmlFile(path);
+    return readGbXmlFile(path, &control);
 }
 
 } // namespace
@@ -72,16 +77,85 @@ BimCommands::BimCommands(MainWindow &window, ProjectDocument &doc, ReferenceStor
 
 BimCommands::~BimCommands()
 {
-    // the dialogs read the store's tables: they go before them
-    m_assign.destroy();
-    m_summary.destroy();
-    m_city.destroy();
+    // a cancelled reading still running stops at its next piece; the dialogs, which read the store's
+    // tables, go with this object, before them
+    for (auto &[thread, control] : m_workers) {
+        control->cancel = true;
+        thread->wait();
+        delete thread;
+    }
 }
 
 void BimCommands::connectCommands(const HandlerSetter &setHandler)
 {
     setHandler(QStringLiteral("ImportGbXmlAction"), [this] { importModelCommand(); });
     setHandler(QStringLiteral("AssignConstructionItem"), [this] { assignConstructionCommand(); });
+}
+
+template <class Result>
+std::optional<Result> BimCommands::runInWorker(const QString &label, std::function<Result(ImportControl &)> work)
+{
+    // threads of readings that ended since the last one
+    for (auto it = m_workers.begin(); it != m_workers.end();) {
+        if (it->first->isFinished()) {
+            delete it->first;
+            it = m_workers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // what the work gives is kept by the thread too: a cancelled work may end after this returns
+    struct Outcome {
+        std::optional<Result> result;
+        std::exception_ptr error;
+    };
+    auto control = std::make_shared<ImportControl>();
+    auto outcome = std::make_shared<Outcome>();
+    QThread *thread = QThread::create([work = std::move(work), control, outcome] {
+        try {
+            outcome->result = work(*control);
+        } catch (...) {
+            outcome->error = std::current_exception();
+        }
+    });
+    m_workers.emplace_back(thread, control);
+
+    QProgressDialog progress(label, QStringLiteral("Отмена"), 0, 0, &m_window);
+    progress.setObjectName(QStringLiteral("ImportProgress"));
+    progress.setWindowTitle(kImportCaption);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumDuration(300);
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(100);
+    connect(&tick, &QTimer::timeout, &progress, [&] {
+        const qint64 total = control->total.load(), done = control->done.load();
+        if (total > 0) {
+            progress.setMaximum(1000);
+            progress.setValue(int(std::min<qint64>(1000, done * 1000 / total)));
+        } else {
+            progress.setValue(0);   // how far is unknown: the bar runs to and fro
+        }
+    });
+    connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    connect(&progress, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+    thread->start();
+    tick.start();
+    if (onProgress)
+        onProgress(progress);
+    if (!progress.wasCanceled() && !thread->isFinished())
+        loop.exec();
+    tick.stop();
+    if (progress.wasCanceled()) {
+        control->cancel = true;
+        return std::nullopt;
+    }
+    thread->wait();
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    return std::move(outcome->result);
 }
 
 int BimCommands::run(QDialog &d)
@@ -112,13 +186,20 @@ bool BimCommands::importModelFile(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
     MappedBuilding building;
-    BuildingModel model;
     MapOptions options;
+    const QString label = QStringLiteral("Импорт модели «%1»...").arg(name);
+    // the model and the options are the worker's as well: a cancelled one may still be reading
+    auto mapped = [this, &label](std::shared_ptr<const BuildingModel> m, MapOptions o) {
+        return runInWorker<MappedBuilding>(label, [m, o](ImportControl &) { return mapBuilding(*m, o); });
+    };
+    std::shared_ptr<const BuildingModel> shared;
     try {
-        {
-            WaitCursor wait;
-            model = readBuildingModelFile(path);
-        }
+        std::optional<BuildingModel> read =
+            runInWorker<BuildingModel>(label, [path](ImportControl &control) { return readBuildingModelFile(path, control); });
+        if (!read)
+            return false;
+        shared = std::make_shared<const BuildingModel>(std::move(*read));
+        const BuildingModel &model = *shared;
         // a model larger than a project holds is imported one storey at a time
         if (int(model.spaces.size()) > kMaxImportedRooms && !model.storeys.empty()) {
             QStringList storeys;
@@ -141,8 +222,12 @@ bool BimCommands::importModelFile(const QString &path)
                 return false;
             options.storey = choice.textValue();
         }
-        WaitCursor wait;
-        building = mapBuilding(model, options);
+        std::optional<MappedBuilding> map = mapped(shared, options);
+        if (!map)
+            return false;
+        building = std::move(*map);
+    } catch (const BimCancelled &) {
+        return false;
     } catch (const BimError &e) {
         error(e.message());
         return false;
@@ -157,8 +242,10 @@ bool BimCommands::importModelFile(const QString &path)
     if (m_city->massClass() != options.defaultMass) {
         options.defaultMass = m_city->massClass();
         try {
-            WaitCursor wait;
-            building = mapBuilding(model, options);
+            std::optional<MappedBuilding> map = mapped(shared, options);
+            if (!map)
+                return false;
+            building = std::move(*map);
         } catch (const BimError &e) {
             error(e.message());
             return false;

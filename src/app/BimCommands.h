@@ -5,7 +5,10 @@
 // "Импорт модели здания (IFC, gbXML)...": the model file (IFC told by its ISO-10303-21 header, else gbXML), then the city dialog, then the summary of
 // what the model gives (rooms, floors, warnings); "Открыть проект" replaces the open project (after
 // the question whether to save it) by the imported one, new and not saved. A model that cannot be
-// read is refused with its reason and the open project stays.
+// read is refused with its reason and the open project stays. Reading and mapping the model run in
+// a thread of their own behind the progress window "Импорт модели здания" (the window stays
+// painted; "Отмена" stops the reading and leaves everything as it was); the tables and the
+// document are touched only here, on the window's thread, after the summary is accepted.
 // "Назначить конструкцию..." (both pop-up menus of the tree): the rooms selected in the tree, a
 // selected floor meaning its rooms, get the chosen catalog entry in one undo step.
 
@@ -15,12 +18,18 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 class QDialog;
+class QProgressDialog;
+class QThread;
 
 namespace kelvara {
 
 class AssignConstructionDialog;
+struct ImportControl;
 class ImportSummaryDialog;
 class MainWindow;
 class ProjectDocument;
@@ -43,12 +52,19 @@ public:
     bool importModelFile(const QString &path);
     void assignConstructionCommand();
 
+    // Called when the progress window of a reading is set up (a test may press its Cancel).
+    std::function<void(QProgressDialog &)> onProgress;
+
     // The dialogs, each made when first asked for.
     TImportCityForm *cityForm() const { return m_city.get(); }
     ImportSummaryDialog *summaryDialog() const { return m_summary.get(); }
     AssignConstructionDialog *assignDialog() const { return m_assign.get(); }
 
 private:
+    // Runs `work` in a thread of its own behind the progress window; its result, or nothing when
+    // the user cancelled. An exception of the work is thrown here.
+    template <class Result>
+    std::optional<Result> runInWorker(const QString &label, std::function<Result(ImportControl &)> work);
     int run(QDialog &d);
     void error(const QString &text);
 
@@ -59,6 +75,8 @@ private:
     FirstUse<TImportCityForm> m_city;
     FirstUse<ImportSummaryDialog> m_summary;
     FirstUse<AssignConstructionDialog> m_assign;
+    // the readings still running (one that was cancelled ends on its own), each with its control
+    std::vector<std::pair<QThread *, std::shared_ptr<ImportControl>>> m_workers;
 };
 
 } // namespace kelvara

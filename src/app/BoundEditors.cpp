@@ -1,6 +1,6 @@
 #include "app/BoundEditors.h"
 
-#include "platform/Rounding.h"
+#include "platform/NumberText.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -16,21 +16,6 @@
 namespace kelvara {
 
 namespace {
-
-// Inserts the locale's thousands separators into the whole part of a general number text.
-QString grouped(const QString &general, const QLocale &locale)
-{
-    const QString dec = locale.decimalPoint();
-    const qsizetype cut = general.indexOf(dec);
-    QString whole = cut < 0 ? general : general.left(cut);
-    const QString rest = cut < 0 ? QString() : general.mid(cut);
-    const bool negative = whole.startsWith(locale.negativeSign());
-    if (negative)
-        whole.remove(0, locale.negativeSign().size());
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-        whole.insert(i, locale.groupSeparator());
-    return (negative ? locale.negativeSign() : QString()) + whole + rest;
-}
 
 bool sameNumber(double a, double b)
 {
@@ -233,8 +218,7 @@ QString BoundLineEdit::formatted(const QVariant &v) const
         return QString();
     if (m_kind == Kind::Text)
         return v.toString();
-    const QString general = formatGeneral(v.toDouble(), locale());
-    return m_grouping ? grouped(general, locale()) : general;
+    return m_grouping ? formatGrouped(v.toDouble(), locale()) : formatGeneral(v.toDouble(), locale());
 }
 
 void BoundLineEdit::showValue()

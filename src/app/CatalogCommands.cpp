@@ -37,20 +37,9 @@ CatalogCommands::CatalogCommands(QWidget &window, DialogRunner runDialog, Projec
     m_vybor.setMaker([this] { return new TFormVyborZashity(m_store.sunProtection(), m_prompt, &m_window); });
 }
 
-CatalogCommands::~CatalogCommands()
-{
-    // the dialogs refer to the store's tables and the document: they go before them (the layer
-    // dialog after the wall and roof catalogs that use it)
-    m_vybor.destroy();
-    m_ograda.destroy();
-    m_materials.destroy();
-    m_standard.destroy();
-    m_glazing.destroy();
-    m_sun.destroy();
-    m_walls.destroy();
-    m_roofs.destroy();
-    m_layers.destroy();
-}
+// the dialogs refer to the store's tables and the document: they go with this object, before them
+// (the layer dialog after the wall and roof catalogs that use it: see the declaration order)
+CatalogCommands::~CatalogCommands() = default;
 
 int CatalogCommands::run(QDialog &d)
 {

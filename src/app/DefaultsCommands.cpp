@@ -10,7 +10,7 @@ namespace kelvara {
 
 DefaultsCommands::DefaultsCommands(QWidget &window, DialogRunner runDialog, ProjectDocument &doc,
                                    ReferenceStore &store, UserPrompt &prompt, AppSettings &settings)
-    : QObject(&window), m_window(window), m_runDialog(std::move(runDialog)), m_doc(doc), m_store(store),
+    : m_window(window), m_runDialog(std::move(runDialog)), m_doc(doc), m_store(store),
       m_prompt(prompt), m_settings(settings)
 {
     m_dialog.setMaker([this] {
@@ -22,10 +22,7 @@ DefaultsCommands::DefaultsCommands(QWidget &window, DialogRunner runDialog, Proj
         m_doc.roomDefaults = m_doc.programRoomDefaults;
 }
 
-DefaultsCommands::~DefaultsCommands()
-{
-    m_dialog.destroy();
-}
+DefaultsCommands::~DefaultsCommands() = default;
 
 void DefaultsCommands::connectCommands(const HandlerSetter &setHandler)
 {

@@ -3,6 +3,7 @@
 #include "document/HeatLossData.h"
 #include "document/ProjectDocument.h"
 #include "model/ProjectModel.h"
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 #include "platform/UserPrompt.h"
 
@@ -303,7 +304,7 @@ void HeatLossPage::refresh()
     m_showing = true;
     const QLocale loc = numberLocale();
     const auto number = [&loc](double v, int decimals) {
-        return formatGeneral(roundTo(v, decimals), loc);
+        return formatGrouped(roundTo(v, decimals), loc);
     };
     if (!inc) {
         for (auto &[field, e] : m_numbers) {
@@ -368,14 +369,14 @@ void HeatLossPage::refresh()
                                    : QStringLiteral("—");
         const QStringList cells{heatloss::elementCode(e.kind), orient,         number(e.area, 2),
                                 number(e.k, 3),                number(e.deltaT, 1), number(e.n, 2),
-                                number(e.beta, 3),             loc.toString(e.q, 'f', 2)};
+                                number(e.beta, 3),             formatFixed(e.q, 2, loc)};
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
             item->setTextAlignment(c < 2 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
             m_elements->setItem(i, c, item);
         }
     }
-    const auto watts = [&loc](double v) { return loc.toString(v, 'f', 2) + QStringLiteral(" Вт"); };
+    const auto watts = [&loc](double v) { return formatFixed(v, 2, loc) + QStringLiteral(" Вт"); };
     m_envelope->setText(watts(r->envelope));
     m_air->setText(watts(r->air));
     m_household->setText(r->household > 0 ? QStringLiteral("−") + watts(r->household) : watts(0));

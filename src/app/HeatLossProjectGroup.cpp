@@ -2,7 +2,7 @@
 
 #include "document/HeatLossData.h"
 #include "document/ProjectDocument.h"
-#include "platform/Rounding.h"
+#include "platform/NumberText.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

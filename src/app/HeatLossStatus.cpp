@@ -1,5 +1,7 @@
 #include "app/HeatLossStatus.h"
 
+#include "platform/NumberText.h"
+#include "platform/Rounding.h"
 #include "document/HeatLossData.h"
 #include "document/ProjectDocument.h"
 
@@ -41,7 +43,8 @@ void HeatLossStatus::refresh()
         return;
     }
     const std::optional<BuildingHeatLoss> b = buildingHeatLoss(m_doc);
-    setText(b ? QStringLiteral("Теплопотери: %1 Вт").arg(QLocale().toString(b->total, 'f', 0))
+    // watts as the summer total shows them: to 0.01 W, shortest form, grouped
+    setText(b ? QStringLiteral("Теплопотери: %1 Вт").arg(formatGrouped(roundTo(b->total, 2)))
               : QStringLiteral("Теплопотери: нет t_н"));
 }
 

@@ -138,11 +138,7 @@ InsightCommands::InsightCommands(MainWindow &window, ProjectDocument &doc, UserP
     connect(&doc, &ProjectDocument::projectClosed, this, [this] { m_lastFile.clear(); });
 }
 
-InsightCommands::~InsightCommands()
-{
-    m_idChart.destroy();
-    m_buildingDialog.destroy();
-}
+InsightCommands::~InsightCommands() = default;
 
 void InsightCommands::connectCommands(const HandlerSetter &setHandler)
 {

@@ -197,29 +197,11 @@ MainWindow::~MainWindow()
     // the window no longer follows the project's tables while its parts go
     disconnect(&m_doc->RoomQuery, nullptr, this, nullptr);
     disconnect(&m_doc->QueryProjectData, nullptr, this, nullptr);
-    delete findChild<DefaultsCommands *>();   // its dialog refers to the settings and the store
-    delete m_services;   // and its dialogs
-    m_services = nullptr;
-    // the dialogs and models refer to the document and the store: they go first
-    m_newProjForm.destroy();
-    m_newFloorForm.destroy();
-    m_newRoomForm.destroy();
-    m_changeForm.destroy();
-    m_chgCityForm.destroy();
-    m_chgNumForm.destroy();
-    m_diagram.destroy();
-    m_splash.destroy();
-    m_reports.destroy();
-    delete m_cad;   // the link writes into the document's rooms
-    m_cad = nullptr;
-    delete m_catalogs;   // and its dialogs
-    m_catalogs = nullptr;
-    delete m_references;
-    m_references = nullptr;
+    // the widgets showing the project go first; then the members (see MainWindow.h), each with its
+    // owner; the document and the store, children of the window, last (the store writes back the
+    // tables it kept)
     delete takeCentralWidget();
     delete m_treeModel;
-    if (m_store->isOpen())
-        m_store->close();
 }
 
 // ---- Commands -------------------------------------------------------------------------------------
@@ -603,7 +585,7 @@ RoomEditor *MainWindow::makeRoomEditor()
     if (m_chartLook)
         editor->applyChartSettings(*m_chartLook);
     m_catalogs->connectPickers(*editor);
-    connect(editor, &RoomEditor::idChartRequested, m_insight, &InsightCommands::showRoomIdChart);
+    connect(editor, &RoomEditor::idChartRequested, m_insight.get(), &InsightCommands::showRoomIdChart);
     m_cad->connectEditor(*editor);
     m_references->connectRoomEditor(*editor);
     connectRoomQuery();
@@ -644,21 +626,21 @@ void MainWindow::createDialogs()
     // the command classes show their dialogs through runDialog as it stands at each call (tests
     // replace it after the window is built)
     const DialogRunner windowRunner = [this](QDialog &d) { return runDialog ? runDialog(d) : d.exec(); };
-    m_catalogs = new CatalogCommands(*this, windowRunner, *m_doc, *m_store, m_prompt);
+    m_catalogs = std::make_unique<CatalogCommands>(*this, windowRunner, *m_doc, *m_store, m_prompt);
     m_catalogs->connectCommands([this](const QString &name, std::function<void()> handler) {
         setHandler(name, std::move(handler));
     });
-    m_insight = new InsightCommands(*this, *m_doc, m_prompt);
+    m_insight = std::make_unique<InsightCommands>(*this, *m_doc, m_prompt);
     m_insight->connectCommands([this](const QString &name, std::function<void()> handler) {
         setHandler(name, std::move(handler));
     });
-    connect(m_projectTab, &ProjectTab::buildingLoadRequested, m_insight, &InsightCommands::showBuildingLoad);
-    connect(m_projectTab, &ProjectTab::buildingIdChartRequested, m_insight, &InsightCommands::showBuildingIdChart);
-    m_cad = new CadCommands(*this, *m_doc, m_prompt);
+    connect(m_projectTab, &ProjectTab::buildingLoadRequested, m_insight.get(), &InsightCommands::showBuildingLoad);
+    connect(m_projectTab, &ProjectTab::buildingIdChartRequested, m_insight.get(), &InsightCommands::showBuildingIdChart);
+    m_cad = std::make_unique<CadCommands>(*this, *m_doc, m_prompt);
     m_cad->connectCommands([this](const QString &name, std::function<void()> handler) {
         setHandler(name, std::move(handler));
     });
-    m_references = new ReferenceCommands(*this, windowRunner, *m_doc, *m_store, m_prompt);
+    m_references = std::make_unique<ReferenceCommands>(*this, windowRunner, *m_doc, *m_store, m_prompt);
     m_references->connectCommands([this](const QString &name, std::function<void()> handler) {
         setHandler(name, std::move(handler));
     });
@@ -689,7 +671,7 @@ void MainWindow::createDialogs()
         return m_doc->balanceSettings;
     };
     host.applyProjectBalance = [this](const BalanceSettings &b) { setProjectBalance(*m_doc, b); };
-    m_services = new ServiceCommands(std::move(host), *m_prompt, m_programFolder, m_options.settingsFile,
+    m_services = std::make_unique<ServiceCommands>(std::move(host), *m_prompt, m_programFolder, m_options.settingsFile,
                                      m_options.shell);
     m_services->connectCommands([this](const QString &name, std::function<void()> handler) {
         setHandler(name, std::move(handler));
@@ -703,15 +685,16 @@ void MainWindow::createDialogs()
         if (RoomEditor *editor = m_roomEditor.ifMade())
             editor->showBalanceLine();
     });
-    // the defaults of new rooms (a child of the window, found by findChild)
-    auto *defaults = new DefaultsCommands(*this, windowRunner, *m_doc, *m_store, *m_prompt, m_services->settings());
-    defaults->connectCommands([this](const QString &name, std::function<void()> handler) {
+    // the defaults of new rooms
+    m_defaults = std::make_unique<DefaultsCommands>(*this, windowRunner, *m_doc, *m_store, *m_prompt,
+                                                    m_services->settings());
+    m_defaults->connectCommands([this](const QString &name, std::function<void()> handler) {
         setHandler(name, std::move(handler));
     });
     // the import of a building model and the assignment of a construction to many rooms (a child
     // of the window, found by findChild)
-    auto *bim = new BimCommands(*this, *m_doc, *m_store, m_prompt);
-    bim->connectCommands([this](const QString &name, std::function<void()> handler) {
+    m_bim = std::make_unique<BimCommands>(*this, *m_doc, *m_store, m_prompt);
+    m_bim->connectCommands([this](const QString &name, std::function<void()> handler) {
         setHandler(name, std::move(handler));
     });
 }
@@ -1094,7 +1077,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == statusBar() && e->type() == QEvent::Paint) {
         statusBar()->removeEventFilter(this);
-        QTimer::singleShot(0, m_services, &ServiceCommands::windowPainted);
+        QTimer::singleShot(0, m_services.get(), &ServiceCommands::windowPainted);
     }
     return QMainWindow::eventFilter(watched, e);
 }

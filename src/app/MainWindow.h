@@ -116,15 +116,15 @@ public:
     TSplashWndForm *splashForm() const { return m_splash.get(); }
     ProjectReports &reports() { return *m_reports; }
     // The envelope catalogs, the materials base and the pickers.
-    class CatalogCommands *catalogs() const { return m_catalogs; }
+    class CatalogCommands *catalogs() const { return m_catalogs.get(); }
     // The building load, the input checks, the CSV export and the last projects.
-    class InsightCommands *insight() const { return m_insight; }
+    class InsightCommands *insight() const { return m_insight.get(); }
     // The CAD link and its three commands.
-    class CadCommands *cadCommands() const { return m_cad; }
+    class CadCommands *cadCommands() const { return m_cad.get(); }
     // The climate, solar and list editors, the gain dialog and the address book.
-    class ReferenceCommands *references() const { return m_references; }
+    class ReferenceCommands *references() const { return m_references.get(); }
     // Settings, tips, customisation, update check, help and documents.
-    class ServiceCommands *services() const { return m_services; }
+    class ServiceCommands *services() const { return m_services.get(); }
 
     // Shows a dialog modally; tests replace it to fill the dialog and press its buttons.
     std::function<int(QDialog &)> runDialog;
@@ -218,23 +218,30 @@ private:
     QWidget *m_roomPanel = nullptr;
     QGridLayout *m_roomPanelLayout = nullptr;
     QLabel *m_selectionNote = nullptr;
-    FirstUse<class RoomEditor> m_roomEditor;
+    FirstUse<class RoomEditor> m_roomEditor;   // in the room panel: it goes with the window's widgets
     std::optional<ChartSettings> m_chartLook;   // applied to the room editor when it is made
-    FirstUse<class GainDiagramDialog> m_diagram;
 
-    FirstUse<TNewProjForm> m_newProjForm;
-    FirstUse<TNewFloorForm> m_newFloorForm;
-    FirstUse<TNewRoomForm> m_newRoomForm;
-    FirstUse<TChangeForm> m_changeForm;
-    FirstUse<TChgCityForm> m_chgCityForm;
-    FirstUse<TChgNumForm> m_chgNumForm;
-    FirstUse<TSplashWndForm> m_splash;
+    // The parts that refer to the document and the store, each with its one owner. Members go in the
+    // reverse order of their declaration, after the window's widgets (~MainWindow) and before the
+    // document and the store (children of the window): the service commands first, then the window's
+    // dialogs, then the command classes with their dialogs.
+    std::unique_ptr<class ReferenceCommands> m_references;
+    std::unique_ptr<class CatalogCommands> m_catalogs;
+    std::unique_ptr<class BimCommands> m_bim;
+    std::unique_ptr<class InsightCommands> m_insight;
+    std::unique_ptr<class CadCommands> m_cad;   // the link writes into the document's rooms
     FirstUse<ProjectReports> m_reports;
-    class CatalogCommands *m_catalogs = nullptr;
-    class InsightCommands *m_insight = nullptr;
-    class CadCommands *m_cad = nullptr;
-    class ReferenceCommands *m_references = nullptr;
-    class ServiceCommands *m_services = nullptr;
+    FirstUse<TSplashWndForm> m_splash;
+    FirstUse<class GainDiagramDialog> m_diagram;
+    FirstUse<TChgNumForm> m_chgNumForm;
+    FirstUse<TChgCityForm> m_chgCityForm;
+    FirstUse<TChangeForm> m_changeForm;
+    FirstUse<TNewRoomForm> m_newRoomForm;
+    FirstUse<TNewFloorForm> m_newFloorForm;
+    FirstUse<TNewProjForm> m_newProjForm;
+    std::unique_ptr<class ServiceCommands> m_services;
+    // it refers to the settings of the service commands: it goes before them
+    std::unique_ptr<class DefaultsCommands> m_defaults;
     CommandLayout m_layout;
     QList<QMenu *> m_menus;   // the menus of the menu bar, rebuilt with the layout
 

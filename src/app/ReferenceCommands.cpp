@@ -48,21 +48,8 @@ ReferenceCommands::ReferenceCommands(QWidget &window, DialogRunner runDialog, Pr
     m_roomNames.setMaker([this] { return new TRoomNameEditForm(m_store, m_prompt, &m_window); });
 }
 
-ReferenceCommands::~ReferenceCommands()
-{
-    // the dialogs refer to the store's tables and the document: they go before them
-    m_roomNames.destroy();
-    m_cities.destroy();
-    m_tilt.destroy();
-    m_sources.destroy();
-    m_book.destroy();
-    m_gains.destroy();
-    m_roofProfiles.destroy();
-    m_wallProfiles.destroy();
-    m_templates.destroy();
-    m_solar.destroy();
-    m_ratios.destroy();
-}
+// the dialogs refer to the store's tables and the document: they go with this object, before them
+ReferenceCommands::~ReferenceCommands() = default;
 
 int ReferenceCommands::run(QDialog &d)
 {

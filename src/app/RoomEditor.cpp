@@ -11,6 +11,7 @@
 #include "document/UndoJournal.h"
 #include "model/RoomInputRules.h"
 #include "model/WallOpenings.h"
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 #include "platform/UserPrompt.h"
 #include "platform/widgets/NavigatorBar.h"
@@ -672,7 +673,7 @@ QWidget *RoomEditor::buildWallPage(int n)
     const auto showWindows = [this, n, windowsArea, subtract] {
         const double a = m_doc && m_doc->isRoomCurrent() ? windowAreaOfWall(room(), n) : 0.0;
         windowsArea->setText(QStringLiteral("Окна той же ориентации: %1 м²")
-                                 .arg(formatGeneral(double(roundHalfEven(a, 2)), numberLocale())));
+                                 .arg(formatGrouped(double(roundHalfEven(a, 2)), numberLocale())));
         subtract->setEnabled(a > 0);
     };
     connect(&room(), &Table::currentChanged, windowsArea, showWindows);
@@ -1108,7 +1109,7 @@ void RoomEditor::showLampSpecific()
     }
     try {
         m_lampSpecific->setText(QStringLiteral("тепловыделение %1 Вт/м²")
-                                    .arg(formatGeneral(roundHalfEven(HeatGainCalculator::lampSpecificOf(room()), 2),
+                                    .arg(formatGrouped(roundHalfEven(HeatGainCalculator::lampSpecificOf(room()), 2),
                                                        numberLocale())));
     } catch (const std::exception &) {
         m_lampSpecific->clear();
@@ -1130,7 +1131,7 @@ void RoomEditor::areaEdited(const QString &)
         return;
     // the lighting box shows the gain of the new area; the post writes RES_LAMP
     try {
-        m_lampResult->setText(formatGeneral(HeatGainCalculator::lampOf(room()), numberLocale()));
+        m_lampResult->setText(formatGrouped(HeatGainCalculator::lampOf(room()), numberLocale()));
     } catch (const std::exception &) {
     }
     postIfEditing();
@@ -1227,9 +1228,9 @@ void RoomEditor::showBalanceLine()
 void RoomEditor::showPeople(const PeopleHeat &p)
 {
     const QLocale l = numberLocale();
-    m_peopleFull->setText(formatGeneral(p.full, l));
-    m_peopleSensible->setText(formatGeneral(p.sensible, l));
-    m_peopleMoisture->setText(formatGeneral(p.moisture, l));
+    m_peopleFull->setText(formatGrouped(p.full, l));
+    m_peopleSensible->setText(formatGrouped(p.sensible, l));
+    m_peopleMoisture->setText(formatGrouped(p.moisture, l));
 }
 
 void RoomEditor::showBoxes()
@@ -1239,10 +1240,10 @@ void RoomEditor::showBoxes()
     const ResultBoxes &b = m_doc->calculator().boxes();
     const QLocale l = numberLocale();
     for (int i = 0; i < kElements; ++i) {
-        m_windowResults[size_t(i)]->setText(formatGeneral(b.windows[size_t(i)], l));
-        m_wallResults[size_t(i)]->setText(formatGeneral(b.walls[size_t(i)], l));
+        m_windowResults[size_t(i)]->setText(formatGrouped(b.windows[size_t(i)], l));
+        m_wallResults[size_t(i)]->setText(formatGrouped(b.walls[size_t(i)], l));
     }
-    m_roofResult->setText(formatGeneral(b.roof, l));
+    m_roofResult->setText(formatGrouped(b.roof, l));
     showPeople(b.people);
 }
 

@@ -65,28 +65,29 @@ ServiceCommands::ServiceCommands(ServiceHost host, UserPrompt &prompt, const QSt
     }
     m_launchers = std::make_unique<DocumentLaunchers>(programFolder, prompt, *m_shell);
     // pages the desktop cannot open are shown in the help window
-    m_launchers->pageViewer = [this](const QString &file) {
-        if (!m_help)
-            m_help = new HelpWindow(nullptr);
-        return m_help->showPage(file);
-    };
+    m_help.setMaker([] { return new HelpWindow(nullptr); });
+    m_launchers->pageViewer = [this](const QString &file) { return m_help->showPage(file); };
     m_association = std::make_unique<FileAssociation>(
         QCoreApplication::applicationFilePath(), QDir(programFolder).filePath(QStringLiteral("desktop")));
 
     m_paramForm.setMaker([this] {
         auto *form = new TParamForm(*m_settings, m_prompt, m_association.get(), m_host.window);
-        form->applyChartLook = [this](bool colour, bool soft) { applyChartLook(colour, soft); };
-        form->customizeRequested = [this] {
+        connect(form, &TParamForm::chartLookChosen, this, &ServiceCommands::applyChartLook);
+        connect(form, &TParamForm::customizeRequested, this, [this] {
             // after the settings dialog has closed
             QTimer::singleShot(0, this, &ServiceCommands::customizeCommand);
-        };
-        form->resetLayoutRequested = [this] { m_host.applyCommandLayout(m_host.designedCommandLayout()); };
-        form->balanceChanged = [this] {
+        });
+        connect(form, &TParamForm::resetLayoutRequested, this,
+                [this] { m_host.applyCommandLayout(m_host.designedCommandLayout()); });
+        connect(form, &TParamForm::balanceChanged, this, [this] {
             if (m_host.balanceChanged)
                 m_host.balanceChanged();
-        };
+        });
         form->projectBalance = m_host.projectBalance;
-        form->applyProjectBalance = m_host.applyProjectBalance;
+        connect(form, &TParamForm::projectBalanceChosen, this, [this](const BalanceSettings &b) {
+            if (m_host.applyProjectBalance)
+                m_host.applyProjectBalance(b);
+        });
         return form;
     });
     m_tipForm.setMaker([this] { return new TTipForm(*m_settings, m_host.window); });
@@ -114,12 +115,8 @@ ServiceCommands::~ServiceCommands()
 {
     if (m_systemMenu)
         QCoreApplication::instance()->removeNativeEventFilter(m_systemMenu.get());
-    // the dialogs refer to the settings and the shell: they go first
-    delete m_help;
-    m_paramForm.destroy();
-    m_tipForm.destroy();
-    m_updForm.destroy();
-    m_customizeForm.destroy();
+    // the help window and the dialogs refer to the settings and the shell: they are declared after
+    // them and so go first
 }
 
 void ServiceCommands::connectCommands(const HandlerSetter &setHandler)
@@ -201,8 +198,6 @@ void ServiceCommands::updateCommand()
 
 void ServiceCommands::helpCommand()
 {
-    if (!m_help)
-        m_help = new HelpWindow(nullptr);
     const QString index = m_launchers->helpIndex();
     if (!m_help->showPage(index))
         m_prompt.notify(QStringLiteral("Не удалось найти файл справки \"%1\". Возможно, он не был установлен. "

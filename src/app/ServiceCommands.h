@@ -81,7 +81,7 @@ public:
     TTipForm *tipForm() const { return m_tipForm.get(); }
     TUpdForm *updateForm() const { return m_updForm.get(); }
     TCustomizeForm *customizeForm() const { return m_customizeForm.get(); }
-    HelpWindow *helpWindow() const { return m_help; }
+    HelpWindow *helpWindow() const { return m_help.ifMade(); }
 
     // The commands.
     void paramsCommand();
@@ -105,7 +105,7 @@ private:
     FirstUse<TTipForm> m_tipForm;
     FirstUse<TUpdForm> m_updForm;
     FirstUse<TCustomizeForm> m_customizeForm;
-    HelpWindow *m_help = nullptr;
+    FirstUse<HelpWindow> m_help;
     // Windows: "&Подробнее..." in the window's system menu
     std::unique_ptr<QAbstractNativeEventFilter> m_systemMenu;
 };

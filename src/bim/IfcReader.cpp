@@ -196,17 +196,6 @@ struct BoundaryFace {
     bool interior = false;  // a party wall: external by its flag, rooms on both sides
 };
 
-// A name from the model as the project's fields take it: control characters (a NUL of \X\00, a
-// tab) become blanks, blanks are collapsed.
-QString cleanName(QString text)
-{
-    for (QChar &c : text)
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
-            c.category() == QChar::Separator_Paragraph)
-            c = QLatin1Char(' ');
-    return text.simplified();
-}
-
 struct Prop {
     double number = 0;
     bool hasNumber = false;
@@ -218,8 +207,25 @@ public:
     explicit Reader(const StepFile &file) : f(file) {}
 
     BuildingModel read();
+    ImportControl *control = nullptr;   // asked between the stages whether to stop
 
 private:
+    // A name from the model as the project's fields take it: control characters (a NUL of \X\00, a
+    // tab) and noncharacters become blanks, blanks are collapsed; the log counts the names so mended.
+    QString cleanName(const QString &text)
+    {
+        bool changed = false;
+        const QString clean = cleanModelName(text, &changed).simplified();
+        if (changed && !cleanedNames.contains(text)) {
+            if (cleanedNames.isEmpty())
+                firstCleanedName = clean;
+            cleanedNames.insert(text);
+        }
+        return clean;
+    }
+    QSet<QString> cleanedNames;
+    QString firstCleanedName;
+
     // --- access
     [[noreturn]] void bad(const QString &what) const
     {
@@ -1438,13 +1444,25 @@ BuildingModel Reader::read()
     readNorth(project, projects.front());
     if (f.typeCode("IFCSPACE") == StepFile::kComplex)
         throw BimError(QStringLiteral("В модели IFC нет помещений (IfcSpace): выгрузите модель с помещениями"));
+    // a cancel is heard between the stages
+    const auto stage = [this] {
+        if (control)
+            control->check();
+    };
     readRelations();
+    stage();
     readStoreys();
     readSpaces();
+    stage();
     readBoundaries();
+    stage();
     openingsWithoutBoundaries();
     if (skippedGeometry > 0)
         model.warnings << QStringLiteral("Наружных границ помещений без поддерживаемой геометрии: %1 — не учтены").arg(skippedGeometry);
+    if (!cleanedNames.isEmpty())
+        model.warnings << QStringLiteral("Имена модели с управляющими символами (%1): символы заменены пробелами, первое — \"%2\"")
+                              .arg(cleanedNames.size())
+                              .arg(firstCleanedName.size() <= 60 ? firstCleanedName : firstCleanedName.left(59) + QChar(0x2026));
     bool anyBoundary = false;
     for (const auto &[id, s] : spaces)
         anyBoundary = anyBoundary || s.hasBoundaries;
@@ -1474,11 +1492,15 @@ bool looksLikeIfc(const QByteArray &head)
     return head.mid(i, 13).toUpper() == "ISO-10303-21;";
 }
 
-BuildingModel readIfc(const char *data, qint64 size)
+BuildingModel readIfc(const char *data, qint64 size, ImportControl *control)
 {
     StepFile file(data, size);
     file.index();
-    return Reader(file).read();
+    if (control)
+        control->check();
+    Reader reader(file);
+    reader.control = control;
+    return reader.read();
 }
 
 BuildingModel readIfc(const QByteArray &bytes)
@@ -1486,7 +1508,7 @@ BuildingModel readIfc(const QByteArray &bytes)
     return readIfc(bytes.constData(), bytes.size());
 }
 
-BuildingModel readIfcFile(const QString &path)
+BuildingModel readIfcFile(const QString &path, ImportControl *control)
 {
     const QString shown = QDir::toNativeSeparators(path);
     const QFileInfo info(path);
@@ -1507,14 +1529,14 @@ BuildingModel readIfcFile(const QString &path)
     // a memory map: the pages are the file's, read as the index passes and dropped by the system
     // when memory is short; where mapping is not possible, the bytes are read
     if (uchar *mapped = file.map(0, size)) {
-        BuildingModel model = readIfc(reinterpret_cast<const char *>(mapped), size);
+        BuildingModel model = readIfc(reinterpret_cast<const char *>(mapped), size, control);
         file.unmap(mapped);
         return model;
     }
     const QByteArray bytes = file.readAll();
     if (bytes.size() > kMaxIfcBytes)
         throw BimError(tooLargeMessage(path, bytes.size(), kMaxIfcBytes));
-    return readIfc(bytes);
+    return readIfc(bytes.constData(), bytes.size(), control);
 }
 
 } // namespace kelvara

@@ -30,10 +30,13 @@ inline constexpr qint64 kMaxIfcBytes = 500LL * 1024 * 1024;
 // comments, "ISO-10303-21;"), which tells an IFC model from XML and JSON.
 bool looksLikeIfc(const QByteArray &head);
 
-// Reads the model from bytes in memory; throws BimError.
-BuildingModel readIfc(const char *data, qint64 size);
+struct ImportControl;
+
+// Reads the model from bytes in memory; throws BimError, and BimCancelled between its stages once
+// `control` asks it to stop.
+BuildingModel readIfc(const char *data, qint64 size, ImportControl *control = nullptr);
 BuildingModel readIfc(const QByteArray &bytes);
 // Maps the file and reads it: only an ordinary file of at most kMaxIfcBytes; throws BimError.
-BuildingModel readIfcFile(const QString &path);
+BuildingModel readIfcFile(const QString &path, ImportControl *control = nullptr);
 
 } // namespace kelvara

@@ -1,5 +1,6 @@
 #include "cad/CadLink.h"
 
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 #include "platform/Table.h"
 #include "platform/UserPrompt.h"

@@ -1,5 +1,6 @@
 #include "calc/CoincidentLoad.h"
 
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 
 namespace kelvara {
@@ -81,7 +82,7 @@ HourlyLoad buildingHourlyLoad(const std::vector<HourlyLoad> &rooms)
 QString peakLine(const HourlyLoad &load, const QLocale &locale)
 {
     const QString hour = load.hasPeak() ? QStringLiteral("%1 ч").arg(load.peakHour) : QStringLiteral("—");
-    return QStringLiteral("Пиковый час: %1, совпадающая нагрузка %2 Вт").arg(hour, locale.toString(load.peakValue, 'f', 1));
+    return QStringLiteral("Пиковый час: %1, совпадающая нагрузка %2 Вт").arg(hour, formatFixed(load.peakValue, 1, locale));
 }
 
 QString loadKindName(LoadKind k)

@@ -1,5 +1,7 @@
 #include "calc/IdChart.h"
 
+#include "platform/NumberText.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -40,7 +42,7 @@ private:
     double m_y0, m_y1;
 };
 
-QString number(const QLocale &loc, double v, int decimals) { return loc.toString(v, 'f', decimals); }
+QString number(const QLocale &loc, double v, int decimals) { return formatFixed(v, decimals, loc); }
 
 QString stateText(const QLocale &loc, const QString &label, const QString &name, const AirState &s)
 {

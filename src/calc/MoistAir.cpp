@@ -1,5 +1,7 @@
 #include "calc/MoistAir.h"
 
+#include "platform/NumberText.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -251,15 +253,15 @@ QString coilLine(const std::optional<CoilProcess> &coil, const MoistBalance &b, 
 
 QString epsilonText(const std::optional<double> &epsilon, const QLocale &locale)
 {
-    return epsilon ? locale.toString(*epsilon, 'f', 0) : QStringLiteral("—");
+    return epsilon ? formatFixed(*epsilon, 0, locale) : QStringLiteral("—");
 }
 
 QString balanceLine(const MoistBalance &b, const QLocale &locale)
 {
     const QString eps = b.epsilon ? epsilonText(b.epsilon, locale) + QStringLiteral(" кДж/кг") : epsilonText(b.epsilon, locale);
     return QStringLiteral("Явные %1 Вт · скрытые %2 Вт · влага %3 г/ч · ε %4 · приток %5 м³/ч")
-        .arg(locale.toString(b.sensible, 'f', 0), locale.toString(b.latent, 'f', 0),
-             locale.toString(b.moisture, 'f', 0), eps, locale.toString(b.supplyAirflow, 'f', 0));
+        .arg(formatFixed(b.sensible, 0, locale), formatFixed(b.latent, 0, locale),
+             formatFixed(b.moisture, 0, locale), eps, formatFixed(b.supplyAirflow, 0, locale));
 }
 
 } // namespace kelvara

@@ -3,7 +3,6 @@
 #include "document/ProjectDocument.h"
 #include "document/UndoJournal.h"
 #include "model/DataFile.h"
-#include "platform/Rounding.h"
 
 #include <QHash>
 #include <QSet>

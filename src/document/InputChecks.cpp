@@ -1,5 +1,6 @@
 #include "document/InputChecks.h"
 
+#include "platform/NumberText.h"
 #include "calc/HeatGainState.h"
 #include "document/BuildingImport.h"
 #include "document/HeatLossData.h"
@@ -35,7 +36,7 @@ QString group(const char *pattern, int n)
 
 QString text(double v)
 {
-    return QLocale().toString(v, 'f', 1);
+    return formatFixed(v, 1, QLocale());
 }
 
 void checkRoom(const RoomRow &rq, const CheckLimits &limits, std::vector<InputWarning> &out)

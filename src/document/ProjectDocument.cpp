@@ -11,6 +11,7 @@
 #include "platform/Extended80.h"
 #include "platform/InputFile.h"
 #include "platform/Rounding.h"
+#include "platform/NumberText.h"
 #include "platform/TableGuards.h"
 
 #include <QBuffer>
@@ -206,7 +207,7 @@ ProjectDocument::ProjectDocument(UserPrompt *prompt, QObject *parent)
     definePeopleSet(PeopleSet);
     defineHeatLossRooms(HeatLossRooms);
     defineRoomEquipment(RoomEquipment);
-    m_calc = new HeatGainCalculator(CalcState, ProjectData, QueryProjectData);
+    m_calc = std::make_unique<HeatGainCalculator>(CalcState, ProjectData, QueryProjectData);
     m_calc->installPostingHook(RoomQuery);
     // A room whose calculation stopped half way is posted with the results written so far: it is
     // noted (and named to the user) rather than passed over.
@@ -235,14 +236,14 @@ ProjectDocument::ProjectDocument(UserPrompt *prompt, QObject *parent)
 
     // Undo and redo of the rows of the building; the project's own data is not undone, so a
     // change of it keeps the project modified whatever is undone.
-    m_undo = new UndoJournal(*this);
-    connect(&QueryProjectData, &Table::fieldChanged, m_undo, &UndoJournal::noteUntrackedChange);
+    m_undo = std::make_unique<UndoJournal>(*this);
+    connect(&QueryProjectData, &Table::fieldChanged, m_undo.get(), &UndoJournal::noteUntrackedChange);
     // a step recorded (a post, a tree command, a list): the project differs from the saved one
     connect(&m_undo->stack(), &QUndoStack::indexChanged, this, [this] {
         if (m_undo->differsFromSaved())
             SetModified(true);
     });
-    connect(m_undo, &UndoJournal::replayed, this, [this](Bookmark room) {
+    connect(m_undo.get(), &UndoJournal::replayed, this, [this](Bookmark room) {
         if (room && RoomQuery.bookmark() != room)
             RoomQuery.gotoBookmark(room);
         showCurrentRoom();
@@ -252,11 +253,9 @@ ProjectDocument::ProjectDocument(UserPrompt *prompt, QObject *parent)
 
 ProjectDocument::~ProjectDocument()
 {
-    delete m_undo;   // it lets go of the tables, which go before the children of this object
-    m_undo = nullptr;
+    m_undo.reset();   // it lets go of the tables, which go before the children of this object
     RoomQuery.beforePost = nullptr;
     RoomQuery.afterPost = nullptr;
-    delete m_calc;
 }
 
 void ProjectDocument::setCalcTables(const CalcTables &tables)
@@ -778,8 +777,8 @@ bool ProjectDocument::changeCity(const Table &cities, const std::function<void(i
     if (!oldDesignT.isNull())
         warning += QStringLiteral(".\r\nПомещения, в которых температура приточного воздуха равна прежней расчетной "
                                   "температуре (%1 °C), получат новую (%2 °C).")
-                       .arg(formatGeneral(oldDesignT.toDouble(), QLocale()),
-                            formatGeneral(cities.value(2).toDouble(), QLocale()));
+                       .arg(formatGrouped(oldDesignT.toDouble(), QLocale()),
+                            formatGrouped(cities.value(2).toDouble(), QLocale()));
     warning += QStringLiteral(".\r\n\r\nСмену города нельзя отменить: команда \"Отменить\" ее не вернет, а "
                               "результаты всех помещений будут пересчитаны для нового города. Продолжить?");
     if (m_prompt->ask({warning, QStringLiteral("Kelvara"), PromptIcon::Warning, PromptButtons::OkCancel,

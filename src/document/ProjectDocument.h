@@ -23,6 +23,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <map>
 #include <optional>
 
@@ -219,9 +220,9 @@ private:
     bool toldAlready(const QString &failure) const;
 
     UserPrompt *m_prompt;
-    HeatGainCalculator *m_calc = nullptr;
+    std::unique_ptr<HeatGainCalculator> m_calc;
     class BuildingTotal *m_total = nullptr;
-    class UndoJournal *m_undo = nullptr;
+    std::unique_ptr<class UndoJournal> m_undo;   // declared after the tables: it goes first
     bool m_modified = false;
     ClimateCause m_climateCause = ClimateCause::Reset;
     QString m_caption;

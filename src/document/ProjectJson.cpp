@@ -7,7 +7,9 @@
 #include "document/HourlyLoads.h"
 #include "model/RoomEquipment.h"
 #include "model/RoomInputRules.h"
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
+#include "platform/SafeText.h"
 #include "platform/TableGuards.h"
 #include "refdata/HeatSources.h"
 #include "refdata/ReferenceLayouts.h"
@@ -104,18 +106,21 @@ QJsonObject rowToJson(const Table &t, int viewRow)
 
 // A JSON value for field `f`, checked against the field's type, size and range.
 // The first character a name or label of the project may not hold: a control character (NUL,
-// tab, line breaks, ESC, DEL, the C1 set), a line or paragraph separator, or half of a surrogate
-// pair. Names are shown on one line in the tree, the reports and the terminal.
+// tab, line breaks, ESC, DEL, the C1 set), a line or paragraph separator, half of a surrogate
+// pair, or a noncharacter (U+FFFE, U+FDD0, ...: an XML file cannot hold some of them and readers
+// refuse the others). Names are shown on one line in the tree, the reports and the terminal.
 std::optional<QChar> forbiddenInName(const QString &text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            if (isNoncharacter(QChar::surrogateToUcs4(c, text.at(i + 1))))
+                return c;
             ++i;
             continue;
         }
         const QChar::Category cat = c.category();
-        if (c.isSurrogate() || cat == QChar::Other_Control || cat == QChar::Separator_Line
+        if (c.isSurrogate() || isNoncharacter(c.unicode()) || cat == QChar::Other_Control || cat == QChar::Separator_Line
             || cat == QChar::Separator_Paragraph)
             return c;
     }

@@ -1,6 +1,6 @@
 #include "model/HeatLossInputs.h"
 
-#include "platform/Rounding.h"
+#include "platform/NumberText.h"
 
 #include <cmath>
 
@@ -53,11 +53,11 @@ std::optional<QString> heatLossRangeRefusal(const HeatLossField &field, double v
         return std::nullopt;
     if (!std::isfinite(value) || value < field.minimum || value > field.maximum)
         return QStringLiteral("%1 = %2 вне допустимого диапазона от %3 до %4")
-            .arg(QString::fromUtf8(field.name), std::isfinite(value) ? formatGeneral(value, locale) : QStringLiteral("?"),
-                 formatGeneral(field.minimum, locale), formatGeneral(field.maximum, locale));
+            .arg(QString::fromUtf8(field.name), std::isfinite(value) ? formatGrouped(value, locale) : QStringLiteral("?"),
+                 formatGrouped(field.minimum, locale), formatGrouped(field.maximum, locale));
     if (field.type == FieldType::Integer && value != std::floor(value))
         return QStringLiteral("%1 = %2 должно быть целым числом")
-            .arg(QString::fromUtf8(field.name), formatGeneral(value, locale));
+            .arg(QString::fromUtf8(field.name), formatGrouped(value, locale));
     return std::nullopt;
 }
 

@@ -1,7 +1,7 @@
 #include "model/ProjectModel.h"
 
 #include "model/RoomInputRules.h"
-#include "platform/Rounding.h"
+#include "platform/NumberText.h"
 
 #include <QLocale>
 

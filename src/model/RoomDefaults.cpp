@@ -2,6 +2,7 @@
 
 #include "model/ProjectModel.h"
 #include "model/RoomInputRules.h"
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 
 #include <QLocale>

@@ -1,5 +1,6 @@
 #include "model/WallOpenings.h"
 
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 
 #include <QLocale>
@@ -57,9 +58,9 @@ std::optional<QString> subtractWindowArea(Table &room, int wall)
     const double area = width * height;
     if (area <= windows)
         return QStringLiteral("Площадь окон (%1 м²) не меньше площади стены %2 (%3 м²): вычесть окна нельзя.")
-            .arg(formatGeneral(roundHalfEven(windows, 2), loc))
+            .arg(formatGrouped(roundHalfEven(windows, 2), loc))
             .arg(wall)
-            .arg(formatGeneral(roundHalfEven(area, 2), loc));
+            .arg(formatGrouped(roundHalfEven(area, 2), loc));
     const double opaqueWidth = double(roundHalfEven((long double)(area - windows) / height, 3));
     room.checkBrowseOrPost();
     room.edit();

@@ -17,6 +17,8 @@ bool needsEscape(QChar c, bool paired)
         break;
     }
     const char16_t u = c.unicode();
+    if ((u >= 0xFDD0 && u <= 0xFDEF) || u >= 0xFFFE)   // noncharacters
+        return true;
     return u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
 }
 

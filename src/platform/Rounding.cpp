@@ -85,41 +85,4 @@ double roundTo(double value, int decimals)
     return static_cast<double>(roundOnText(value, decimals));
 }
 
-QString formatGeneral(double value, const QLocale &locale)
-{
-    if (!std::isfinite(value))
-        return QString();
-    if (value == 0.0)
-        return QStringLiteral("0");
-    // 15 significant digits, then drop trailing zeros; 'g' switches to an exponent only for very
-    // large or small magnitudes, as the general format does.
-    QString s = locale.toString(value, 'g', 15);
-    s.remove(locale.groupSeparator());
-    return s;
-}
-
-double parseNumber(const QString &text, bool *ok, const QLocale &locale)
-{
-    QString t = text.trimmed();
-    t.remove(QChar(0x00A0));
-    t.remove(QChar(0x202F));
-    t.remove(QLatin1Char(' '));
-    bool good = false;
-    double v = locale.toDouble(t, &good);
-    if (!good) {
-        QString alt = t;
-        alt.replace(QLatin1Char(','), QLatin1Char('.'));
-        v = QLocale::c().toDouble(alt, &good);
-    }
-    if (ok)
-        *ok = good;
-    return good ? v : 0.0;
-}
-
-QString rangeRefusal(const QString &typed, double minimum, double maximum, const QLocale &locale)
-{
-    return QStringLiteral("Значение %1 вне допустимого диапазона.\r\nДопустимый диапазон: от %2 до %3")
-        .arg(typed.trimmed(), formatGeneral(minimum, locale), formatGeneral(maximum, locale));
-}
-
 } // namespace kelvara

@@ -10,7 +10,7 @@
 
 #include "platform/Table.h"
 
-#include "platform/Rounding.h"
+#include "platform/NumberText.h"
 #include "platform/TableInternal.h"
 
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "platform/Table.h"
 
-#include "platform/Rounding.h"
+#include "platform/NumberText.h"
 #include "platform/TableInternal.h"
 
 #include <QLocale>

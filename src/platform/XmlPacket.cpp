@@ -2,6 +2,7 @@
 
 #include "platform/Cp1251.h"
 #include "platform/EchoText.h"
+#include "platform/SafeText.h"
 #include "platform/XmlErrorText.h"
 #include "platform/XmlLongTags.h"
 
@@ -619,7 +620,7 @@ QByteArray writeXmlPacket(const XmlPacketContent &content)
         if (!isXmlName(f.name)) {
             attr = xmlAttrNameFor(f.name, taken);
             taken << attr;
-            w.writeAttribute(QStringLiteral("fieldname"), f.name);
+            w.writeAttribute(QStringLiteral("fieldname"), xmlSafeText(f.name));
         }
         attrs << attr;
         w.writeAttribute(QStringLiteral("attrname"), attr);
@@ -669,7 +670,7 @@ QByteArray writeXmlPacket(const XmlPacketContent &content)
                 continue;
             QString text;
             switch (content.fields[i].type) {
-            case FieldType::Text: text = v.toString(); break;
+            case FieldType::Text: text = xmlSafeText(v.toString()); break;
             case FieldType::Integer:
             case FieldType::AutoInc: text = QString::number(v.toInt()); break;
             case FieldType::Float: text = xmlFloatText(v.toDouble()); break;

@@ -1,6 +1,6 @@
 #include "refdata/ReferenceChecks.h"
 
-#include "platform/Rounding.h"
+#include "platform/NumberText.h"
 
 #include <QLocale>
 

@@ -3,6 +3,7 @@
 #include "document/HeatLossData.h"
 #include "document/ProjectDocument.h"
 #include "model/ProjectModel.h"
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 #include "reports/Report.h"
 
@@ -23,7 +24,7 @@ QString general(double v, int decimals, const QLocale &loc)
 
 QString watts(double v, const QLocale &loc)
 {
-    return loc.toString(v, 'f', 2);
+    return formatFixed(v, 2, loc, Grouping::Plain);
 }
 
 void line(Table &t, const QStringList &cells)
@@ -105,7 +106,7 @@ void fillHeatLossSheet(Table &t, const ProjectDocument &doc)
     }
     for (const auto &[floor, rows] : floors) {
         const QString name = floorNames[floor];
-        line(t, {QStringLiteral("Этаж «%1»").arg(name)});
+        line(t, {QStringLiteral("Этаж «%1»").arg(bidiIsolated(name))});
         long double floorTotal = 0;
         for (const int v : rows) {
             const std::optional<HeatLossResult> r = roomHeatLossAt(doc, v);
@@ -117,7 +118,7 @@ void fillHeatLossSheet(Table &t, const ProjectDocument &doc)
                       loc);
             floorTotal += r->total;
         }
-        line(t, {QStringLiteral("Итого по этажу «%1»").arg(name), QString(), QString(), QString(), QString(), QString(),
+        line(t, {QStringLiteral("Итого по этажу «%1»").arg(bidiIsolated(name)), QString(), QString(), QString(), QString(), QString(),
                  QString(), QString(), watts(heatloss::roundWatts(floorTotal), loc)});
     }
     t.first();

@@ -4,6 +4,7 @@
 #include "calc/IdChart.h"
 #include "document/HourlyLoads.h"
 #include "document/ProjectDocument.h"
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 #include "platform/UserPrompt.h"
 #include "reports/HeatLossReport.h"
@@ -397,9 +398,9 @@ void ProjectReports::writeCoincidentLoad(Report &r, const QString &designSum)
                           ? QStringLiteral("%1 Вт в %2 ч").arg(formatGeneral(roundTo(b.peakValue, 1), loc)).arg(b.peakHour)
                           : none);
     if (coincidence)
-        coincidence->setText(b.coincidence() > 0 ? loc.toString(b.coincidence(), 'f', 2) : none);
+        coincidence->setText(b.coincidence() > 0 ? formatFixed(b.coincidence(), 2, loc, Grouping::Plain) : none);
     if (diversity)
-        diversity->setText(b.diversity() > 0 ? loc.toString(b.diversity(), 'f', 2) : none);
+        diversity->setText(b.diversity() > 0 ? formatFixed(b.diversity(), 2, loc, Grouping::Plain) : none);
     for (int s = 0; s < kHourSlots; ++s)
         if (ReportObject *o = text(QStringLiteral("Memo_QB%1").arg(kFirstHour + s)))
             o->setText(formatGeneral(roundTo(b.total[size_t(s)], 1), loc));
@@ -458,8 +459,8 @@ QString epsilonOf(const MoistBalance &b, const QLocale &loc)
 QString stateLine(const AirState &s, const QLocale &loc)
 {
     return QStringLiteral("t = %1 °C; φ = %2 %; d = %3 г/кг; I = %4 кДж/кг")
-        .arg(loc.toString(s.t, 'f', 1), loc.toString(s.phi * 100, 'f', 0), loc.toString(s.d, 'f', 2),
-             loc.toString(s.i, 'f', 1));
+        .arg(formatFixed(s.t, 1, loc, Grouping::Plain), formatFixed(s.phi * 100, 0, loc, Grouping::Plain), formatFixed(s.d, 2, loc, Grouping::Plain),
+             formatFixed(s.i, 1, loc, Grouping::Plain));
 }
 
 } // namespace
@@ -550,7 +551,7 @@ void ProjectReports::writeProjectBalance(Report &r)
         t.append();
         t.setValue(QStringLiteral("R_NUM"), e.number);
         t.setValue(QStringLiteral("R_NAME"), e.name);
-        t.setValue(QStringLiteral("R_TEMP"), loc.toString(b.room.t, 'f', 0));
+        t.setValue(QStringLiteral("R_TEMP"), formatFixed(b.room.t, 0, loc, Grouping::Plain));
         t.setValue(QStringLiteral("SENSIBLE"), tenth(b.sensible, loc));
         t.setValue(QStringLiteral("LATENT"), tenth(b.latent, loc));
         t.setValue(QStringLiteral("MOISTURE"), tenth(b.moisture, loc));

@@ -1,5 +1,6 @@
 #include "reports/Report.h"
 
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 #include "platform/Table.h"
 #include "reports/ReportPainter.h"
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelvara {
@@ -391,11 +393,52 @@ QString Report::resolveMacros(const ReportObject &o, int viewRow, bool *pending)
         if (o.decimals >= 0 && !v.isNull() && a.table->fieldDef(a.pos).type == FieldType::Float)
             out += numberText(v.toDouble());
         else
-            out += displayText(*a.table, viewRow, a.pos).replace(u'[', QChar(kDataBracket));
+            out += bidiIsolated(displayText(*a.table, viewRow, a.pos)).replace(u'[', QChar(kDataBracket));
     }
     out += src.mid(last);
     return out;
 }
+
+namespace {
+
+// The items of a page without bands, placed from `objects`: a text of data (put in by the program or
+// taken from a field) that wraps to more lines than its object holds grows to them; the items
+// reaching down past its foot grow with it (its row keeps one height) and those below it move down,
+// except a page number, which keeps its place at the foot.
+void growRowsToTheirTexts(std::vector<PreparedItem> &items, const std::vector<ReportObject> &objects)
+{
+    constexpr double eps = 0.01;
+    std::vector<size_t> order(items.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return items[a].rect.top() < items[b].rect.top(); });
+    for (const size_t k : order) {
+        const PreparedItem &it = items[k];
+        const ReportObject &o = objects[k];
+        const bool data = o.literal || it.text != o.text;
+        if (it.kind != ReportObjectKind::Text || !it.style.wrap || !data || it.text.isEmpty())
+            continue;
+        const double need = textHeightMm(it.style, it.rect.width(), Report::itemText(it, 0, 1));
+        const double delta = need - it.rect.height();
+        if (delta <= 0.05)
+            continue;
+        const double bottom = it.rect.bottom();
+        for (PreparedItem &other : items) {
+            const bool pageNumber = other.kind == ReportObjectKind::Text && !other.literal
+                                    && (other.text.contains(QLatin1String("[Page#]"))
+                                        || other.text.contains(QLatin1String("[TotalPages#]")));
+            if (other.rect.top() >= bottom - eps) {
+                if (!pageNumber)
+                    other.rect.translate(0, delta);
+            } else if (other.rect.bottom() >= bottom - eps) {
+                other.rect.setBottom(other.rect.bottom() + delta);
+            }
+        }
+    }
+}
+
+} // namespace
 
 void Report::prepare(bool clearPrevious)
 {
@@ -453,6 +496,8 @@ void Report::prepare(bool clearPrevious)
             page = &made.back();
             for (const ReportObject &o : tp.objects)
                 place(o, area.topLeft(), -1);
+            if (tp.bands.empty())
+                growRowsToTheirTexts(page->items, tp.objects);
             y = area.top();
             if (first)
                 for (const ReportBand &b : tp.bands)

@@ -8,10 +8,14 @@
 // and a default font; on a page free objects (text, picture, chart, line) placed absolutely, and
 // bands stacked from the top of the printable area: "title" (once), "pageheader" (each page),
 // "data" (once per row of its data set), "summary" (once, after the data) and "pagefooter"
-// (bottom of each page). A page without bands gives one prepared page.
+// (bottom of each page). A page without bands gives one prepared page, on which a text of data
+// that wraps to more lines than its object holds (a long address) makes its row taller and moves
+// what lies below down, as a word processor's table row grows, so it prints whole.
 //
 // Prepared pages hold resolved items in page millimetres; the painter (ReportPainter) draws them
 // for the preview, the printer and PDF alike, and the exports read the same items.
+
+#include "platform/SafeText.h"
 
 #include <QColor>
 #include <QImage>
@@ -83,10 +87,11 @@ struct ReportObject {
     bool literal = false;         // the text is data the program put in: no macro of it is resolved
 
     // A text the program puts into an object (a name, an address, a figure) is data, never template:
-    // "[Page#]" typed as a room's name prints as typed, not as the page number.
+    // "[Page#]" typed as a room's name prints as typed, not as the page number, and a direction
+    // override in it reverses nothing outside it.
     void setText(const QString &t)
     {
-        text = t;
+        text = bidiIsolated(t);
         literal = true;
     }
 };

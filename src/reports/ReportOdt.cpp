@@ -8,6 +8,8 @@
 // have on the printed page.
 
 #include "reports/ReportExport.h"
+
+#include "platform/SafeText.h"
 #include "reports/ReportFlow.h"
 #include "reports/ReportPainter.h"
 
@@ -139,8 +141,9 @@ QString mm(double v)
     return QString::number(std::max(0.0, v), 'f', 2) + QStringLiteral("mm");
 }
 
-QString escaped(const QString &s)
+QString escaped(const QString &text)
 {
+    const QString s = xmlSafeText(text);
     QString out;
     out.reserve(s.size());
     for (QChar c : s) {

@@ -1,6 +1,7 @@
 #include "reports/ReportPainter.h"
 
-#include "platform/Rounding.h"
+#include "platform/NumberText.h"
+
 
 #include <QBuffer>
 #include <QFont>
@@ -154,7 +155,7 @@ void paintChart(QPainter &p, const PreparedItem &it)
         decimals = int(std::ceil(-std::log10(sc.step) - 1e-9)) + (std::fmod(sc.step * 10, 1) > 1e-9 ? 1 : 0);
     double labelW = 0;
     for (int i = 0; i <= sc.intervals; ++i)
-        labelW = std::max(labelW, fm.horizontalAdvance(loc.toString(sc.min + i * sc.step, 'f', decimals)));
+        labelW = std::max(labelW, fm.horizontalAdvance(formatFixed(sc.min + i * sc.step, decimals, loc, Grouping::Plain)));
 
     // legend in one line at the top
     const double legendH = it.series.isEmpty() ? 0 : lineH * 1.4;
@@ -188,7 +189,7 @@ void paintChart(QPainter &p, const PreparedItem &it)
         p.setPen(QPen(QColor(210, 210, 210), 0.15 * U));
         p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
         p.setPen(Qt::black);
-        const QString t = loc.toString(v, 'f', decimals);
+        const QString t = formatFixed(v, decimals, loc, Grouping::Plain);
         p.drawText(QRectF(area.left() - labelW - 150, y - lineH / 2, labelW + 100, lineH),
                    Qt::AlignRight | Qt::AlignVCenter, t);
     }

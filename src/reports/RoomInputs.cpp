@@ -1,6 +1,7 @@
 #include "reports/RoomInputs.h"
 
 #include "calc/HeatGainCalculator.h"
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 #include "refdata/HeatSources.h"
 

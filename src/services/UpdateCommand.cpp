@@ -148,7 +148,9 @@ std::optional<UpdateOffer> runUpdateCommand(const UpdateCommandSetup &setup, Use
         prompt.notify(refusal, caption, PromptIcon::Warning);
         return std::nullopt;
     }
-    const UpdateTexts texts = cutUpdateTexts(decodeUpdateList(updater.lastList()));
+    // the texts of the section offered, never another section's
+    const UpdateTexts texts =
+        cutUpdateTexts(updateSectionText(decodeUpdateList(updater.lastList()), updater.ProductName()));
     return UpdateOffer{runningVersionText(), texts.version, texts.address, texts.changes};
 }
 

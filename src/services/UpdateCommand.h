@@ -1,6 +1,7 @@
 #pragma once
 // The command "Проверить обновления...": drives a TInetUpdater once (check and download) and
-// returns what the dialog "Обновление" shows, cut from the very list the check read, so the dialog
+// returns what the dialog "Обновление" shows, cut from the offered section of the very list the check
+// read (never from another section of it), so the dialog
 // names the version and the address that were checked and downloaded. "No update" is said only
 // when the list was read and offers nothing; a list that could not be fetched (no connection, a
 // silent server, an error answer) gives "Не удалось проверить обновления" with the cause, and an

@@ -67,6 +67,27 @@ UpdateListSection parseUpdateList(const QByteArray &bytes, const QString &sectio
     return out;
 }
 
+QString updateSectionText(const QString &text, const QString &section)
+{
+    const QString wanted = section.trimmed();
+    qsizetype from = -1;   // start of the wanted section's text
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf(u'\n', start);
+        end = end < 0 ? text.size() : end + 1;
+        const QStringView line = QStringView(text).mid(start, end - start).trimmed();
+        if (line.startsWith(u'[')) {
+            if (from >= 0)
+                return text.mid(from, start - from);
+            const qsizetype close = line.indexOf(u']');
+            const QStringView name = (close < 0 ? line.mid(1) : line.mid(1, close - 1)).trimmed();
+            if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+                from = end;
+        }
+        start = end;
+    }
+    return from < 0 ? QString() : text.mid(from);
+}
+
 UpdateTexts cutUpdateTexts(const QString &text)
 {
     // the text after the first `start` marker (or all of it), up to the first `stop` marker after that

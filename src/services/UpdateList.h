@@ -40,4 +40,10 @@ struct UpdateTexts {
 
 UpdateTexts cutUpdateTexts(const QString &text);
 
+// The text of the first section of that name as it stands in the list (its lines after the
+// "[Section]" line, up to the next line that opens a section), which the dialog's texts are cut
+// from, so that the offer shows the version and address of the section that was checked and never
+// another section's. Empty when the list has no such section.
+QString updateSectionText(const QString &text, const QString &section);
+
 } // namespace kelvara

@@ -266,6 +266,25 @@ TEST(Ifc, ABoundaryOfTrimmedLinesInACompositeCurveGivesItsWall)
     EXPECT_NEAR(r->walls[0].area, 12.0, 1e-9);
 }
 
+TEST(Ifc, ControlCharactersInNamesBecomeBlanksWithALogLine)
+{
+    const BuildingModel model = readIfc(replaced("'Room'", "'Ro\\X\\09om'"));
+    ASSERT_EQ(model.spaces.size(), 1u);
+    EXPECT_EQ(model.spaces[0].name, "Ro om");
+    EXPECT_TRUE(model.warnings.join('\n').contains("Имена модели с управляющими символами (1): символы заменены "
+                                                   "пробелами, первое — \"Ro om\""))
+        << model.warnings.join('\n').toStdString();
+}
+
+TEST(Ifc, AReaderAskedToStopStops)
+{
+    ImportControl control;
+    control.cancel = true;
+    EXPECT_THROW(readIfc(kBase.constData(), kBase.size(), &control), BimCancelled);
+    ImportControl going;
+    EXPECT_EQ(readIfc(kBase.constData(), kBase.size(), &going).spaces.size(), 1u);
+}
+
 TEST(Ifc, DamagedAndHostileFilesAreRefusedWithOneLineNamingTheCause)
 {
     ASSERT_EQ(readIfc(kBase).spaces.size(), 1u);   // the base itself is read

@@ -5,7 +5,6 @@
 #include "CalcFixture.h"
 
 #include "calc/GlazingCoefficient.h"
-#include "platform/Rounding.h"
 #include "platform/XmlPacket.h"
 #include "support/TestSupport.h"
 

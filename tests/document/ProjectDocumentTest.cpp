@@ -9,7 +9,7 @@
 #include "document/ProjectDocument.h"
 #include "document/UndoJournal.h"
 #include "platform/DurableFile.h"
-#include "platform/Rounding.h"
+#include "platform/NumberText.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
 

@@ -421,6 +421,9 @@ TEST(ProjectJson, ControlCharactersAndBrokenSurrogatesInNamesAreRefused)
         {"Of\\tfice", "\\t"},
         {"Of\\u0085fice", "\\x85"},
         {"Of\\u2028fice", "\\u2028"},
+        {"Of\\ufffefice", "\\uFFFE"},           // noncharacters
+        {"Of\\ufdd0fice", "\\uFDD0"},
+        {"Of\\ud83f\\udffffice", "\\uD83F"},    // U+1FFFF
     };
     const QByteArray base = QJsonDocument(smallProject({{"R_NAME", "@NAME@"}})).toJson(QJsonDocument::Compact);
     for (const auto &c : cases) {

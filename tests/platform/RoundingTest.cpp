@@ -71,7 +71,7 @@ TEST(Rounding, GroupedTextForTheUser)
     const QLocale en(QLocale::English, QLocale::UnitedStates);
     EXPECT_EQ(formatGrouped(22723.59, ru), QStringLiteral("22\u00A0723,59"));
     EXPECT_EQ(formatGrouped(22723.59, en), QStringLiteral("22,723.59"));
-    EXPECT_EQ(formatGrouped(22723.59, QLocale::c()), QStringLiteral("22,723.59"));
+    EXPECT_EQ(formatGrouped(22723.59, QLocale::c()), QStringLiteral("22723.59"));   // the machines' form
     EXPECT_EQ(formatGrouped(1234567, ru), QStringLiteral("1\u00A0234\u00A0567"));
     EXPECT_EQ(formatGrouped(-1234.5, en), QStringLiteral("-1,234.5"));
     EXPECT_EQ(formatGrouped(87.5, ru), QStringLiteral("87,5"));
@@ -83,4 +83,31 @@ TEST(Rounding, GroupedTextForTheUser)
     EXPECT_TRUE(ok);
     EXPECT_EQ(parseNumber(formatGrouped(22723.59, ru), &ok, ru), 22723.59);
     EXPECT_TRUE(ok);
+}
+
+// Fixed places: rounded as the method rounds (half to even on the decimal text), grouped on screen,
+// plain in print; no negative zero.
+TEST(Rounding, FixedPlacesGroupedOrPlain)
+{
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    const struct {
+        double value;
+        int decimals;
+        QLocale locale;
+        QString grouped, plain;
+    } cases[] = {
+        {1234.5, 0, ru, QStringLiteral("1\u00A0234"), QStringLiteral("1234")},
+        {1235.5, 0, en, QStringLiteral("1,236"), QStringLiteral("1236")},
+        {2.675, 2, ru, QStringLiteral("2,68"), QStringLiteral("2,68")},
+        {22723.585, 2, en, QStringLiteral("22,723.58"), QStringLiteral("22723.58")},
+        {-0.004, 2, ru, QStringLiteral("0,00"), QStringLiteral("0,00")},
+        {-12345.25, 1, QLocale::c(), QStringLiteral("-12345.2"), QStringLiteral("-12345.2")},
+        {0.8, 2, ru, QStringLiteral("0,80"), QStringLiteral("0,80")},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(formatFixed(c.value, c.decimals, c.locale), c.grouped) << c.value;
+        EXPECT_EQ(formatFixed(c.value, c.decimals, c.locale, Grouping::Plain), c.plain) << c.value;
+    }
+    EXPECT_EQ(formatFixed(std::nan(""), 2, ru), QString());
 }

@@ -88,6 +88,20 @@ TEST(XmlPacket, ValuesOfEveryTypeRoundTrip)
     EXPECT_TRUE(back.valueAt(t.rowCount() - 1, 2).isNull());
 }
 
+TEST(XmlPacket, CharactersNoXmlHoldsAreLeftOutSoThePacketReadsBack)
+{
+    Table t;
+    t.setFields({FieldDef::text(QStringLiteral("Name"), 30)});
+    t.append();
+    t.setValue(0, QString::fromUtf8("a\x01" "b") + QChar(0xFFFE) + QChar(0xFDD0) + QChar(0xD800) + u'c' + QChar(0xD83D)
+                      + QChar(0xDE00) + QChar(0xD83F) + QChar(0xDFFF) + u'\t');
+    t.post();
+    Table back;
+    loadXmlPacket(back, writeXmlPacket(t), QStringLiteral("t.xml"));
+    ASSERT_EQ(back.rowCount(), 1);
+    EXPECT_EQ(back.valueAt(0, 0).toString(), QStringLiteral("abc\U0001F600\t"));
+}
+
 TEST(XmlPacket, FloatTextIsShortestWithPointAndPythonForm)
 {
     const std::pair<double, const char *> cases[] = {

@@ -55,7 +55,13 @@ QStringList texts(const Report &r)
     return out;
 }
 
-QString watts(double v) { return QLocale().toString(v, 'f', 2); }
+// printed as the reports print numbers: the locale's decimal separator, not grouped
+QString watts(double v)
+{
+    QLocale plain;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    return plain.toString(v, 'f', 2);
+}
 
 } // namespace
 

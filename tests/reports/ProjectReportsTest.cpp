@@ -10,6 +10,7 @@
 #include "document/HourlyLoads.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectJson.h"
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 #include "reports/ProjectReports.h"
 #include "reports/RoomInputs.h"
@@ -192,11 +193,13 @@ TEST(RoomReport, WritesEveryNamedObjectOfTheTitleAndTheRoomPart)
     }
     for (const char *name : {"Teplo3", "Teplo5", "Teplo6"})
         EXPECT_EQ(textOf(r, name), "0") << name;
+    // the wall's hourly gains 0.5 · (h − 6) W, printed to one decimal
+    const char *const wallHours[] = {"0", "0,5", "1", "1,5", "2", "2,5", "3", "3,5", "4", "4,5", "5", "5,5", "6"};
     for (int h = 6; h <= 18; ++h) {
         const QByteArray hour = QByteArray::number(h);
         if (h >= 9)
             EXPECT_EQ(textOf(r, "QM" + hour), "0") << h;
-        EXPECT_EQ(textOf(r, "QMS" + hour), ProjectReports::hourlyText(0.5 * (h - 6))) << h;
+        EXPECT_EQ(textOf(r, "QMS" + hour), QString::fromLatin1(wallHours[h - 6])) << h;
         EXPECT_EQ(textOf(r, "QMK" + hour), "-1,2") << h;
     }
     EXPECT_EQ(textOf(r, "QMS18"), "6");
@@ -368,6 +371,45 @@ TEST(ProjectReport, WritesTheSumsInTheAggregateOrderAndListsRoomsByNumber)
     EXPECT_EQ(f.doc.RoomQuery.bookmark(), before);
     EXPECT_EQ(f.doc.RoomQuery.asInt("R_NUM"), 11);
     EXPECT_EQ(f.doc.RoomQuery.filterText(), "[R_PARENT] <>  0");
+}
+
+// Printed numbers follow the user's locale: its decimal separator, never grouped, whatever the machine's
+// locale is (Russian, US English, C).
+TEST(ProjectReport, PrintsNumbersInTheUsersLocaleUngrouped)
+{
+    const QLocale russian = QLocale();
+    const struct {
+        QLocale locale;
+        const char *total, *window, *ratio;
+    } cases[] = {
+        {QLocale(QLocale::Russian, QLocale::Russia), "12701,5 Вт", "101,5 Вт", "0,4"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "12701.5 Вт", "101.5 Вт", "0.4"},
+        {QLocale::c(), "12701.5 Вт", "101.5 Вт", "0.4"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        {
+            Fixture f;
+            const int floor = f.floor("1 этаж");
+            f.room(floor, 3, "Холл",
+                   {{"R_AREA", 0.0}, {"RES_OKNO", 100.0}, {"RES_STENA", 200.0}, {"RES_KROVLJA", 400.0},
+                    {"RES_VOZDUX", 800.0}, {"RES_PEOPLE", 1600.0}, {"RES_LAMP", 3200.0}, {"RES_DRUGOE", 6400.0}});
+            f.room(floor, 11, "Кабинет", {{"R_AREA", 4.0}, {"RES_OKNO", 1.5}});
+            Events ev;
+            ReportHost host = ev.host(&f.prompt, &f.doc);
+            f.prompt.answers = {PromptAnswer::Ok};
+            ASSERT_TRUE(f.reports.FullReportActExecute(host));
+            Report &r = f.reports.frxReport1;
+            EXPECT_EQ(textOf(r, "Memo_QITOG"), QString::fromUtf8(c.total));
+            EXPECT_EQ(textOf(r, "Memo_QOKNO"), QString::fromUtf8(c.window));
+            const QStringList all = texts(r);
+            const qsizetype row = all.indexOf("Кабинет");
+            ASSERT_GE(row, 0);
+            EXPECT_EQ(all.at(row + 11), QString::fromUtf8(c.ratio));   // 1.5 W / 4 m² = 0.375
+        }
+        QLocale::setDefault(russian);
+    }
 }
 
 TEST(ProjectReport, FloorsWithoutRoomsAndAnEmptyTablePrintZeroSums)

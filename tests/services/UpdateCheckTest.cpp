@@ -123,6 +123,22 @@ TEST_F(UpdateCheck, AnotherVersionDownloadsOnceAndCutsTheTextsOfTheListItChecked
     EXPECT_EQ(f.size(), 100000);
 }
 
+// The offer shows the version and address of the section offered, though another section stands
+// before it and one after it.
+TEST_F(UpdateCheck, TheOfferShowsItsOwnSectionsVersionAndAddress)
+{
+    const QByteArray address = server.url(QStringLiteral("/k.bin")).toLatin1();
+    list("[KelvaraViewer]\r\nVersion=7.0\r\nFile=http://elsewhere/viewer.exe\r\nChg=Просмотрщик\r\n"
+         "[Kelvara]\r\nVersion=1.3\r\nFile=" + address + "\r\nChg=Исправлено\r\n"
+         "[Other]\r\nVersion=9\r\nFile=http://elsewhere/other.exe\r\n");
+    server.set(QStringLiteral("/k.bin"), {200, QByteArray(1000, 'k'), {}});
+    const std::optional<UpdateOffer> offer = runUpdateCommand(setup(), prompt);
+    ASSERT_TRUE(offer.has_value());
+    EXPECT_EQ(offer->newVersion, QStringLiteral("1.3\r\n"));
+    EXPECT_EQ(offer->source, QString::fromLatin1(address) + QStringLiteral("\r\n"));
+    EXPECT_EQ(offer->changes, QStringLiteral("Исправлено\r\n"));
+}
+
 TEST_F(UpdateCheck, WithoutAServerTheCheckFailsNamingTheCause)
 {
     QTcpServer closed;   // a port that nobody listens on any more

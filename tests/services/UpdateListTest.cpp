@@ -69,6 +69,15 @@ TEST(UpdateList, DialogTextsAreCutUntrimmed)
     EXPECT_EQ(cutUpdateTexts(QStringLiteral("File=a\nVersion=1")).version, QStringLiteral("1"));
 }
 
+TEST(UpdateList, SectionTextIsTheSectionsLinesAsTheyStand)
+{
+    const QString list = QStringLiteral("[A]\r\nVersion=2\r\n [kelvara] \r\nVersion=1\r\nChg=x\r\ny\r\n[B]\nFile=z\n"
+                                        "[Kelvara]\nVersion=3\n");
+    EXPECT_EQ(updateSectionText(list, QStringLiteral("Kelvara")), QStringLiteral("Version=1\r\nChg=x\r\ny\r\n"));
+    EXPECT_EQ(updateSectionText(QStringLiteral("[Kelvara]\nVersion=1"), QStringLiteral("Kelvara")), QStringLiteral("Version=1"));
+    EXPECT_TRUE(updateSectionText(list, QStringLiteral("C")).isEmpty());
+}
+
 TEST(UpdateList, AnyBytesAreSafe)
 {
     // every short byte pattern over the characters that matter to the reader
@@ -84,6 +93,7 @@ TEST(UpdateList, AnyBytesAreSafe)
         seed = seed * 1103515245u + 12345u;
         parseUpdateList(bytes, QStringLiteral("K"));
         cutUpdateTexts(decodeUpdateList(bytes));
+        updateSectionText(decodeUpdateList(bytes), QStringLiteral("K"));
     }
     SUCCEED();
 }

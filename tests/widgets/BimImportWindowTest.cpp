@@ -18,6 +18,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QTabWidget>
 
 using namespace kelvara;
@@ -90,6 +91,44 @@ TEST_F(BimImportWindowTest, ImportOpensTheModelAsANewUnsavedProject)
     dialogs.push_back([](QDialog &) { return int(QDialog::Rejected); });
     trigger("ImportGbXmlAction");
     EXPECT_EQ(rooms().rowCount(), before);
+}
+
+// The model is read behind a progress window; its Cancel leaves the open project, its rooms, file
+// name and modified flag exactly as they were, and no dialog of the import follows.
+TEST_F(BimImportWindowTest, CancelInTheProgressWindowLeavesTheProjectAsItWas)
+{
+    makeWindow();
+    importFeetModel();
+    ASSERT_EQ(rooms().rowCount(), 7);
+    doc().SetModified(false);
+    const QString fileName = doc().FFileName;
+    auto *bim = window->findChild<BimCommands *>();
+    ASSERT_TRUE(bim);
+    QString label, title;
+    bim->onProgress = [&](QProgressDialog &p) {
+        label = p.labelText();
+        title = p.windowTitle();
+        p.cancel();
+    };
+    prompt.messages.clear();
+    prompt.openFiles.push_back(dataPath("bim/office_metres.xml"));
+    const int dialogsBefore = int(dialogs.size());
+    dialogs.push_back([](QDialog &d) { return pressOk(d); });   // would be the city dialog
+    trigger("ImportGbXmlAction");
+    EXPECT_EQ(label, "Импорт модели «office_metres.xml»...");
+    EXPECT_EQ(title, "Импорт модели здания");
+    EXPECT_EQ(int(dialogs.size()), dialogsBefore + 1);   // no dialog of the import was shown
+    EXPECT_TRUE(prompt.messages.empty());
+    EXPECT_EQ(rooms().rowCount(), 7);
+    EXPECT_FALSE(doc().modified());
+    EXPECT_EQ(doc().FFileName, fileName);
+    dialogs.clear();
+
+    // without a cancel the next import runs to its end behind the same window
+    bim->onProgress = {};
+    importFeetModel();
+    EXPECT_EQ(rooms().rowCount(), 7);
+    EXPECT_TRUE(doc().modified());
 }
 
 TEST_F(BimImportWindowTest, AModelAboveTheRoomLimitIsImportedOneStoreyAtATime)
@@ -206,6 +245,17 @@ TEST_F(BimImportWindowTest, Screenshots)
         GTEST_SKIP() << "pictures for review, not a check: set KELVARA_SCREENSHOT_DIR to take them";
     makeWindow();
     const QString size = showForScreenshots();
+    auto *bim = window->findChild<BimCommands *>();
+    ASSERT_TRUE(bim);
+    bool progressTaken = false;
+    bim->onProgress = [&](QProgressDialog &p) {
+        if (progressTaken)
+            return;
+        progressTaken = true;
+        p.setMaximum(1000);
+        p.setValue(400);
+        grabDialog(p, out, "bim-import-progress", size);
+    };
     prompt.openFiles.push_back(dataPath("bim/two_storeys_feet.xml"));
     dialogs.push_back([&](QDialog &d) {
         auto &f = dynamic_cast<TImportCityForm &>(d);
@@ -220,7 +270,7 @@ TEST_F(BimImportWindowTest, Screenshots)
     trigger("ImportGbXmlAction");
     ASSERT_TRUE(rooms().locate("R_NUM", 101, false, false));
     BuildingTreeView *tree = window->buildingTree();
-    const QList<int> other = keysOf({"102 102 Лаборатория"});
+    const QList<int> other = keysOf({"102 Лаборатория"});
     ASSERT_TRUE(rooms().locate("R_NUM", 101, false, false));
     tree->selectKeys(other);
     QTest::qWait(100);

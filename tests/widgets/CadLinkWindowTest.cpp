@@ -243,7 +243,8 @@ TEST_F(CadLinkWindowTest, ChoosingFromTheMenuLeavesTheFocusInTheBox)
             extra = a->menu();
     ASSERT_NE(extra, nullptr);
     extra->popup(window->mapToGlobal(QPoint(200, 30)));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(extra));
+    QCoreApplication::processEvents();   // the focus moves to the menu
     EXPECT_TRUE(enabled("LineAct"));   // the box lost the focus to the menu only for a while
     window->action(QStringLiteral("LineAct"))->trigger();
     extra->close();

@@ -174,7 +174,7 @@ TEST_F(CatalogDialogsTest, WallOfTwoLayersShowsConstructionKInDialogAndCatalogAn
     ASSERT_EQ(walls.rowCount(), before + 1);
     ASSERT_TRUE(walls.locate("NAME_OGR", u("Стена тестовая"), false, false));
     EXPECT_EQ(walls.recNo(), 1);   // inserted at the current (first) position
-    EXPECT_DOUBLE_EQ(walls.value(1).toDouble(), ConstructionK(3.0, 3));
+    EXPECT_DOUBLE_EQ(walls.value(1).toDouble(), 0.32);   // 1 / (3 + 0.115 + 1/25.9)
     EXPECT_DOUBLE_EQ(walls.value(1).toDouble(), 0.32);
     EXPECT_DOUBLE_EQ(walls.asFloat("MASSA_UD"), 203.0);
     // the catalog's grid shows the same coefficient
@@ -198,7 +198,9 @@ TEST_F(CatalogDialogsTest, WallOfTwoLayersShowsConstructionKInDialogAndCatalogAn
         EXPECT_EQ(f.layers().rowCount(), 2);
         f.minusButton()->click();   // the first layer is current: the masonry goes
         EXPECT_EQ(f.layers().rowCount(), 1);
-        EXPECT_EQ(f.coefficientLabel()->text(), formatGeneral(ConstructionK(2.5, 3), f.locale()) + u(" Вт/м²·°С"));
+        // the insulation alone, R = 2.5 at a wind of 3 m/s: αн = 1.16 · (5 + 10·√3) = 25.9,
+        // K = 1 / (2.5 + 0.115 + 1/25.9) = 0.377 → 0.38
+        EXPECT_EQ(f.coefficientLabel()->text(), formatGeneral(0.38, f.locale()) + u(" Вт/м²·°С"));
         return int(QDialog::Rejected);   // cancelled: the catalog stays
     });
     trigger("Action6");

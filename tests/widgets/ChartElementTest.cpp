@@ -200,14 +200,16 @@ TEST(ChartElement, LaterAndRepeatedDrawingLooksAsADrawingOfTheLastProfile)
         later->setProfile(p);   // its page is not open
     }
     laterTabs.setCurrentWidget(later);
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     QTabWidget singleTabs;
     ElementChartView *single = page(singleTabs, true);
     single->setProfile(kWestWindow);
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     const QImage expected = single->grab().toImage();
-    EXPECT_EQ(later->grab().toImage(), expected) << "the page opened after the profiles were set";
-    EXPECT_EQ(fresh->grab().toImage(), expected) << "the chart drawn three times over";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return later->grab().toImage() == expected; }, 2000))
+        << "the page opened after the profiles were set";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fresh->grab().toImage() == expected; }, 2000))
+        << "the chart drawn three times over";
     EXPECT_EQ(later->series()->count(), 13);
     EXPECT_EQ(later->chart()->series().size(), 1);
 }
@@ -403,11 +405,10 @@ TEST(ChartPie, NewGainsDrawAsAPieMadeForThem)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(pie));
     }
     again.setGains(1200, 300, 150, 410, 800, 350, 90);
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     again.setGains(100, 0, 40, 0, 500, 80, 0);
     single.setGains(100, 0, 40, 0, 500, 80, 0);
-    QTest::qWait(20);
-    EXPECT_EQ(again.grab().toImage(), single.grab().toImage());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.grab().toImage() == single.grab().toImage(); }, 2000));
     EXPECT_EQ(again.legendText(3), single.legendText(3));
 }
 

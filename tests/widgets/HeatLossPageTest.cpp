@@ -8,7 +8,7 @@
 #include "document/HeatLossData.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectJson.h"
-#include "platform/Rounding.h"
+#include "platform/NumberText.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
 

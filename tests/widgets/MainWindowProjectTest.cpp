@@ -8,7 +8,6 @@
 #include "app/ProjectTab.h"
 #include "app/RoomEditor.h"
 #include "platform/NumberText.h"
-#include "platform/Rounding.h"
 #include "refdata/ReferenceStore.h"
 #include "calc/HeatGainCalculator.h"
 #include "model/widgets/BuildingTreeView.h"

@@ -22,7 +22,8 @@ TEST(NumberBoxLocale, GroupedNumbersTypedBackAndEitherDecimalSeparator)
          {QStringLiteral("1234,5"), QStringLiteral("1234.5"), QStringLiteral("1 234,5")}},
         {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("1,234.5"),
          {QStringLiteral("1234.5"), QStringLiteral("1,234.5"), QStringLiteral("1234,5")}},
-        {QLocale::c(), QStringLiteral("1,234.5"), {QStringLiteral("1234.5"), QStringLiteral("1,234.5")}},
+        // the C locale is the machines' form: not grouped
+        {QLocale::c(), QStringLiteral("1234.5"), {QStringLiteral("1234,5")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());

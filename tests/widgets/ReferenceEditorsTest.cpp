@@ -16,7 +16,6 @@
 #include "document/widgets/TNewProjForm.h"
 #include "document/widgets/TNewRoomForm.h"
 #include "platform/NumberText.h"
-#include "platform/Rounding.h"
 #include "platform/widgets/NavigatorBar.h"
 #include "platform/widgets/TableGrid.h"
 #include "document/UndoJournal.h"

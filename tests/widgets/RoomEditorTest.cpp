@@ -12,7 +12,7 @@
 #include "calc/HeatGainCalculator.h"
 #include "document/ProjectDocument.h"
 #include "document/UndoJournal.h"
-#include "platform/Rounding.h"
+#include "platform/NumberText.h"
 #include "platform/widgets/NavigatorBar.h"
 #include "support/ScriptedPrompt.h"
 
@@ -183,7 +183,7 @@ TEST_F(EditorFixture, RoadOfAnEditTypedWidthReachesResultBoxChartAndPieWhenTheBo
     select(101);
     // [0.9 · 500 · 0.8 + (23.5 − 22) · 2] · 1.8 · 2 = 1306.8 at 12 h
     EXPECT_DOUBLE_EQ(field("RES_OKNO"), 1306.8);
-    EXPECT_EQ(text("Edit19"), "1306,8");
+    EXPECT_EQ(text("Edit19"), "1\u00a0306,8");
     EXPECT_EQ(text("R_OKNO1_SHIRINA"), "1,5");
     EXPECT_EQ(text("R_OKNO1_AREA"), "1,8");
 
@@ -197,7 +197,7 @@ TEST_F(EditorFixture, RoadOfAnEditTypedWidthReachesResultBoxChartAndPieWhenTheBo
     leave(width);
     EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
     EXPECT_DOUBLE_EQ(field("RES_OKNO"), 2178.0);   // 363 · 3 · 2
-    EXPECT_EQ(text("Edit19"), "2178");
+    EXPECT_EQ(text("Edit19"), "2\u00a0178");
     EXPECT_DOUBLE_EQ(chartPointAt(ElementChart::Window1, 12), 2178.0);
     EXPECT_DOUBLE_EQ(chartPointAt(ElementChart::Window1, 7), 450.0);   // (72 + 3) · 6
     const QPieSeries *pie = editor->pieChart()->series();
@@ -260,11 +260,11 @@ TEST_F(EditorFixture, ValuesOutOfRangeAreRefusedWithTheRangeAndNeverCut)
 
     struct Case { const char *box; const char *typed; const char *range; bool enter; };
     const Case lineCases[] = {
-        {"R_OKNO1_SHIRINA", "99999", "от 0 до 1000", false},
-        {"R_OKNO1_VYSOTA", "1001", "от 0 до 1000", true},
+        {"R_OKNO1_SHIRINA", "99999", "от 0 до 1\u00a0000", false},
+        {"R_OKNO1_VYSOTA", "1001", "от 0 до 1\u00a0000", true},
         {"R_TEMP", "35", "от 14 до 28", false},
         {"R_TEMP", "100", "от 14 до 28", true},
-        {"RzDBNumericEdit1", "5001", "от 0 до 5000", false},
+        {"RzDBNumericEdit1", "5001", "от 0 до 5\u00a0000", false},
     };
     for (const Case &c : lineCases) {
         auto *box = find<BoundLineEdit>(c.box);
@@ -430,16 +430,16 @@ TEST_F(EditorFixture, SpinBoxesStoreTheRowAndPeopleCountsRecomputeThePeopleGain)
     find<QSpinBox>("R_CHILD")->setValue(10);
     EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
     EXPECT_NEAR(field("RES_PEOPLE"), 26 * 110.0, 1e-9);
-    EXPECT_EQ(text("Edit10"), "2860");
-    EXPECT_EQ(text("Edit11"), "1586");   // 26 · 61
-    EXPECT_EQ(text("Edit12"), "1066");   // 26 · 41
+    EXPECT_EQ(text("Edit10"), "2\u00a0860");
+    EXPECT_EQ(text("Edit11"), "1\u00a0586");   // 26 · 61
+    EXPECT_EQ(text("Edit12"), "1\u00a0066");   // 26 · 41
 
     // another activity reloads the people table, recomputes and is stored
     find<BoundRadioGroup>("DBRadioGroup1")->button(3)->click();
     EXPECT_EQ(doc.PeopleSet.value("Qfull").toInt(), 130);
     EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
     EXPECT_NEAR(field("RES_PEOPLE"), 26 * 130.0, 1e-9);
-    EXPECT_EQ(text("Edit10"), "3380");
+    EXPECT_EQ(text("Edit10"), "3\u00a0380");
 }
 
 TEST_F(EditorFixture, LightingAreaAndAirTriggers)
@@ -511,7 +511,7 @@ TEST_F(EditorFixture, AnotherRoomRefreshesBoxesAndChartsAndItsChoiceHandlersWrit
               {"R_ACTIV", "Тяжелая работа"},
               {"R_MAN", 2}});
     select(101);
-    EXPECT_EQ(text("Edit19"), "1306,8");
+    EXPECT_EQ(text("Edit19"), "1\u00a0306,8");
     EXPECT_FALSE(find<QLineEdit>("IntDB")->isEnabled());
     const QByteArray before = doc.RoomQuery.saveToBytes();
 
@@ -526,7 +526,7 @@ TEST_F(EditorFixture, AnotherRoomRefreshesBoxesAndChartsAndItsChoiceHandlersWrit
     EXPECT_EQ(doc.RoomQuery.value("R_STENA1_ORIND").toInt(), 3);
 
     // the display follows room 102
-    EXPECT_EQ(text("Edit19"), "2178");
+    EXPECT_EQ(text("Edit19"), "2\u00a0178");
     EXPECT_DOUBLE_EQ(chartPointAt(ElementChart::Window1, 12), 2178.0);
     EXPECT_TRUE(find<BoundRadioGroup>("DBRadioGroup7")->button(2)->isChecked());
     EXPECT_EQ(find<QComboBox>("R_STENA1_ORIENT")->currentText(), "З");
@@ -546,7 +546,7 @@ TEST_F(EditorFixture, AnotherRoomRefreshesBoxesAndChartsAndItsChoiceHandlersWrit
     EXPECT_EQ(doc.RoomQuery.saveToBytes(), before);
     EXPECT_FALSE(find<QLineEdit>("IntDB")->isEnabled());
     EXPECT_EQ(doc.PeopleSet.value("Qfull").toInt(), 110);
-    EXPECT_EQ(text("Edit19"), "1306,8");
+    EXPECT_EQ(text("Edit19"), "1\u00a0306,8");
 
     // the user's roof choices write their coefficients
     select(102);

@@ -237,7 +237,10 @@ TEST_F(ServiceCommandsTest, TipOfTheDayAtStartUpAndItsSwitchWrittenOnClose)
     dialogTitles.clear();
     makeWindow();
     window->show();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // the tip would come after the window's first paint: paint it and let what the paint posts run
+    window->repaint();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(dialogTitles.isEmpty());
     dialogs.push_back([&](QDialog &d) {
         auto &t = dynamic_cast<TTipForm &>(d);

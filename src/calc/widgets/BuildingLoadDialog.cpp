@@ -1,5 +1,7 @@
 #include "calc/widgets/BuildingLoadDialog.h"
 
+#include "platform/NumberText.h"
+
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
@@ -121,15 +123,15 @@ void BuildingLoadDialog::fill(const HourlyLoad &building, int rooms)
     m_chart->setTitle(peakLine(building, l));
     // without a peak (no rooms, or none takes heat in) there is no hour and no ratio to show
     const QString peak = building.hasPeak()
-                             ? QStringLiteral("%1 Вт в %2 ч").arg(l.toString(building.peakValue, 'f', 1)).arg(building.peakHour)
+                             ? QStringLiteral("%1 Вт в %2 ч").arg(formatFixed(building.peakValue, 1, l)).arg(building.peakHour)
                              : QStringLiteral("—");
-    const QString coincidence = building.coincidence() > 0 ? l.toString(building.coincidence(), 'f', 2)
+    const QString coincidence = building.coincidence() > 0 ? formatFixed(building.coincidence(), 2, l)
                                                            : QStringLiteral("—");
     m_summary->setText(QStringLiteral("Помещений: %1. Сумма расчетных теплопритоков помещений: %2 Вт; "
                                       "совпадающий максимум здания: %3; коэффициент одновременности "
                                       "(максимум ÷ сумма): %4")
                            .arg(rooms)
-                           .arg(l.toString(building.designSum, 'f', 1), peak, coincidence));
+                           .arg(formatFixed(building.designSum, 1, l), peak, coincidence));
 
     m_table->clear();
     m_table->setRowCount(kLoadKinds + 1);
@@ -143,7 +145,7 @@ void BuildingLoadDialog::fill(const HourlyLoad &building, int rooms)
     for (int s = 0; s < kHourSlots; ++s) {
         for (int k = 0; k <= kLoadKinds; ++k) {
             const double v = k < kLoadKinds ? building.byKind[size_t(k)][size_t(s)] : building.total[size_t(s)];
-            auto *item = new QTableWidgetItem(l.toString(v, 'f', 1));
+            auto *item = new QTableWidgetItem(formatFixed(v, 1, l));
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (k == kLoadKinds || kFirstHour + s == building.peakHour) {
                 QFont f = item->font();

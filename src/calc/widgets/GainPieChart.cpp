@@ -1,5 +1,7 @@
 #include "calc/widgets/GainPieChart.h"
 
+#include "platform/NumberText.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsLayout>
@@ -169,7 +171,7 @@ QString GainPieChart::legendText(int i) const
     if (m_empty || total <= 0)
         return label;
     const double share = std::max(0.0, m_values[size_t(i)]) / total * 100.0;
-    return label + QLatin1Char(' ') + QLocale().toString(share, 'f', 1) + QLatin1Char('%');
+    return label + QLatin1Char(' ') + formatFixed(share, 1, QLocale()) + QLatin1Char('%');
 }
 
 QString GainPieChart::sliceHint(int i) const
@@ -178,9 +180,9 @@ QString GainPieChart::sliceHint(int i) const
     const double total = m_series->sum();
     const double v = m_values[size_t(i)];
     QString hint = gainCategories()[size_t(i)].label + QStringLiteral(": ")
-        + loc.toString(v, 'f', 0) + QStringLiteral(" Вт");
+        + formatFixed(v, 0, loc) + QStringLiteral(" Вт");
     if (total > 0)
-        hint += QStringLiteral(" (") + loc.toString(std::max(0.0, v) / total * 100.0, 'f', 1)
+        hint += QStringLiteral(" (") + formatFixed(std::max(0.0, v) / total * 100.0, 1, loc)
             + QStringLiteral("%)");
     return hint;
 }

@@ -3,6 +3,7 @@
 #include "model/ProjectModel.h"
 #include "model/RoomInputRules.h"
 #include "model/widgets/DialogButtons.h"
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 #include "platform/Table.h"
 #include "platform/widgets/UnitLabel.h"
@@ -176,7 +177,7 @@ void RoomDefaultsDialog::confirm()
     RoomDefaults d = m_values;
     const auto number = [&loc](QLineEdit *box, double &to) {
         bool ok = false;
-        const double v = loc.toDouble(box->text().trimmed(), &ok);
+        const double v = parseNumber(box->text().trimmed(), &ok, loc);
         if (!ok || !std::isfinite(v))
             return false;
         to = v;

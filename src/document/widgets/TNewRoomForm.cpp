@@ -1,7 +1,7 @@
 #include "document/widgets/TNewRoomForm.h"
 
 #include "document/ProjectDocument.h"
-#include "platform/Rounding.h"
+#include "platform/NumberText.h"
 #include "model/widgets/DialogButtons.h"
 #include "model/widgets/TableGridModel.h"
 #include "platform/widgets/UnitLabel.h"

@@ -1,6 +1,6 @@
 #include "model/widgets/TableGridModel.h"
 
-#include "platform/Rounding.h"
+#include "platform/NumberText.h"
 
 #include <QHeaderView>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "platform/widgets/TableModel.h"
 
-#include "platform/Rounding.h"
+#include "platform/NumberText.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "refdata/widgets/CatalogTree.h"
 
-#include "platform/Rounding.h"
+#include "platform/NumberText.h"
 #include "platform/Table.h"
 #include "refdata/EnvelopePick.h"
 

@@ -1,6 +1,7 @@
 #include "refdata/widgets/TBytTechForm.h"
 
 #include "platform/AppInfo.h"
+#include "platform/NumberText.h"
 #include "platform/Rounding.h"
 #include "platform/Table.h"
 #include "platform/UserPrompt.h"

@@ -1,6 +1,6 @@
 #include "refdata/widgets/TStroyTreeForm.h"
 
-#include "platform/Rounding.h"
+#include "platform/NumberText.h"
 #include "platform/UserPrompt.h"
 #include "refdata/LayerTable.h"
 #include "refdata/ReferenceStore.h"

@@ -1,6 +1,6 @@
 #include "refdata/widgets/TTeplotexForm.h"
 
-#include "platform/Rounding.h"
+#include "platform/NumberText.h"
 #include "platform/UserPrompt.h"
 #include "platform/widgets/TableGrid.h"
 #include "platform/widgets/UnitLabel.h"

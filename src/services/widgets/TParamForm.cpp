@@ -207,12 +207,10 @@ TParamForm::TParamForm(AppSettings &settings, UserPrompt &prompt, FileAssociatio
     connect(m_close, &QPushButton::clicked, this, &TParamForm::closePressed);
     connect(m_customize, &QPushButton::clicked, this, [this] {
         reject();
-        if (customizeRequested)
-            customizeRequested();
+        emit customizeRequested();
     });
     connect(m_reset, &QPushButton::clicked, this, [this] {
-        if (resetLayoutRequested)
-            resetLayoutRequested();
+        emit resetLayoutRequested();
     });
     connect(m_register, &QPushButton::clicked, this, [this] {
         const QStringList failed = m_association ? m_association->registerType() : QStringList();
@@ -331,17 +329,15 @@ void TParamForm::closePressed()
         bad->selectAll();
         return;
     }
-    if (m_editsProject && applyProjectBalance)
-        applyProjectBalance(b);
+    if (m_editsProject)
+        emit projectBalanceChosen(b);
     if (!m_editsProject || m_forNewProjects->isChecked()) {
         m_settings.writeBalanceSettings(b);
-        if (balanceChanged)
-            balanceChanged();
+        emit balanceChanged();
     }
     m_settings.writeParams(m_textHeight->text(), m_scale->currentIndex(), m_logoPath->text(), m_colour->isChecked(),
                            m_soft->isChecked());
-    if (applyChartLook)
-        applyChartLook(m_colour->isChecked(), m_soft->isChecked());
+    emit chartLookChosen(m_colour->isChecked(), m_soft->isChecked());
     accept();
 }
 

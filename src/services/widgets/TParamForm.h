@@ -37,16 +37,8 @@ public:
     // Enables exactly one of the two registration buttons after what is registered.
     void GetRegisteredState();
 
-    // "Цветная диаграмма" and "Мягкие цвета" after "Закрыть".
-    std::function<void(bool colour, bool soft)> applyChartLook;
-    // "Настроить..." (after the dialog closed) and "Сброс настроек...".
-    std::function<void()> customizeRequested;
-    std::function<void()> resetLayoutRequested;
-    // The program's balance settings after "Закрыть" wrote them.
-    std::function<void()> balanceChanged;
-    // The open project's balance settings (nothing: no project open), and their change by "Закрыть".
+    // The open project's balance settings (nothing: no project open): the tab then edits them.
     std::function<std::optional<BalanceSettings>()> projectBalance;
-    std::function<void(const BalanceSettings &)> applyProjectBalance;
 
     QTabWidget *tabs() const { return m_tabs; }
     QCheckBox *splashBox() const { return m_splash; }
@@ -56,6 +48,7 @@ public:
     QLineEdit *logoPath() const { return m_logoPath; }
     QLabel *logo() const { return m_logo; }
     QCheckBox *colourBox() const { return m_colour; }
+
     QCheckBox *softBox() const { return m_soft; }
     QPushButton *closeButton() const { return m_close; }
     QPushButton *logoButton() const { return m_logoButton; }
@@ -73,6 +66,18 @@ public:
 
     void chooseLogo();
     void closePressed();
+
+
+signals:
+    // "Цветная диаграмма" and "Мягкие цвета" after "Закрыть".
+    void chartLookChosen(bool colour, bool soft);
+    // "Настроить..." (after the dialog closed) and "Сброс настроек...".
+    void customizeRequested();
+    void resetLayoutRequested();
+    // The program's balance settings after "Закрыть" wrote them.
+    void balanceChanged();
+    // The open project's balance settings chosen by "Закрыть".
+    void projectBalanceChosen(const kelvara::BalanceSettings &b);
 
 private:
     void showLogo(const QString &path);
