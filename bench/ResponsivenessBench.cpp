@@ -232,7 +232,7 @@ int main(int argc, char **argv)
     window.runDialog = [&](QDialog &d) {
         auto *picker = d.findChild<CityPicker *>();
         auto *ok = d.findChild<QPushButton *>(QStringLiteral("OkButton"));
-        if (d.objectName() != QLatin1String("TChgCityForm") || !picker || !ok) {
+        if (d.objectName() != QLatin1String("ChangeCityDialog") || !picker || !ok) {
             std::fprintf(stderr, "bench_responsiveness: not the change-of-city dialog\n");
             return int(QDialog::Rejected);
         }

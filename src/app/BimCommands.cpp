@@ -56,7 +56,7 @@ BimCommands::BimCommands(MainWindow &window, ProjectDocument &doc, ReferenceStor
     : QObject(&window), m_window(window), m_doc(doc), m_store(store), m_prompt(prompt)
 {
     m_city.setMaker([this] {
-        return new TImportCityForm(m_store.newProjectCities(), [this] { return m_store.reopenNewProjectCities(); },
+        return new ImportModelDialog(m_store.newProjectCities(), [this] { return m_store.reopenNewProjectCities(); },
                                    &m_window);
     });
     m_summary.setMaker([this] { return new ImportSummaryDialog(&m_window); });

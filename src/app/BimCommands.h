@@ -34,7 +34,7 @@ class ImportSummaryDialog;
 class MainWindow;
 class ProjectDocument;
 class ReferenceStore;
-class TImportCityForm;
+class ImportModelDialog;
 class UserPrompt;
 
 class BimCommands : public QObject {
@@ -56,7 +56,7 @@ public:
     std::function<void(QProgressDialog &)> onProgress;
 
     // The dialogs, each made when first asked for.
-    TImportCityForm *cityForm() const { return m_city.get(); }
+    ImportModelDialog *cityForm() const { return m_city.get(); }
     ImportSummaryDialog *summaryDialog() const { return m_summary.get(); }
     AssignConstructionDialog *assignDialog() const { return m_assign.get(); }
 
@@ -72,7 +72,7 @@ private:
     ProjectDocument &m_doc;
     ReferenceStore &m_store;
     UserPrompt *m_prompt;
-    FirstUse<TImportCityForm> m_city;
+    FirstUse<ImportModelDialog> m_city;
     FirstUse<ImportSummaryDialog> m_summary;
     FirstUse<AssignConstructionDialog> m_assign;
     // the readings still running (one that was cancelled ends on its own), each with its control

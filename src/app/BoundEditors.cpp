@@ -110,6 +110,8 @@ BoundLineEdit::BoundLineEdit(Table &table, const QString &field, Kind kind, QWid
     : QLineEdit(parent), m_bind(table, field), m_kind(kind)
 {
     setReadOnly(true);
+    // a box that only shows a value is passed over by Tab (a click still selects its text)
+    setFocusPolicy(Qt::ClickFocus);
     m_bind.follow(this, [this] { showValue(); });
     // another row, a post or a cancel: the value to keep when a typed number is refused
     QObject::connect(&table, &Table::currentChanged, this, [this] {
@@ -196,6 +198,7 @@ void BoundLineEdit::setNumberRange(double minimum, double maximum, bool decimals
     m_min = minimum;
     m_max = maximum;
     setReadOnly(false);
+    setFocusPolicy(Qt::StrongFocus);
     auto *validator = new NumberValidator(maximum, decimals, this);
     validator->setLocale(locale());
     setValidator(validator);

@@ -3,15 +3,15 @@
 #include "app/RoomEditor.h"
 #include "document/ProjectDocument.h"
 #include "refdata/ReferenceStore.h"
-#include "refdata/widgets/TFormVyborZashity.h"
-#include "refdata/widgets/TOgradaForm.h"
-#include "refdata/widgets/TStandartForm.h"
-#include "refdata/widgets/TStenyForm.h"
-#include "refdata/widgets/TStroyBaseForm.h"
-#include "refdata/widgets/TTeplotexForm.h"
-#include "refdata/widgets/TTipKrovliForm.h"
-#include "refdata/widgets/TTipOsteklenijaForm.h"
-#include "refdata/widgets/TZashitaForm.h"
+#include "refdata/widgets/SunProtectionPicker.h"
+#include "refdata/widgets/EnvelopeKindPicker.h"
+#include "refdata/widgets/StandardSurfacesEditor.h"
+#include "refdata/widgets/WallCatalogDialog.h"
+#include "refdata/widgets/MaterialsBaseDialog.h"
+#include "refdata/widgets/LayerConstructionDialog.h"
+#include "refdata/widgets/RoofCatalogDialog.h"
+#include "refdata/widgets/GlazingCatalogDialog.h"
+#include "refdata/widgets/SunProtectionCatalogDialog.h"
 
 #include <QToolButton>
 #include <QWidget>
@@ -24,17 +24,17 @@ CatalogCommands::CatalogCommands(QWidget &window, DialogRunner runDialog, Projec
       m_window(window)
 {
     const DialogRunner runner = [this](QDialog &d) { return run(d); };
-    m_layers.setMaker([this, runner] { return new TTeplotexForm(m_store, m_prompt, runner, &m_window); });
-    m_roofs.setMaker([this, runner] { return new TTipKrovliForm(m_store, m_layers.get(), m_prompt, runner, &m_window); });
-    m_walls.setMaker([this, runner] { return new TStenyForm(m_store, m_layers.get(), m_prompt, runner, &m_window); });
-    m_sun.setMaker([this] { return new TZashitaForm(m_store, m_prompt, &m_window); });
-    m_glazing.setMaker([this] { return new TTipOsteklenijaForm(m_store, m_prompt, &m_window); });
-    m_standard.setMaker([this] { return new TStandartForm(m_store, m_prompt, &m_window); });
-    m_materials.setMaker([this] { return new TStroyBaseForm(m_store, m_prompt, &m_window); });
+    m_layers.setMaker([this, runner] { return new LayerConstructionDialog(m_store, m_prompt, runner, &m_window); });
+    m_roofs.setMaker([this, runner] { return new RoofCatalogDialog(m_store, m_layers.get(), m_prompt, runner, &m_window); });
+    m_walls.setMaker([this, runner] { return new WallCatalogDialog(m_store, m_layers.get(), m_prompt, runner, &m_window); });
+    m_sun.setMaker([this] { return new SunProtectionCatalogDialog(m_store, m_prompt, &m_window); });
+    m_glazing.setMaker([this] { return new GlazingCatalogDialog(m_store, m_prompt, &m_window); });
+    m_standard.setMaker([this] { return new StandardSurfacesEditor(m_store, m_prompt, &m_window); });
+    m_materials.setMaker([this] { return new MaterialsBaseDialog(m_store, m_prompt, &m_window); });
     m_ograda.setMaker([this] {
-        return new TOgradaForm(m_store.glazing(), m_store.walls(), m_store.roofs(), m_doc.RoomQuery, m_prompt, &m_window);
+        return new EnvelopeKindPicker(m_store.glazing(), m_store.walls(), m_store.roofs(), m_doc.RoomQuery, m_prompt, &m_window);
     });
-    m_vybor.setMaker([this] { return new TFormVyborZashity(m_store.sunProtection(), m_prompt, &m_window); });
+    m_vybor.setMaker([this] { return new SunProtectionPicker(m_store.sunProtection(), m_prompt, &m_window); });
 }
 
 // the dialogs refer to the store's tables and the document: they go with this object, before them

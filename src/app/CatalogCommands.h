@@ -22,15 +22,15 @@ namespace kelvara {
 class ProjectDocument;
 class ReferenceStore;
 class RoomEditor;
-class TFormVyborZashity;
-class TOgradaForm;
-class TStandartForm;
-class TStenyForm;
-class TStroyBaseForm;
-class TTeplotexForm;
-class TTipKrovliForm;
-class TTipOsteklenijaForm;
-class TZashitaForm;
+class SunProtectionPicker;
+class EnvelopeKindPicker;
+class StandardSurfacesEditor;
+class WallCatalogDialog;
+class MaterialsBaseDialog;
+class LayerConstructionDialog;
+class RoofCatalogDialog;
+class GlazingCatalogDialog;
+class SunProtectionCatalogDialog;
 class UserPrompt;
 
 class CatalogCommands : public QObject {
@@ -53,15 +53,15 @@ public:
     void pickSunProtection(int window);
 
     // The dialogs, each made when first asked for.
-    TTeplotexForm *layerForm() const { return m_layers.get(); }
-    TStenyForm *wallForm() const { return m_walls.get(); }
-    TTipKrovliForm *roofForm() const { return m_roofs.get(); }
-    TTipOsteklenijaForm *glazingForm() const { return m_glazing.get(); }
-    TZashitaForm *sunProtectionForm() const { return m_sun.get(); }
-    TStandartForm *standardForm() const { return m_standard.get(); }
-    TStroyBaseForm *materialsForm() const { return m_materials.get(); }
-    TOgradaForm *envelopePicker() const { return m_ograda.get(); }
-    TFormVyborZashity *sunProtectionPicker() const { return m_vybor.get(); }
+    LayerConstructionDialog *layerForm() const { return m_layers.get(); }
+    WallCatalogDialog *wallForm() const { return m_walls.get(); }
+    RoofCatalogDialog *roofForm() const { return m_roofs.get(); }
+    GlazingCatalogDialog *glazingForm() const { return m_glazing.get(); }
+    SunProtectionCatalogDialog *sunProtectionForm() const { return m_sun.get(); }
+    StandardSurfacesEditor *standardForm() const { return m_standard.get(); }
+    MaterialsBaseDialog *materialsForm() const { return m_materials.get(); }
+    EnvelopeKindPicker *envelopePicker() const { return m_ograda.get(); }
+    SunProtectionPicker *sunProtectionPicker() const { return m_vybor.get(); }
 
 private:
     int run(QDialog &d);
@@ -71,15 +71,15 @@ private:
     ReferenceStore &m_store;
     UserPrompt *m_prompt;
     QWidget &m_window;
-    FirstUse<TTeplotexForm> m_layers;
-    FirstUse<TStenyForm> m_walls;
-    FirstUse<TTipKrovliForm> m_roofs;
-    FirstUse<TTipOsteklenijaForm> m_glazing;
-    FirstUse<TZashitaForm> m_sun;
-    FirstUse<TStandartForm> m_standard;
-    FirstUse<TStroyBaseForm> m_materials;
-    FirstUse<TOgradaForm> m_ograda;
-    FirstUse<TFormVyborZashity> m_vybor;
+    FirstUse<LayerConstructionDialog> m_layers;
+    FirstUse<WallCatalogDialog> m_walls;
+    FirstUse<RoofCatalogDialog> m_roofs;
+    FirstUse<GlazingCatalogDialog> m_glazing;
+    FirstUse<SunProtectionCatalogDialog> m_sun;
+    FirstUse<StandardSurfacesEditor> m_standard;
+    FirstUse<MaterialsBaseDialog> m_materials;
+    FirstUse<EnvelopeKindPicker> m_ograda;
+    FirstUse<SunProtectionPicker> m_vybor;
 };
 
 } // namespace kelvara

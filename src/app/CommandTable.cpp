@@ -52,6 +52,15 @@ const std::vector<CommandSpec> &commandTable()
             "Добавить этаж | Добавляет в здание новый этаж", "Ctrl+Alt+E"),
         cmd("AddRoomAction", "Редактирование", "Добавить помещение",
             "Добавить помещение | Добавляет помещение на текущий этаж", "Ctrl+Alt+R"),
+        cmd("PrevRoomAction", "Редактирование", "Предыдущее помещение",
+            "Предыдущее помещение | Переходит к предыдущему помещению дерева здания на той же странице редактора",
+            "Ctrl+PgUp"),
+        cmd("NextRoomAction", "Редактирование", "Следующее помещение",
+            "Следующее помещение | Переходит к следующему помещению дерева здания на той же странице редактора",
+            "Ctrl+PgDown"),
+        cmd("ApplyRoomInputsAction", "Редактирование", "Применить к выделенным помещениям...",
+            "Применить к выделенным помещениям... | Применяет людей, освещение, воздух, оборудование, температуру, "
+            "теплопотери или солнцезащиту текущего помещения к выделенным помещениям или ко всем помещениям этажа"),
         cmd("CityBase", "Редактирование", "База данных городов РФ",
             "База данных городов РФ | Вызывает диалог редактирования базы данных климатических параметров городов РФ",
             "Ctrl+B"),
@@ -146,6 +155,7 @@ const std::vector<CommandSpec> &treeCommandTable()
         cmd("DiagramItem", "", "Диаграмма теплопритоков", ""),
         cmd("DeleteRoomItem", "", "Удалить помещение", ""),
         cmd("AssignConstructionItem", "", "Назначить конструкцию...", ""),
+        cmd("ApplyRoomInputsItem", "", "Применить к выделенным помещениям...", ""),
     };
     return table;
 }
@@ -205,7 +215,8 @@ const std::vector<MenuSpec> &mainMenuLayout()
         {QStringLiteral("Проект"), {"RoomDefaultsAction"}},
         {QStringLiteral("Сервис"), {"Action2", "-", "CustomizeActionBars1"}},
         {QStringLiteral("Редактирование"),
-         {"UndoAction", "RedoAction", "-", "AddFloorAction", "AddRoomAction", "-", "CityBase", "Action4", "-", "Action5", "Action6", "DialogKrovljaAction", "Action7", "dopistokAction",
+         {"UndoAction", "RedoAction", "-", "AddFloorAction", "AddRoomAction", "-", "PrevRoomAction", "NextRoomAction",
+          "ApplyRoomInputsAction", "-", "CityBase", "Action4", "-", "Action5", "Action6", "DialogKrovljaAction", "Action7", "dopistokAction",
           "-", "Action9", "StroyBaseEdit", "-", "Action8"}},
         {QStringLiteral("Дополнительно"),
          {"TableIntAction", "SolnNaprAction", "Action10", "GetAcadAction", "LineAct", "AreaAct", "Action14",
@@ -230,7 +241,8 @@ QStringList floorMenuLayout()
 QStringList roomMenuLayout()
 {
     return {"RenameRoomItem", "RenumberRoomItem", "-", "MoveRoomItem", "CopyRoomItem", "-",
-            "DiagramItem",    "-",                "DeleteRoomItem", "-", "AssignConstructionItem"};
+            "DiagramItem",    "-",                "DeleteRoomItem", "-", "AssignConstructionItem",
+            "ApplyRoomInputsItem"};
 }
 
 } // namespace kelvara

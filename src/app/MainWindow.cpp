@@ -10,6 +10,7 @@
 #include "app/ProjectTab.h"
 #include "app/ReferenceCommands.h"
 #include "app/RoomEditor.h"
+#include "app/RoomInputsCommands.h"
 #include "app/ServiceCommands.h"
 #include "calc/widgets/ChartSettings.h"
 #include "calc/widgets/GainDiagramDialog.h"
@@ -19,22 +20,22 @@
 #include "document/ProjectSettings.h"
 #include "model/widgets/BuildingTreeModel.h"
 #include "model/widgets/BuildingTreeView.h"
-#include "model/widgets/TChangeForm.h"
-#include "document/widgets/TChgCityForm.h"
-#include "document/widgets/TChgNumForm.h"
-#include "model/widgets/TNewFloorForm.h"
-#include "document/widgets/TNewProjForm.h"
-#include "document/widgets/TNewRoomForm.h"
+#include "model/widgets/RenameFloorDialog.h"
+#include "document/widgets/ChangeCityDialog.h"
+#include "document/widgets/RenumberRoomDialog.h"
+#include "model/widgets/NewFloorDialog.h"
+#include "document/widgets/NewProjectDialog.h"
+#include "document/widgets/NewRoomDialog.h"
 #include "platform/AppInfo.h"
 #include "platform/InstallFolders.h"
 #include "platform/widgets/MessageBoxPrompt.h"
 #include "document/CalcBinding.h"
 #include "refdata/ReferenceStore.h"
 #include "services/AppSettings.h"
-#include "services/widgets/TParamForm.h"
+#include "services/widgets/SettingsDialog.h"
 #include "reports/ProjectReports.h"
 #include "reports/widgets/ReportPreview.h"
-#include "reports/widgets/TSplashWndForm.h"
+#include "reports/widgets/ReportProgressSplash.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -280,6 +281,12 @@ void MainWindow::createActions()
         else
             m_doc->deleteRoom();
     });
+    // Ctrl+PgDn / Ctrl+PgUp: the next or previous room, the editor staying on its page
+    for (const auto &[name, step] : {std::pair{"NextRoomAction", 1}, std::pair{"PrevRoomAction", -1}})
+        setHandler(QString::fromLatin1(name), [this, step = step] {
+            if (!m_tree->moveToRoom(step))
+                m_prompt->beep();   // no room further that way
+        });
     setHandler(QStringLiteral("SingleReportAct"), [this] { roomReportCommand(); });
     setHandler(QStringLiteral("FullReportAct"), [this] { projectReportCommand(); });
     setHandler(QStringLiteral("DiagramItem"), [this] {
@@ -522,6 +529,7 @@ void MainWindow::createCentralWidget()
             if (m_doc->isRoomCurrent())
                 m_doc->calculator().roomSelected(m_doc->RoomQuery);
         } catch (...) {
+            // display only: the boxes keep what they showed; storing the room names a failure
         }
     });
 
@@ -602,26 +610,26 @@ void MainWindow::createDialogs()
     // Each dialog is made the first time its command runs (start-up builds none of them), and reads
     // its reference tables then.
     m_newProjForm.setMaker([this] {
-        return new TNewProjForm(*m_doc, *m_prompt, m_store->newProjectCities(),
+        return new NewProjectDialog(*m_doc, *m_prompt, m_store->newProjectCities(),
                                 [this] { return m_store->reopenNewProjectCities(); }, this);
     });
     m_newFloorForm.setMaker([this] {
-        auto *form = new TNewFloorForm(this);
+        auto *form = new NewFloorDialog(this);
         form->setTemplateTable(&m_store->floorTemplates());
         return form;
     });
     m_newRoomForm.setMaker([this] {
-        return new TNewRoomForm(*m_doc, *m_prompt, m_store->newRoomNames(),
+        return new NewRoomDialog(*m_doc, *m_prompt, m_store->newRoomNames(),
                                 [this] { return m_store->reopenNewRoomNames(); }, this);
     });
-    m_changeForm.setMaker([this] { return new TChangeForm(this); });
+    m_changeForm.setMaker([this] { return new RenameFloorDialog(this); });
     m_chgCityForm.setMaker([this] {
-        return new TChgCityForm(*m_doc, *m_prompt, m_store->changeCityCities(),
+        return new ChangeCityDialog(*m_doc, *m_prompt, m_store->changeCityCities(),
                                 [this] { return m_store->reopenChangeCityCities(); }, this);
     });
-    m_chgNumForm.setMaker([this] { return new TChgNumForm(*m_doc, this); });
+    m_chgNumForm.setMaker([this] { return new RenumberRoomDialog(*m_doc, this); });
     m_diagram.setMaker([this] { return new GainDiagramDialog(m_prompt, this); });
-    m_splash.setMaker([this] { return new TSplashWndForm(this); });
+    m_splash.setMaker([this] { return new ReportProgressSplash(this); });
     m_reports.setMaker([this] { return new ProjectReports(*m_doc, m_programFolder); });
     // the command classes show their dialogs through runDialog as it stands at each call (tests
     // replace it after the window is built)
@@ -657,6 +665,7 @@ void MainWindow::createDialogs()
         if (RoomEditor *editor = m_roomEditor.ifMade())
             editor->applyChartSettings(look);
     };
+    host.helpTopic = [this] { return helpTopic(); };
     host.balanceChanged = [this] {
         // what new projects take; with no project open it is what the window shows
         m_doc->programBalance = m_services->settings().balanceSettings();
@@ -697,13 +706,31 @@ void MainWindow::createDialogs()
     m_bim->connectCommands([this](const QString &name, std::function<void()> handler) {
         setHandler(name, std::move(handler));
     });
+    // one room's inputs given to many (a child of the window, found by findChild)
+    m_roomInputs = std::make_unique<RoomInputsCommands>(this, windowRunner, m_tree, *m_doc, m_prompt);
+    m_roomInputs->connectCommands([this](const QString &name, std::function<void()> handler) {
+        setHandler(name, std::move(handler));
+    });
+}
+
+QString MainWindow::helpTopic() const
+{
+    if (!m_doc->hasProject())
+        return {};
+    if (m_tabs->currentWidget() == m_projectTab)
+        return QStringLiteral("project.html");
+    if (m_tabs->currentWidget() != m_roomsPage)
+        return {};
+    if (RoomEditor *editor = m_roomEditor.ifMade(); editor && editor->isVisibleTo(m_roomPanel))
+        return editor->helpTopic();
+    return QStringLiteral("building.html");
 }
 
 // ---- Reports --------------------------------------------------------------------------------------
 
 namespace {
 
-ReportHost windowReportHost(MainWindow &w, TSplashWndForm *splash, const QString &title)
+ReportHost windowReportHost(MainWindow &w, ReportProgressSplash *splash, const QString &title)
 {
     ReportHost h;
     h.prompt = &w.prompt();
@@ -797,6 +824,8 @@ void MainWindow::saveLayout()
 void MainWindow::onRoomQueryChanged()
 {
     Table &rooms = m_doc->RoomQuery;
+    for (const char *name : {"ApplyRoomInputsAction", "ApplyRoomInputsItem"})
+        setCommandEnabled(QString::fromLatin1(name), m_doc->isRoomCurrent());
     if (m_doc->isRoomCurrent()) {
         m_treeMenu = m_roomMenu;
         setCommandEnabled(QStringLiteral("SingleReportAct"), true);
@@ -806,6 +835,7 @@ void MainWindow::onRoomQueryChanged()
         try {
             m_doc->calculator().roomChanged(rooms);
         } catch (...) {
+            // display only: the roof box keeps its value; storing the room names a failure
         }
     } else {
         setCommandEnabled(QStringLiteral("SingleReportAct"), false);
@@ -843,14 +873,16 @@ void MainWindow::onTreeSelectionChanged()
 {
     const qsizetype rooms = selectedRoomKeys().size();
     const bool several = rooms > 1;
-    // the commands of one room are off while several are chosen; "Удалить помещение" and
-    // "Назначить конструкцию..." work on all of them
+    // the commands of one room are off while several are chosen; "Удалить помещение",
+    // "Назначить конструкцию..." and "Применить к выделенным помещениям..." work on all of them
     for (const char *name : {"RenameRoomItem", "RenumberRoomItem", "CopyRoomItem", "DiagramItem"})
         setCommandEnabled(QString::fromLatin1(name), !several);
     if (several) {
         m_selectionNote->setText(QStringLiteral("Выбрано помещений: %1\n\nКоманды \"Удалить помещение\" и \"Назначить "
                                                 "конструкцию...\" контекстного меню действуют на все выбранные "
-                                                "помещения. Чтобы изменить одно помещение, выберите его в дереве.")
+                                                "помещения, \"Применить к выделенным помещениям...\" переносит в них "
+                                                "данные текущего помещения. Чтобы изменить одно помещение, выберите "
+                                                "его в дереве.")
                                      .arg(rooms));
         m_selectionNote->raise();
     }
@@ -893,6 +925,13 @@ void MainWindow::refreshBuildingCommands()
     setCommandEnabled(QStringLiteral("AddFloorAction"), project);
     setCommandEnabled(QStringLiteral("AddRoomAction"), floor);
     setCommandEnabled(QStringLiteral("AddRoomItem"), floor);
+    const Table &rows = m_doc->RoomQuery;
+    const int parent = rows.fieldIndex(QStringLiteral("R_PARENT"));
+    bool rooms = false;
+    for (int i = 0; project && !rooms && i < rows.rowCount(); ++i)
+        rooms = rows.valueAt(i, parent).toInt() != 0;
+    setCommandEnabled(QStringLiteral("NextRoomAction"), rooms);
+    setCommandEnabled(QStringLiteral("PrevRoomAction"), rooms);
     m_tree->setEmptyHint(project && !floor ? QStringLiteral("Начните с этажа: Редактирование › Добавить этаж (%1)")
                                                  .arg(action(QStringLiteral("AddFloorAction"))
                                                           ->shortcut()

@@ -41,13 +41,13 @@ class ProjectReports;
 class ProjectTab;
 class ReferenceStore;
 class Shell;
-class TChangeForm;
-class TChgCityForm;
-class TChgNumForm;
-class TNewFloorForm;
-class TNewProjForm;
-class TNewRoomForm;
-class TSplashWndForm;
+class RenameFloorDialog;
+class ChangeCityDialog;
+class RenumberRoomDialog;
+class NewFloorDialog;
+class NewProjectDialog;
+class NewRoomDialog;
+class ReportProgressSplash;
 
 struct MainWindowOptions {
     UserPrompt *prompt = nullptr;   // null: message boxes and file dialogs
@@ -106,14 +106,18 @@ public:
     CommandLayout designedCommandLayout() const;
     void applyCommandLayout(const CommandLayout &layout);
 
+    // The help page of what the window shows ("windows.html" for the windows page of the room
+    // editor), or empty for the contents: F1 opens it.
+    QString helpTopic() const;
+
     // The dialogs, each made when first asked for.
-    TNewProjForm *newProjectForm() const { return m_newProjForm.get(); }
-    TNewFloorForm *newFloorForm() const { return m_newFloorForm.get(); }
-    TNewRoomForm *newRoomForm() const { return m_newRoomForm.get(); }
-    TChangeForm *changeForm() const { return m_changeForm.get(); }
-    TChgCityForm *changeCityForm() const { return m_chgCityForm.get(); }
-    TChgNumForm *changeNumberForm() const { return m_chgNumForm.get(); }
-    TSplashWndForm *splashForm() const { return m_splash.get(); }
+    NewProjectDialog *newProjectForm() const { return m_newProjForm.get(); }
+    NewFloorDialog *newFloorForm() const { return m_newFloorForm.get(); }
+    NewRoomDialog *newRoomForm() const { return m_newRoomForm.get(); }
+    RenameFloorDialog *changeForm() const { return m_changeForm.get(); }
+    ChangeCityDialog *changeCityForm() const { return m_chgCityForm.get(); }
+    RenumberRoomDialog *changeNumberForm() const { return m_chgNumForm.get(); }
+    ReportProgressSplash *splashForm() const { return m_splash.get(); }
     ProjectReports &reports() { return *m_reports; }
     // The envelope catalogs, the materials base and the pickers.
     class CatalogCommands *catalogs() const { return m_catalogs.get(); }
@@ -228,17 +232,18 @@ private:
     std::unique_ptr<class ReferenceCommands> m_references;
     std::unique_ptr<class CatalogCommands> m_catalogs;
     std::unique_ptr<class BimCommands> m_bim;
+    std::unique_ptr<class RoomInputsCommands> m_roomInputs;
     std::unique_ptr<class InsightCommands> m_insight;
     std::unique_ptr<class CadCommands> m_cad;   // the link writes into the document's rooms
     FirstUse<ProjectReports> m_reports;
-    FirstUse<TSplashWndForm> m_splash;
+    FirstUse<ReportProgressSplash> m_splash;
     FirstUse<class GainDiagramDialog> m_diagram;
-    FirstUse<TChgNumForm> m_chgNumForm;
-    FirstUse<TChgCityForm> m_chgCityForm;
-    FirstUse<TChangeForm> m_changeForm;
-    FirstUse<TNewRoomForm> m_newRoomForm;
-    FirstUse<TNewFloorForm> m_newFloorForm;
-    FirstUse<TNewProjForm> m_newProjForm;
+    FirstUse<RenumberRoomDialog> m_chgNumForm;
+    FirstUse<ChangeCityDialog> m_chgCityForm;
+    FirstUse<RenameFloorDialog> m_changeForm;
+    FirstUse<NewRoomDialog> m_newRoomForm;
+    FirstUse<NewFloorDialog> m_newFloorForm;
+    FirstUse<NewProjectDialog> m_newProjForm;
     std::unique_ptr<class ServiceCommands> m_services;
     // it refers to the settings of the service commands: it goes before them
     std::unique_ptr<class DefaultsCommands> m_defaults;

@@ -7,17 +7,17 @@
 #include "platform/AppInfo.h"
 #include "refdata/AddressBook.h"
 #include "refdata/ReferenceStore.h"
-#include "refdata/widgets/TAdresForm.h"
-#include "refdata/widgets/TBytTechForm.h"
-#include "refdata/widgets/TCityEditForm.h"
-#include "refdata/widgets/TDopIstokForm.h"
-#include "refdata/widgets/TEqTForm.h"
-#include "refdata/widgets/TEqTStenaForm.h"
-#include "refdata/widgets/TNaprajzhenForm.h"
-#include "refdata/widgets/TRoomNameEditForm.h"
-#include "refdata/widgets/TSumIntForm.h"
-#include "refdata/widgets/TTemplateForm.h"
-#include "refdata/widgets/TUgolForm.h"
+#include "refdata/widgets/AddressBookDialog.h"
+#include "refdata/widgets/ApplianceGainsDialog.h"
+#include "refdata/widgets/CitiesEditor.h"
+#include "refdata/widgets/HeatSourcesEditor.h"
+#include "refdata/widgets/RoofEquivalentTempEditor.h"
+#include "refdata/widgets/WallEquivalentTempEditor.h"
+#include "refdata/widgets/SolarRatioEditor.h"
+#include "refdata/widgets/RoomNamesEditor.h"
+#include "refdata/widgets/SolarHeatEditor.h"
+#include "refdata/widgets/FloorTemplatesEditor.h"
+#include "refdata/widgets/TiltCorrectionEditor.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,21 +31,21 @@ ReferenceCommands::ReferenceCommands(QWidget &window, DialogRunner runDialog, Pr
     : QObject(&window), m_runDialog(std::move(runDialog)), m_doc(doc), m_store(store), m_prompt(prompt),
       m_window(window)
 {
-    m_ratios.setMaker([this] { return new TNaprajzhenForm(m_store, m_prompt, &m_window); });
-    m_solar.setMaker([this] { return new TSumIntForm(m_store, m_prompt, &m_window); });
-    m_templates.setMaker([this] { return new TTemplateForm(m_store, m_prompt, &m_window); });
-    m_wallProfiles.setMaker([this] { return new TEqTStenaForm(m_store, m_prompt, &m_window); });
-    m_roofProfiles.setMaker([this] { return new TEqTForm(m_store, m_prompt, &m_window); });
+    m_ratios.setMaker([this] { return new SolarRatioEditor(m_store, m_prompt, &m_window); });
+    m_solar.setMaker([this] { return new SolarHeatEditor(m_store, m_prompt, &m_window); });
+    m_templates.setMaker([this] { return new FloorTemplatesEditor(m_store, m_prompt, &m_window); });
+    m_wallProfiles.setMaker([this] { return new WallEquivalentTempEditor(m_store, m_prompt, &m_window); });
+    m_roofProfiles.setMaker([this] { return new RoofEquivalentTempEditor(m_store, m_prompt, &m_window); });
     m_gains.setMaker([this] {
-        auto *form = new TBytTechForm(m_store.heatSources(), m_doc.RoomQuery, m_prompt, &m_window);
+        auto *form = new ApplianceGainsDialog(m_store.heatSources(), m_doc.RoomQuery, m_prompt, &m_window);
         form->setEquipmentLists(&m_doc.RoomEquipment);
         return form;
     });
-    m_book.setMaker([this] { return new TAdresForm(m_store, m_doc.QueryProjectData, m_prompt, &m_window); });
-    m_sources.setMaker([this] { return new TDopIstokForm(m_store, m_prompt, &m_window); });
-    m_tilt.setMaker([this] { return new TUgolForm(m_store, m_prompt, &m_window); });
-    m_cities.setMaker([this] { return new TCityEditForm(m_store, m_prompt, &m_window); });
-    m_roomNames.setMaker([this] { return new TRoomNameEditForm(m_store, m_prompt, &m_window); });
+    m_book.setMaker([this] { return new AddressBookDialog(m_store, m_doc.QueryProjectData, m_prompt, &m_window); });
+    m_sources.setMaker([this] { return new HeatSourcesEditor(m_store, m_prompt, &m_window); });
+    m_tilt.setMaker([this] { return new TiltCorrectionEditor(m_store, m_prompt, &m_window); });
+    m_cities.setMaker([this] { return new CitiesEditor(m_store, m_prompt, &m_window); });
+    m_roomNames.setMaker([this] { return new RoomNamesEditor(m_store, m_prompt, &m_window); });
 }
 
 // the dialogs refer to the store's tables and the document: they go with this object, before them

@@ -23,17 +23,17 @@ class ProjectDocument;
 class ProjectTab;
 class ReferenceStore;
 class RoomEditor;
-class TAdresForm;
-class TBytTechForm;
-class TCityEditForm;
-class TDopIstokForm;
-class TEqTForm;
-class TEqTStenaForm;
-class TNaprajzhenForm;
-class TRoomNameEditForm;
-class TSumIntForm;
-class TTemplateForm;
-class TUgolForm;
+class AddressBookDialog;
+class ApplianceGainsDialog;
+class CitiesEditor;
+class HeatSourcesEditor;
+class RoofEquivalentTempEditor;
+class WallEquivalentTempEditor;
+class SolarRatioEditor;
+class RoomNamesEditor;
+class SolarHeatEditor;
+class FloorTemplatesEditor;
+class TiltCorrectionEditor;
 class UserPrompt;
 
 class ReferenceCommands : public QObject {
@@ -58,17 +58,17 @@ public:
     void addToAddressBook();
 
     // The dialogs, each made when first asked for.
-    TCityEditForm *cityForm() const { return m_cities.get(); }
-    TSumIntForm *solarForm() const { return m_solar.get(); }
-    TNaprajzhenForm *ratioForm() const { return m_ratios.get(); }
-    TEqTForm *roofProfileForm() const { return m_roofProfiles.get(); }
-    TEqTStenaForm *wallProfileForm() const { return m_wallProfiles.get(); }
-    TUgolForm *tiltForm() const { return m_tilt.get(); }
-    TDopIstokForm *heatSourceForm() const { return m_sources.get(); }
-    TBytTechForm *heatGainForm() const { return m_gains.get(); }
-    TAdresForm *addressBookForm() const { return m_book.get(); }
-    TRoomNameEditForm *roomNameForm() const { return m_roomNames.get(); }
-    TTemplateForm *templateForm() const { return m_templates.get(); }
+    CitiesEditor *cityForm() const { return m_cities.get(); }
+    SolarHeatEditor *solarForm() const { return m_solar.get(); }
+    SolarRatioEditor *ratioForm() const { return m_ratios.get(); }
+    RoofEquivalentTempEditor *roofProfileForm() const { return m_roofProfiles.get(); }
+    WallEquivalentTempEditor *wallProfileForm() const { return m_wallProfiles.get(); }
+    TiltCorrectionEditor *tiltForm() const { return m_tilt.get(); }
+    HeatSourcesEditor *heatSourceForm() const { return m_sources.get(); }
+    ApplianceGainsDialog *heatGainForm() const { return m_gains.get(); }
+    AddressBookDialog *addressBookForm() const { return m_book.get(); }
+    RoomNamesEditor *roomNameForm() const { return m_roomNames.get(); }
+    FloorTemplatesEditor *templateForm() const { return m_templates.get(); }
 
 private:
     int run(QDialog &d);
@@ -79,17 +79,17 @@ private:
     UserPrompt *m_prompt;
     ProjectTab *m_projectTab = nullptr;
     QWidget &m_window;
-    FirstUse<TNaprajzhenForm> m_ratios;
-    FirstUse<TSumIntForm> m_solar;
-    FirstUse<TTemplateForm> m_templates;
-    FirstUse<TEqTStenaForm> m_wallProfiles;
-    FirstUse<TEqTForm> m_roofProfiles;
-    FirstUse<TBytTechForm> m_gains;
-    FirstUse<TAdresForm> m_book;
-    FirstUse<TDopIstokForm> m_sources;
-    FirstUse<TUgolForm> m_tilt;
-    FirstUse<TCityEditForm> m_cities;
-    FirstUse<TRoomNameEditForm> m_roomNames;
+    FirstUse<SolarRatioEditor> m_ratios;
+    FirstUse<SolarHeatEditor> m_solar;
+    FirstUse<FloorTemplatesEditor> m_templates;
+    FirstUse<WallEquivalentTempEditor> m_wallProfiles;
+    FirstUse<RoofEquivalentTempEditor> m_roofProfiles;
+    FirstUse<ApplianceGainsDialog> m_gains;
+    FirstUse<AddressBookDialog> m_book;
+    FirstUse<HeatSourcesEditor> m_sources;
+    FirstUse<TiltCorrectionEditor> m_tilt;
+    FirstUse<CitiesEditor> m_cities;
+    FirstUse<RoomNamesEditor> m_roomNames;
 };
 
 } // namespace kelvara

@@ -198,6 +198,15 @@ QLocale RoomEditor::numberLocale() const
     return locale();
 }
 
+QString RoomEditor::helpTopic() const
+{
+    // in the order of the pages
+    static const char *const pages[] = {"building.html", "windows.html", "walls.html",
+                                        "walls.html#roof", "internal.html", "heatloss.html"};
+    const int i = m_tabs->currentIndex();
+    return i >= 0 && i < int(std::size(pages)) ? QString::fromLatin1(pages[i]) : QString();
+}
+
 QString RoomEditor::nameBoxText() const
 {
     return m_name->text();
@@ -292,6 +301,7 @@ QLineEdit *RoomEditor::resultBox(const QString &name, QWidget *parent)
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setReadOnly(true);
+    e->setFocusPolicy(Qt::ClickFocus);   // Tab goes from input to input; a click still copies
     // wide enough for a five-digit gain with its decimals, whatever the window's size
     QStyleOptionFrame opt;
     opt.initFrom(e);
@@ -1057,6 +1067,7 @@ void RoomEditor::chooseRoof(const QString &field, const QStringList &items, int 
     try {
         setChoice(room(), field, items.at(index));
     } catch (const std::exception &) {
+        // a choice the row refuses is not taken: the box shows the stored one again
     }
     postIfEditing();
 }
@@ -1133,6 +1144,7 @@ void RoomEditor::areaEdited(const QString &)
     try {
         m_lampResult->setText(formatGrouped(HeatGainCalculator::lampOf(room()), numberLocale()));
     } catch (const std::exception &) {
+        // display only: the post computes RES_LAMP and names a failure
     }
     postIfEditing();
 }
@@ -1207,6 +1219,7 @@ void RoomEditor::showPie()
         m_pie->setGains(v("RES_OKNO"), v("RES_STENA"), v("RES_KROVLJA"), v("RES_VOZDUX"), v("RES_PEOPLE"),
                         v("RES_LAMP"), v("RES_DRUGOE"));
     } catch (const std::exception &) {
+        // display only: the pie keeps its slices
     }
 }
 

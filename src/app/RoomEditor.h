@@ -60,6 +60,8 @@ public:
     ~RoomEditor() override;
 
     QTabWidget *tabs() const { return m_tabs; }
+    // The help page of the page shown ("windows.html"), opened by F1.
+    QString helpTopic() const;
     // "Пиковый час: …": the current room's coincident peak (empty on a floor or without solar tables).
     QLabel *peakLine() const { return m_peakLine; }
     // "Явные … Вт · скрытые … Вт · влага … г/ч · ε … · приток … м³/ч": the room's heat and moisture

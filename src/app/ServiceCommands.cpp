@@ -7,10 +7,10 @@
 #include "services/FileAssociation.h"
 #include "services/UpdateCommand.h"
 #include "services/widgets/HelpWindow.h"
-#include "services/widgets/TCustomizeForm.h"
-#include "services/widgets/TParamForm.h"
-#include "services/widgets/TTipForm.h"
-#include "services/widgets/TUpdForm.h"
+#include "services/widgets/CustomizeCommandsDialog.h"
+#include "services/widgets/SettingsDialog.h"
+#include "services/widgets/TipOfTheDayDialog.h"
+#include "services/widgets/UpdateOfferDialog.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -71,29 +71,29 @@ ServiceCommands::ServiceCommands(ServiceHost host, UserPrompt &prompt, const QSt
         QCoreApplication::applicationFilePath(), QDir(programFolder).filePath(QStringLiteral("desktop")));
 
     m_paramForm.setMaker([this] {
-        auto *form = new TParamForm(*m_settings, m_prompt, m_association.get(), m_host.window);
-        connect(form, &TParamForm::chartLookChosen, this, &ServiceCommands::applyChartLook);
-        connect(form, &TParamForm::customizeRequested, this, [this] {
+        auto *form = new SettingsDialog(*m_settings, m_prompt, m_association.get(), m_host.window);
+        connect(form, &SettingsDialog::chartLookChosen, this, &ServiceCommands::applyChartLook);
+        connect(form, &SettingsDialog::customizeRequested, this, [this] {
             // after the settings dialog has closed
             QTimer::singleShot(0, this, &ServiceCommands::customizeCommand);
         });
-        connect(form, &TParamForm::resetLayoutRequested, this,
+        connect(form, &SettingsDialog::resetLayoutRequested, this,
                 [this] { m_host.applyCommandLayout(m_host.designedCommandLayout()); });
-        connect(form, &TParamForm::balanceChanged, this, [this] {
+        connect(form, &SettingsDialog::balanceChanged, this, [this] {
             if (m_host.balanceChanged)
                 m_host.balanceChanged();
         });
         form->projectBalance = m_host.projectBalance;
-        connect(form, &TParamForm::projectBalanceChosen, this, [this](const BalanceSettings &b) {
+        connect(form, &SettingsDialog::projectBalanceChosen, this, [this](const BalanceSettings &b) {
             if (m_host.applyProjectBalance)
                 m_host.applyProjectBalance(b);
         });
         return form;
     });
-    m_tipForm.setMaker([this] { return new TTipForm(*m_settings, m_host.window); });
-    m_updForm.setMaker([this] { return new TUpdForm(m_prompt, *m_shell, m_host.window); });
+    m_tipForm.setMaker([this] { return new TipOfTheDayDialog(*m_settings, m_host.window); });
+    m_updForm.setMaker([this] { return new UpdateOfferDialog(m_prompt, *m_shell, m_host.window); });
     m_customizeForm.setMaker([this] {
-        auto *form = new TCustomizeForm(m_host.commandActions(), m_host.window);
+        auto *form = new CustomizeCommandsDialog(m_host.commandActions(), m_host.window);
         form->currentLayout = [this] { return m_host.commandLayout(); };
         form->designedLayout = [this] { return m_host.designedCommandLayout(); };
         form->applyLayout = [this](const CommandLayout &l) { m_host.applyCommandLayout(l); };
@@ -199,6 +199,11 @@ void ServiceCommands::updateCommand()
 void ServiceCommands::helpCommand()
 {
     const QString index = m_launchers->helpIndex();
+    m_help->setContentsPage(index);
+    // the page of what the user works on, where it is installed
+    if (const QString topic = m_host.helpTopic ? m_host.helpTopic() : QString(); !topic.isEmpty())
+        if (m_help->showPage(QFileInfo(index).dir().filePath(topic)))
+            return;
     if (!m_help->showPage(index))
         m_prompt.notify(QStringLiteral("Не удалось найти файл справки \"%1\". Возможно, он не был установлен. "
                                        "Переустановите программу.")

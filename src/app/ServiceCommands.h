@@ -30,10 +30,10 @@ class DocumentLaunchers;
 class FileAssociation;
 class HelpWindow;
 class Shell;
-class TCustomizeForm;
-class TParamForm;
-class TTipForm;
-class TUpdForm;
+class CustomizeCommandsDialog;
+class SettingsDialog;
+class TipOfTheDayDialog;
+class UpdateOfferDialog;
 struct ChartSettings;
 
 // What the service commands need of the window that carries them; the window fills every field.
@@ -50,6 +50,8 @@ struct ServiceHost {
     std::function<void(const CommandLayout &)> applyCommandLayout;
     // The colour and smoothing of the charts the window shows.
     std::function<void(const ChartSettings &)> applyChartLook;
+    // The help page of what the user works on ("windows.html"), or empty: "Справка..." (F1) opens it.
+    std::function<QString()> helpTopic;
     // The program's settings of the heat and moisture balance were changed in "Параметры...".
     std::function<void()> balanceChanged;
     // The open project's balance settings (nothing: no project open) and their edit.
@@ -77,10 +79,10 @@ public:
     DocumentLaunchers &launchers() { return *m_launchers; }
     FileAssociation &association() { return *m_association; }
     // The dialogs, each made when first asked for.
-    TParamForm *paramForm() const { return m_paramForm.get(); }
-    TTipForm *tipForm() const { return m_tipForm.get(); }
-    TUpdForm *updateForm() const { return m_updForm.get(); }
-    TCustomizeForm *customizeForm() const { return m_customizeForm.get(); }
+    SettingsDialog *paramForm() const { return m_paramForm.get(); }
+    TipOfTheDayDialog *tipForm() const { return m_tipForm.get(); }
+    UpdateOfferDialog *updateForm() const { return m_updForm.get(); }
+    CustomizeCommandsDialog *customizeForm() const { return m_customizeForm.get(); }
     HelpWindow *helpWindow() const { return m_help.ifMade(); }
 
     // The commands.
@@ -101,10 +103,10 @@ private:
     Shell *m_shell = nullptr;
     std::unique_ptr<DocumentLaunchers> m_launchers;
     std::unique_ptr<FileAssociation> m_association;
-    FirstUse<TParamForm> m_paramForm;
-    FirstUse<TTipForm> m_tipForm;
-    FirstUse<TUpdForm> m_updForm;
-    FirstUse<TCustomizeForm> m_customizeForm;
+    FirstUse<SettingsDialog> m_paramForm;
+    FirstUse<TipOfTheDayDialog> m_tipForm;
+    FirstUse<UpdateOfferDialog> m_updForm;
+    FirstUse<CustomizeCommandsDialog> m_customizeForm;
     FirstUse<HelpWindow> m_help;
     // Windows: "&Подробнее..." in the window's system menu
     std::unique_ptr<QAbstractNativeEventFilter> m_systemMenu;

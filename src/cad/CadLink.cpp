@@ -295,6 +295,7 @@ void CadLink::store(int number, double value)
                     m_rooms.setValue(field, before);
             }
         } catch (...) {
+            // the first failure is the one reported (below); the row is left as the table keeps it
         }
         throw;
     }

@@ -616,6 +616,7 @@ void HeatGainCalculator::roomSelected(Table &room)
             TP_SolveStena(room, b.walls[0], b.walls[1], b.walls[2]);
         TP_SolveOkno(room, b.windows[0], b.windows[1], b.windows[2]);
     } catch (const std::exception &) {
+        // selecting writes nothing: the boxes keep what the last run computed
     }
     notifyBoxes();
 }

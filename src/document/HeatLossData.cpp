@@ -50,9 +50,12 @@ DoorKind doorKindOf(const QString &text)
     }
 }
 
-void changed(ProjectDocument &doc)
+// A room's winter row is undone with the room's other rows (the undo journal follows the table);
+// the project's values are not.
+void changed(ProjectDocument &doc, bool undoable)
 {
-    doc.undoJournal().noteUntrackedChange();
+    if (!undoable)
+        doc.undoJournal().noteUntrackedChange();
     doc.SetModified(true);
     emit doc.heatLossChanged();
 }
@@ -233,7 +236,7 @@ void setHeatLossValue(ProjectDocument &doc, int roomInc, const QString &field, c
         t.cancel();
         throw;
     }
-    changed(doc);
+    changed(doc, true);
 }
 
 void setHeatLossProject(ProjectDocument &doc, const HeatLossProject &project)
@@ -246,7 +249,7 @@ void setHeatLossProject(ProjectDocument &doc, const HeatLossProject &project)
     if (doc.heatLoss == project)
         return;
     doc.heatLoss = project;
-    changed(doc);
+    changed(doc, false);
 }
 
 void copyHeatLossInputs(ProjectDocument &doc, int fromInc, int toInc)

@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <stdexcept>
@@ -91,6 +92,21 @@ double projectDesignTemperature(ProjectDocument &doc)
 }
 
 } // namespace
+
+PeakSplit RoomLoadEntry::peakSplit() const
+{
+    const size_t slot = size_t(std::clamp(load.peakHour - kFirstHour, 0, kHourSlots - 1));
+    double atPeak = 0;
+    for (const LoadKind k : {LoadKind::Windows, LoadKind::Walls, LoadKind::Roof})
+        atPeak += load.kind(k)[slot];
+    // the balance counts the design gains of the envelope (RES_OKNO, RES_STENA, RES_KROVLJA)
+    const double design = gains[0] + gains[1] + gains[2];
+    PeakSplit s;
+    s.sensible = balance.sensible - design + atPeak;
+    s.latent = balance.latent;
+    s.total = s.sensible + s.latent;
+    return s;
+}
 
 MoistBalance roomBalanceOf(ProjectDocument &doc, const Table &room, const std::optional<PeopleHeat> &people)
 {
@@ -212,6 +228,7 @@ std::optional<MoistBalance> currentRoomBalance(ProjectDocument &doc)
     try {
         people = doc.calculator().peopleOf(doc.RoomQuery);
     } catch (const std::exception &) {
+        // no people table: the balance is formed without the people (the table's loading told why)
     }
     return roomBalanceOf(doc, doc.RoomQuery, people);
 }

@@ -24,6 +24,13 @@ class ProjectDocument;
 inline constexpr std::array<const char *, 7> kRoomGainFields{
     "RES_OKNO", "RES_STENA", "RES_KROVLJA", "RES_PEOPLE", "RES_LAMP", "RES_VOZDUX", "RES_DRUGOE"};
 
+// A room's gains at its peak hour split as its heat and moisture balance splits them.
+struct PeakSplit {
+    double sensible = 0;   // W
+    double latent = 0;     // W
+    double total = 0;      // sensible + latent, W
+};
+
 struct RoomLoadEntry {
     QString floor;     // caption of the room's floor
     int number = 0;    // R_NUM
@@ -37,6 +44,11 @@ struct RoomLoadEntry {
     std::optional<HeatLossResult> heatLoss;   // the room's winter heat losses (none while Тн is not known)
 
     double specific() const { return area > 0 ? total / area : 0.0; }   // W/m²
+    // At the peak hour of `load`: the balance's sensible gain with windows, walls and roof taken at
+    // that hour instead of at their own maxima; the balance's latent gain (people and the outdoor
+    // air's moisture, the same at every hour); their sum, which exceeds the coincident peak by the
+    // latent heat of the outdoor air's moisture (the method's air gain is its sensible heat only).
+    PeakSplit peakSplit() const;
 };
 
 struct ProjectLoads {

@@ -193,6 +193,7 @@ template <typename F> void ignoringErrors(F &&f)
         f();
     } catch (const TableAbort &) {
     } catch (const std::exception &) {
+        // the step's own message was shown where it failed; the command ends here
     }
 }
 
@@ -248,6 +249,7 @@ ProjectDocument::ProjectDocument(UserPrompt *prompt, QObject *parent)
             RoomQuery.gotoBookmark(room);
         showCurrentRoom();
         SetModified(m_undo->differsFromSaved());
+        emit heatLossChanged();   // a step may have put winter inputs back
     });
 }
 

@@ -80,7 +80,10 @@ QByteArray resultsCsv(const ProjectLoads &loads, bool hourly, const QLocale &loc
     w.text(QStringLiteral("Площадь, м²"));
     for (const char *t : kGainTitles)
         w.text(QString::fromUtf8(t));
-    for (const char *t : {"Итого, Вт", "Удельная нагрузка, Вт/м²", "Пиковый час", "Явные теплопритоки, Вт",
+    for (const char *t : {"Итого, Вт", "Удельная нагрузка, Вт/м²", "Пиковый час",
+                          // the split at the peak hour
+                          "Явные в пиковый час, Вт", "Скрытые в пиковый час, Вт", "Полные в пиковый час, Вт",
+                          "Явные теплопритоки, Вт",
                           "Скрытые теплопритоки, Вт", "Влага, г/ч", "ε, кДж/кг", "Приток, м³/ч",
                           // the winter columns
                           "Теплопотери через ограждения, Вт", "Нагрев воздуха, Вт", "Бытовые теплопоступления, Вт",
@@ -97,6 +100,10 @@ QByteArray resultsCsv(const ProjectLoads &loads, bool hourly, const QLocale &loc
         w.number(r.total);
         w.number(r.specific(), 1);
         w.whole(r.load.peakHour);
+        const PeakSplit peak = r.peakSplit();
+        w.number(peak.sensible);
+        w.number(peak.latent);
+        w.number(peak.total);
         w.number(r.balance.sensible);
         w.number(r.balance.latent);
         w.number(r.balance.moisture);

@@ -68,7 +68,8 @@ public:
     }
 
 private:
-    // The room row the step concerns that exists after it: the first one changed.
+    // The room row the step concerns that exists after it: the first one changed, else the room of
+    // the first winter row changed.
     Bookmark roomShown(bool undone) const
     {
         Table &rooms = m_journal.m_doc.RoomQuery;
@@ -80,6 +81,10 @@ private:
             if (exists)
                 return c.id;
         }
+        for (const auto &[table, c] : m_changes)
+            if (table == &m_journal.m_doc.HeatLossRooms)
+                return m_journal.roomBookmarkOfKey(
+                    (c.kind == Table::RowChangeKind::Remove ? c.before : c.after).value(table->fieldIndex(QStringLiteral("W_ROOM"))).toInt());
         return 0;
     }
 
@@ -120,7 +125,7 @@ private:
 UndoJournal::UndoJournal(ProjectDocument &doc) : QObject(&doc), m_doc(doc), m_stack(new QUndoStack(this))
 {
     m_stack->setUndoLimit(200);
-    for (Table *t : {&doc.RoomQuery, &doc.EtazhDataSet, &doc.RoomEquipment})
+    for (Table *t : {&doc.RoomQuery, &doc.EtazhDataSet, &doc.RoomEquipment, &doc.HeatLossRooms})
         t->onRowChange = [this, t](const Table::RowChange &c) { record(t, c); };
 }
 
@@ -130,6 +135,7 @@ UndoJournal::~UndoJournal()
     m_doc.RoomQuery.onRowChange = nullptr;
     m_doc.EtazhDataSet.onRowChange = nullptr;
     m_doc.RoomEquipment.onRowChange = nullptr;
+    m_doc.HeatLossRooms.onRowChange = nullptr;
     delete m_open;
 }
 
@@ -191,7 +197,18 @@ void UndoJournal::record(Table *table, const Table::RowChange &change)
         return;
     }
     QString text;
-    if (table == &m_doc.RoomQuery) {
+    if (table == &m_doc.HeatLossRooms) {
+        // a winter input of one room, typed on its page
+        const QVector<QVariant> &row = change.kind == Table::RowChangeKind::Remove ? change.before : change.after;
+        const int roomKey = row.value(table->fieldIndex(QStringLiteral("W_ROOM"))).toInt();
+        QString number;
+        const Table &rooms = m_doc.RoomQuery;
+        const int incPos = rooms.fieldIndex(QStringLiteral("R_INC"));
+        for (int i = 0; i < rooms.rowCount() && number.isEmpty(); ++i)
+            if (rooms.valueAt(i, incPos).toInt() == roomKey)
+                number = rooms.valueAt(i, rooms.fieldIndex(QStringLiteral("R_NUM"))).toString();
+        text = QStringLiteral("Теплопотери помещения %1").arg(number).trimmed();
+    } else if (table == &m_doc.RoomQuery) {
         const QVector<QVariant> &row = change.kind == Table::RowChangeKind::Remove ? change.before : change.after;
         const int numPos = table->fieldIndex(QStringLiteral("R_NUM"));
         const int parentPos = table->fieldIndex(QStringLiteral("R_PARENT"));
@@ -206,6 +223,16 @@ void UndoJournal::record(Table *table, const Table::RowChange &change)
     if (change.kind == Table::RowChangeKind::Modify)
         step->setTyping(m_typing);
     push(step);
+}
+
+Bookmark UndoJournal::roomBookmarkOfKey(int key) const
+{
+    const Table &rooms = m_doc.RoomQuery;
+    const int incPos = rooms.fieldIndex(QStringLiteral("R_INC"));
+    for (int i = 0; i < rooms.rowCount(); ++i)
+        if (rooms.valueAt(i, incPos).toInt() == key)
+            return rooms.bookmarkAt(i);
+    return 0;
 }
 
 void UndoJournal::beginTyping()

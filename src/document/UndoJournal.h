@@ -1,11 +1,12 @@
 #pragma once
 // UndoJournal: undo and redo of the changes of the building's rows — room edits and the tree
 // commands (new, rename, renumber, copy, delete of rooms and floors) — and of the rooms'
-// equipment lists, and of the project's own settings (the balance, the defaults of new rooms).
+// equipment lists and winter inputs, and of the project's own settings (the balance, the defaults
+// of new rooms).
 //
-// The room and floor tables report every stored change of a row; a change outside a command is
-// one step ("Изменение помещения 101"), the changes inside a command form one step named after
-// it. Undo puts the rows back exactly (same bookmarks, the stored results with them) and shows the
+// The room and floor tables, the equipment lists and the winter inputs report every stored change
+// of a row; a change outside a command is one step ("Изменение помещения 101", "Теплопотери
+// помещения 101"), the changes inside a command form one step named after it. Undo puts the rows back exactly (same bookmarks, the stored results with them) and shows the
 // room concerned. Operations that change every room at once (change of city, recalculation) are
 // not undoable: their changes are not recorded and the steps before them are dropped, since
 // their stored results belong to the old climate. Loading or emptying the tables drops all steps.
@@ -84,6 +85,7 @@ private:
     class RowStep;
     void replayedStep(Bookmark room);
     void record(Table *table, const Table::RowChange &change);
+    Bookmark roomBookmarkOfKey(int key) const;   // the room row of R_INC `key`, 0 if none
     void beginStep(const QString &text);
     void endStep();
     void push(RowStep *step);

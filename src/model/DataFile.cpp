@@ -492,6 +492,7 @@ int TDataFile::WriteData(const QString &Section, const QString &Ident, const voi
         try {
             Truncate(end);
         } catch (...) {
+            // the write's failure is the one reported (below); a tail left behind is refused on open
         }
         throw;
     }

@@ -26,25 +26,25 @@ namespace kelvara {
 // The windows that own reference tables, in start-up order.
 enum class ReferenceOwner {
     MainWindow,          // PeopleSet
-    NewProject,          // TNewProjForm: own copy of the cities
-    SolarRatios,         // TNaprajzhenForm
-    SolarTables,         // TSumIntForm
-    FloorTemplates,      // TTemplateForm
-    NewRoom,             // TNewRoomForm: own copy of the room names
-    Roofs,               // TTipKrovliForm
-    WallProfiles,        // TEqTStenaForm
-    RoofProfiles,        // TEqTForm
-    Walls,               // TStenyForm
-    AddressBook,         // TAdresForm
-    HeatSources,         // TDopIstokForm
-    SunProtection,       // TZashitaForm
-    Tilt,                // TUgolForm
-    Glazing,             // TTipOsteklenijaForm
-    Cities,              // TCityEditForm
-    RoomNames,           // TRoomNameEditForm
-    StandardSurfaces,    // TStandartForm
-    Materials,           // TStroyBaseForm
-    ChangeCity,          // TChgCityForm: own copy of the cities
+    NewProject,          // NewProjectDialog: own copy of the cities
+    SolarRatios,         // SolarRatioEditor
+    SolarTables,         // SolarHeatEditor
+    FloorTemplates,      // FloorTemplatesEditor
+    NewRoom,             // NewRoomDialog: own copy of the room names
+    Roofs,               // RoofCatalogDialog
+    WallProfiles,        // WallEquivalentTempEditor
+    RoofProfiles,        // RoofEquivalentTempEditor
+    Walls,               // WallCatalogDialog
+    AddressBook,         // AddressBookDialog
+    HeatSources,         // HeatSourcesEditor
+    SunProtection,       // SunProtectionCatalogDialog
+    Tilt,                // TiltCorrectionEditor
+    Glazing,             // GlazingCatalogDialog
+    Cities,              // CitiesEditor
+    RoomNames,           // RoomNamesEditor
+    StandardSurfaces,    // StandardSurfacesEditor
+    Materials,           // MaterialsBaseDialog
+    ChangeCity,          // ChangeCityDialog: own copy of the cities
 };
 constexpr int kReferenceOwnerCount = int(ReferenceOwner::ChangeCity) + 1;
 
@@ -130,7 +130,7 @@ public:
     QString roomNameEditorCaption() const;
 
     // ---- Tables ---------------------------------------------------------------------------------
-    ReferenceTable &cities() { return *owned(ReferenceOwner::Cities, m_cities); }   // TCityEditForm, read-only
+    ReferenceTable &cities() { return *owned(ReferenceOwner::Cities, m_cities); }   // CitiesEditor, read-only
     ReferenceTable &newProjectCities() { return *owned(ReferenceOwner::NewProject, m_newProjCities); }
     ReferenceTable &changeCityCities() { return *owned(ReferenceOwner::ChangeCity, m_chgCityCities); }
     bool reopenNewProjectCities();   // the dialog re-opens its copy each time it is needed
@@ -161,8 +161,8 @@ public:
     // the previous showing); stops at the first table that fails. Returns true if all loaded.
     bool reopenMaterials();
 
-    ReferenceTable &roomNames() { return *owned(ReferenceOwner::RoomNames, m_roomNames); }   // TRoomNameEditForm
-    ReferenceTable &newRoomNames() { return *owned(ReferenceOwner::NewRoom, m_newRoomNames); }   // TNewRoomForm's copy
+    ReferenceTable &roomNames() { return *owned(ReferenceOwner::RoomNames, m_roomNames); }   // RoomNamesEditor
+    ReferenceTable &newRoomNames() { return *owned(ReferenceOwner::NewRoom, m_newRoomNames); }   // NewRoomDialog's copy
     bool reopenNewRoomNames();
     ReferenceTable &floorTemplates() { return *owned(ReferenceOwner::FloorTemplates, m_templates); }
     ReferenceTable &addressBook() { return *owned(ReferenceOwner::AddressBook, m_addressBook); }

@@ -75,6 +75,7 @@ public:
         try {
             rooms.setFiltered(false);
         } catch (const std::exception &) {
+            // a destructor must not throw; the report's own failure is the one told
         }
         if (m_host.setMainWindowEnabled)
             m_host.setMainWindowEnabled(true);
@@ -520,15 +521,22 @@ void ProjectReports::writeProjectBalance(Report &r)
     t.setFields({FieldDef::integer(QStringLiteral("R_NUM")), FieldDef::text(QStringLiteral("R_NAME"), 50),
                  FieldDef::text(QStringLiteral("R_TEMP"), 10), FieldDef::text(QStringLiteral("SENSIBLE"), 20),
                  FieldDef::text(QStringLiteral("LATENT"), 20), FieldDef::text(QStringLiteral("MOISTURE"), 20),
-                 FieldDef::text(QStringLiteral("EPSILON"), 20), FieldDef::text(QStringLiteral("AIRFLOW"), 20)});
+                 FieldDef::text(QStringLiteral("EPSILON"), 20), FieldDef::text(QStringLiteral("AIRFLOW"), 20),
+                 FieldDef::text(QStringLiteral("SENSIBLE_PEAK"), 20), FieldDef::text(QStringLiteral("LATENT_PEAK"), 20),
+                 FieldDef::text(QStringLiteral("TOTAL_PEAK"), 20)});
     r.registerDataset(QString::fromLatin1(kBalanceDataset), &t);
     const auto text = [&r](const char *name) { return r.findObject(QString::fromLatin1(name), ReportObjectKind::Text); };
     static const char *const names[] = {"Memo_BALPARAMS", "Memo_BALSENSIBLE", "Memo_BALLATENT", "Memo_BALMOISTURE",
                                         "Memo_BALEPSILON", "Memo_BALAIRFLOW"};
+    // a band over the data set, or its fields printed beside the rooms of frxDBDataset1 (row by row)
     bool usesDataset = false;
+    const QString fieldMacro = QStringLiteral("[%1.").arg(QString::fromLatin1(kBalanceDataset));
     for (const ReportPage &page : r.templatePages())
-        for (const ReportBand &band : page.bands)
+        for (const ReportBand &band : page.bands) {
             usesDataset = usesDataset || band.dataset == QLatin1String(kBalanceDataset);
+            for (const ReportObject &o : band.objects)
+                usesDataset = usesDataset || o.text.contains(fieldMacro);
+        }
     bool any = usesDataset;
     for (const char *n : names)
         any = any || text(n);
@@ -557,6 +565,10 @@ void ProjectReports::writeProjectBalance(Report &r)
         t.setValue(QStringLiteral("MOISTURE"), tenth(b.moisture, loc));
         t.setValue(QStringLiteral("EPSILON"), epsilonOf(b, loc));
         t.setValue(QStringLiteral("AIRFLOW"), tenth(b.supplyAirflow, loc));
+        const PeakSplit peak = e.peakSplit();
+        t.setValue(QStringLiteral("SENSIBLE_PEAK"), tenth(peak.sensible, loc));
+        t.setValue(QStringLiteral("LATENT_PEAK"), tenth(peak.latent, loc));
+        t.setValue(QStringLiteral("TOTAL_PEAK"), tenth(peak.total, loc));
         t.post();
     }
     t.first();

@@ -38,7 +38,9 @@ inline constexpr const char *kProjectTemplate = "Report/db.fr3";
 // The data set the project template's data band walks.
 inline constexpr const char *kReportDataset = "frxDBDataset1";
 // The rooms' heat and moisture balance, one row per room in the order of frxDBDataset1: R_NUM,
-// R_NAME, R_TEMP, SENSIBLE, LATENT, MOISTURE, EPSILON, AIRFLOW (texts as printed).
+// R_NAME, R_TEMP, SENSIBLE, LATENT, MOISTURE, EPSILON, AIRFLOW, and the gains at the room's peak
+// hour SENSIBLE_PEAK, LATENT_PEAK, TOTAL_PEAK (RoomLoadEntry::peakSplit; texts as printed). A band
+// over frxDBDataset1 may print them: its row n reads row n here.
 inline constexpr const char *kBalanceDataset = "frxBalance";
 
 // What the report commands need of the windows. Every member may be left empty.

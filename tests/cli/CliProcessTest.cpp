@@ -563,8 +563,9 @@ TEST(Cli, ResultsCsvUnderRussianEnglishAndCLocales)
             }
             return n;
         };
-        EXPECT_EQ(cells(lines[0]), 23) << lines[0].toStdString();   // with the four winter columns
-        EXPECT_EQ(cells(lines[1]), 23) << lines[1].toStdString();
+        // with the split at the peak hour and the four winter columns
+        EXPECT_EQ(cells(lines[0]), 26) << lines[0].toStdString();
+        EXPECT_EQ(cells(lines[1]), 26) << lines[1].toStdString();
     }
 }
 

@@ -314,16 +314,17 @@ TEST(ResultsCsv, DecimalCommaLocaleGetsBomAndSemicolonsAndQuotesWhatNeedsIt)
     const QStringList lines = QString::fromUtf8(ru.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[1], QStringLiteral("1 этаж;101;\"Зал; \"\"большой\"\"\";20,00;100,50;0,00;0,00;0,00;0,00;0,00;"
-                                       "1000,00;1100,50;55,0;15;0,00;0,00;0,00;;0,0;;;;"));   // no t_н: no heat losses
-    EXPECT_TRUE(lines[0].contains(QStringLiteral(";Явные теплопритоки, Вт;Скрытые теплопритоки, Вт;Влага, г/ч;ε, кДж/кг;"
-                                                 "Приток, м³/ч;")));
+                                       "1000,00;1100,50;55,0;15;-100,50;0,00;-100,50;0,00;0,00;0,00;;0,0;;;;"));   // no t_н: no heat losses
+    EXPECT_TRUE(lines[0].contains(QStringLiteral(";Пиковый час;Явные в пиковый час, Вт;Скрытые в пиковый час, Вт;"
+                                                 "Полные в пиковый час, Вт;Явные теплопритоки, Вт;Скрытые теплопритоки, Вт;"
+                                                 "Влага, г/ч;ε, кДж/кг;Приток, м³/ч;")));
     loads.rooms[0].balance.sensible = 1234.5;
     loads.rooms[0].balance.latent = 100;
     loads.rooms[0].balance.moisture = 50;
     loads.rooms[0].balance.epsilon = 96084.4;
     loads.rooms[0].balance.supplyAirflow = 612.3;
     EXPECT_TRUE(QString::fromUtf8(resultsCsv(loads, false, QLocale::c()))
-                    .contains(QStringLiteral(",15,1234.50,100.00,50.00,96084,612.3,,,,\r\n")));
+                    .contains(QStringLiteral(",15,1134.00,100.00,1234.00,1234.50,100.00,50.00,96084,612.3,,,,\r\n")));
 
     // the byte order mark in every locale, so a spreadsheet reads the Cyrillic as UTF-8
     for (const QLocale &l : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Russian)})
@@ -334,6 +335,40 @@ TEST(ResultsCsv, DecimalCommaLocaleGetsBomAndSemicolonsAndQuotesWhatNeedsIt)
     EXPECT_EQ(hourly.size(), 1 + kHourSlots);
     EXPECT_TRUE(hourly[1].startsWith(QStringLiteral("1 этаж,101,\"Зал; \"\"большой\"\"\",6,"))) << hourly[1].toStdString();
     EXPECT_TRUE(hourly.last().contains(QStringLiteral(",18,")));
+}
+
+// The split at the peak hour of a room worked by hand: room 101 (an east window, two men at 23 °C
+// doing light work, no outdoor air) gives off 2 × (147 − 79) = 136 W of latent heat at every hour;
+// its sensible gain at the peak is the window's gain at that hour, 2 × 79 W of the men, the
+// lighting and the other sources; without outdoor air the two add up to the coincident peak.
+TEST(ResultsCsv, SensibleLatentAndTotalAtThePeakHourOfARoomWorkedByHand)
+{
+    Doc d;
+    importProject(project(eastAndWest()), d.doc, &refs().cities());
+    const QJsonObject r = recalcProject(d.doc)["rooms"].toArray().at(0).toObject();
+    ASSERT_EQ(r["R_NUM"].toInt(), 101);
+    ASSERT_TRUE(d.doc.RoomQuery.locate(QStringLiteral("R_NUM"), 101, false, false));
+    ASSERT_EQ(d.doc.RoomQuery.asString(QStringLiteral("R_ACTIV")), QStringLiteral("Легкая работа"));
+    // ';' between cells, so no title is quoted
+    const QStringList lines = QString::fromUtf8(resultsCsv(projectLoads(d.doc), false, QLocale(QLocale::Russian)).mid(3))
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    const QStringList head = lines[0].split(u';');
+    const auto cell = [&](const char *title) {
+        const qsizetype i = head.indexOf(QString::fromUtf8(title));
+        EXPECT_GE(i, 0) << title;
+        return lines[1].split(u';').value(i).replace(u',', u'.').toDouble();
+    };
+    const int peak = int(cell("Пиковый час"));
+    const double window = r2(r["WindowHourlyGains"][peak - kFirstHour].toDouble());
+    const double sensible = window + 2 * 79 + r["RES_LAMP"].toDouble() + r["RES_DRUGOE"].toDouble();
+    EXPECT_DOUBLE_EQ(cell("Скрытые в пиковый час, Вт"), 136.0);
+    EXPECT_NEAR(cell("Явные в пиковый час, Вт"), sensible, 0.005);
+    EXPECT_NEAR(cell("Полные в пиковый час, Вт"), sensible + 136, 0.005);
+    EXPECT_NEAR(cell("Полные в пиковый час, Вт"), r["peakValue"].toDouble(), 0.005);
+    // the balance's own sensible gain counts the window at its maximum, not at the peak hour
+    EXPECT_NEAR(cell("Явные теплопритоки, Вт") - cell("Явные в пиковый час, Вт"), r["RES_OKNO"].toDouble() - window,
+                0.011);
 }
 
 TEST(ResultsCsv, TextThatLooksLikeAFormulaGetsAnApostropheAndNumbersStayNumbers)

@@ -33,7 +33,7 @@ protected:
     {
         prompt.openFiles.push_back(dataPath("bim/two_storeys_feet.xml"));
         dialogs.push_back([](QDialog &d) {
-            auto &f = dynamic_cast<TImportCityForm &>(d);
+            auto &f = dynamic_cast<ImportModelDialog &>(d);
             f.picker()->searchBox()->setText(QString::fromUtf8("Казань"));
             return pressOk(d);
         });
@@ -154,7 +154,7 @@ TEST_F(BimImportWindowTest, AModelAboveTheRoomLimitIsImportedOneStoreyAtATime)
         return d.result();
     });
     dialogs.push_back([](QDialog &d) {
-        dynamic_cast<TImportCityForm &>(d).picker()->searchBox()->setText(QString::fromUtf8("Казань"));
+        dynamic_cast<ImportModelDialog &>(d).picker()->searchBox()->setText(QString::fromUtf8("Казань"));
         return pressOk(d);
     });
     dialogs.push_back([](QDialog &d) { return pressOk(d); });
@@ -258,7 +258,7 @@ TEST_F(BimImportWindowTest, Screenshots)
     };
     prompt.openFiles.push_back(dataPath("bim/two_storeys_feet.xml"));
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TImportCityForm &>(d);
+        auto &f = dynamic_cast<ImportModelDialog &>(d);
         f.picker()->searchBox()->setText(QString::fromUtf8("Казань"));
         grabDialog(d, out, "bim-import-city", size);
         return pressOk(d);
@@ -301,7 +301,7 @@ TEST_F(BimImportWindowTest, AnIfcModelIsToldByItsHeaderAndImportedTheSameWay)
     QString summaryText;
     prompt.openFiles.push_back(dataPath("bim/office_ifc2x3_mm.ifc"));
     dialogs.push_back([](QDialog &d) {
-        dynamic_cast<TImportCityForm &>(d).picker()->searchBox()->setText(QString::fromUtf8("Казань"));
+        dynamic_cast<ImportModelDialog &>(d).picker()->searchBox()->setText(QString::fromUtf8("Казань"));
         return pressOk(d);
     });
     dialogs.push_back([&](QDialog &d) {
@@ -345,7 +345,7 @@ TEST_F(BimImportWindowTest, IfcScreenshots)
     const QString size = showForScreenshots();
     prompt.openFiles.push_back(dataPath("bim/office_ifc2x3_mm.ifc"));
     dialogs.push_back([&](QDialog &d) {
-        dynamic_cast<TImportCityForm &>(d).picker()->searchBox()->setText(QString::fromUtf8("Казань"));
+        dynamic_cast<ImportModelDialog &>(d).picker()->searchBox()->setText(QString::fromUtf8("Казань"));
         return pressOk(d);
     });
     dialogs.push_back([&](QDialog &d) {

@@ -11,9 +11,9 @@
 #include "app/RoomEditor.h"
 #include "calc/HeatGainCalculator.h"
 #include "model/widgets/CityPicker.h"
-#include "model/widgets/TNewFloorForm.h"
-#include "document/widgets/TNewProjForm.h"
-#include "document/widgets/TNewRoomForm.h"
+#include "model/widgets/NewFloorDialog.h"
+#include "document/widgets/NewProjectDialog.h"
+#include "document/widgets/NewRoomDialog.h"
 #include "platform/NumberText.h"
 #include "platform/Rounding.h"
 #include "platform/widgets/NavigatorBar.h"
@@ -22,16 +22,16 @@
 #include "refdata/LayerTable.h"
 #include "refdata/ReferenceStore.h"
 #include "refdata/widgets/CatalogTree.h"
-#include "refdata/widgets/TFormVyborZashity.h"
-#include "refdata/widgets/TOgradaForm.h"
-#include "refdata/widgets/TStandartForm.h"
-#include "refdata/widgets/TStenyForm.h"
-#include "refdata/widgets/TStroyBaseForm.h"
-#include "refdata/widgets/TStroyTreeForm.h"
-#include "refdata/widgets/TTeplotexForm.h"
-#include "refdata/widgets/TTipKrovliForm.h"
-#include "refdata/widgets/TTipOsteklenijaForm.h"
-#include "refdata/widgets/TZashitaForm.h"
+#include "refdata/widgets/SunProtectionPicker.h"
+#include "refdata/widgets/EnvelopeKindPicker.h"
+#include "refdata/widgets/StandardSurfacesEditor.h"
+#include "refdata/widgets/WallCatalogDialog.h"
+#include "refdata/widgets/MaterialsBaseDialog.h"
+#include "refdata/widgets/MaterialPickerDialog.h"
+#include "refdata/widgets/LayerConstructionDialog.h"
+#include "refdata/widgets/RoofCatalogDialog.h"
+#include "refdata/widgets/GlazingCatalogDialog.h"
+#include "refdata/widgets/SunProtectionCatalogDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,7 +71,7 @@ protected:
     ReferenceStore &store() { return window->store(); }
 
     // A material typed into the materials base through its dialog (navigator insert, cells, post).
-    void addMaterial(TStroyBaseForm &f, int group, const QString &name, const char *rho, const char *lambda)
+    void addMaterial(MaterialsBaseDialog &f, int group, const QString &name, const char *rho, const char *lambda)
     {
         f.tabs()->setCurrentIndex(group - 1);
         f.navigator()->button(NavigatorBar::Insert)->click();
@@ -88,7 +88,7 @@ protected:
     std::function<int(QDialog &)> pickMaterial(const QString &name)
     {
         return [name](QDialog &d) {
-            auto &p = dynamic_cast<TStroyTreeForm &>(d);
+            auto &p = dynamic_cast<MaterialPickerDialog &>(d);
             EXPECT_FALSE(p.okButton()->isEnabled());   // a group is selected first
             for (int g = 0; g < p.tree()->topLevelItemCount(); ++g) {
                 QTreeWidgetItem *group = p.tree()->topLevelItem(g);
@@ -103,7 +103,7 @@ protected:
             return int(QDialog::Rejected);
         };
     }
-    void typeThickness(TTeplotexForm &f, int row, const char *text)
+    void typeThickness(LayerConstructionDialog &f, int row, const char *text)
     {
         TableModel *m = f.grid()->tableModel();
         m->setData(m->index(row, 1), u(text), Qt::EditRole);
@@ -119,7 +119,7 @@ TEST_F(CatalogDialogsTest, WallOfTwoLayersShowsConstructionKInDialogAndCatalogAn
 
     // the two materials go into the base through its dialog
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TStroyBaseForm &>(d);
+        auto &f = dynamic_cast<MaterialsBaseDialog &>(d);
         EXPECT_EQ(d.windowTitle(), u("База данных строительных материалов"));
         EXPECT_EQ(f.tabs()->count(), 5);
         EXPECT_EQ(f.tabs()->tabText(2), u("Теплоизоляционные материалы"));
@@ -134,14 +134,14 @@ TEST_F(CatalogDialogsTest, WallOfTwoLayersShowsConstructionKInDialogAndCatalogAn
     const int before = walls.rowCount();
     QString shownK;
     dialogs.push_back([&](QDialog &d) {   // the wall catalog
-        auto &cat = dynamic_cast<TStenyForm &>(d);
+        auto &cat = dynamic_cast<WallCatalogDialog &>(d);
         EXPECT_EQ(walls.recNo(), 1);   // the first entry is current on showing
         cat.addButton()->click();
         return d.result();
     });
     dialogs.push_back([&](QDialog &d) {   // the layer dialog in add mode
-        auto &f = dynamic_cast<TTeplotexForm &>(d);
-        EXPECT_EQ(f.mode(), TTeplotexForm::Mode::Add);
+        auto &f = dynamic_cast<LayerConstructionDialog &>(d);
+        EXPECT_EQ(f.mode(), LayerConstructionDialog::Mode::Add);
         EXPECT_EQ(f.nameBox()->text(), u("Безымянное ограждение"));
         EXPECT_EQ(f.alphaOutBox()->text(), formatGeneral(25.9, f.locale()));
         EXPECT_EQ(f.alphaInBox()->text(), formatGeneral(8.7, f.locale()));
@@ -187,12 +187,12 @@ TEST_F(CatalogDialogsTest, WallOfTwoLayersShowsConstructionKInDialogAndCatalogAn
     // editing it again: the dialog shows the stored layers, name and K; "-" and "OK" rewrite it
     dialogs.push_back([&](QDialog &d) {
         walls.first();
-        dynamic_cast<TStenyForm &>(d).editButton()->click();
+        dynamic_cast<WallCatalogDialog &>(d).editButton()->click();
         return d.result();
     });
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TTeplotexForm &>(d);
-        EXPECT_EQ(f.mode(), TTeplotexForm::Mode::Edit);
+        auto &f = dynamic_cast<LayerConstructionDialog &>(d);
+        EXPECT_EQ(f.mode(), LayerConstructionDialog::Mode::Edit);
         EXPECT_EQ(f.nameBox()->text(), u("Стена тестовая"));
         EXPECT_EQ(f.coefficientLabel()->text(), shownK);
         EXPECT_EQ(f.layers().rowCount(), 2);
@@ -235,7 +235,7 @@ TEST_F(CatalogDialogsTest, ThreeLayerWallIsBuiltAndEditedThroughTheGridAndThePic
     // or by a click and "OK", as a user does
     auto pick = [this](const QString &name, bool doubleClick) {
         return [this, name, doubleClick](QDialog &d) {
-            auto &p = dynamic_cast<TStroyTreeForm &>(d);
+            auto &p = dynamic_cast<MaterialPickerDialog &>(d);
             d.show();
             QTreeWidgetItem *found = nullptr;
             for (int g = 0; g < p.tree()->topLevelItemCount() && !found; ++g)
@@ -262,7 +262,7 @@ TEST_F(CatalogDialogsTest, ThreeLayerWallIsBuiltAndEditedThroughTheGridAndThePic
         };
     };
     // a thickness typed into the grid's editor of layer `row`, committed with Enter
-    auto typeIntoGrid = [](TTeplotexForm &f, int row, const QString &text) {
+    auto typeIntoGrid = [](LayerConstructionDialog &f, int row, const QString &text) {
         TableGrid *grid = f.grid();
         grid->setFocus();
         grid->setCurrentIndex(grid->tableModel()->index(row, 1));
@@ -282,11 +282,11 @@ TEST_F(CatalogDialogsTest, ThreeLayerWallIsBuiltAndEditedThroughTheGridAndThePic
     ReferenceTable &walls = store().walls();
     const int before = walls.rowCount();
     dialogs.push_back([&](QDialog &d) {
-        dynamic_cast<TStenyForm &>(d).addButton()->click();
+        dynamic_cast<WallCatalogDialog &>(d).addButton()->click();
         return d.result();
     });
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TTeplotexForm &>(d);
+        auto &f = dynamic_cast<LayerConstructionDialog &>(d);
         d.show();
         dialogs.push_front(pick(first, true));
         f.plusButton()->click();
@@ -325,11 +325,11 @@ TEST_F(CatalogDialogsTest, ThreeLayerWallIsBuiltAndEditedThroughTheGridAndThePic
     // "Редактировать...": the third layer becomes 0.15 m thick
     dialogs.push_back([&](QDialog &d) {
         EXPECT_TRUE(walls.locate("NAME_OGR", u("Стена трехслойная"), false, false));
-        dynamic_cast<TStenyForm &>(d).editButton()->click();
+        dynamic_cast<WallCatalogDialog &>(d).editButton()->click();
         return d.result();
     });
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TTeplotexForm &>(d);
+        auto &f = dynamic_cast<LayerConstructionDialog &>(d);
         d.show();
         EXPECT_EQ(f.layers().rowCount(), 3);
         prompt.messages.clear();
@@ -362,11 +362,11 @@ TEST_F(CatalogDialogsTest, ThicknessMessagesAndRefusedMaterialsStoreNothing)
     const QString thickness = LayerTable::thicknessMessage();
 
     dialogs.push_back([&](QDialog &d) {
-        dynamic_cast<TTipKrovliForm &>(d).addButton()->click();
+        dynamic_cast<RoofCatalogDialog &>(d).addButton()->click();
         return d.result();
     });
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TTeplotexForm &>(d);
+        auto &f = dynamic_cast<LayerConstructionDialog &>(d);
         // an empty layer list with a name typed
         f.nameBox()->setText(u("Кровля тестовая"));
         EXPECT_TRUE(f.okButton()->isEnabled());
@@ -380,7 +380,7 @@ TEST_F(CatalogDialogsTest, ThicknessMessagesAndRefusedMaterialsStoreNothing)
 
         // the material without conductivity is refused by the picker with a message
         dialogs.push_front([&](QDialog &p) {
-            auto &picker = dynamic_cast<TStroyTreeForm &>(p);
+            auto &picker = dynamic_cast<MaterialPickerDialog &>(p);
             picker.select(5, -1);
             EXPECT_FALSE(picker.okButton()->isEnabled());   // a group
             const int pos = other.recNo() - 1;
@@ -437,11 +437,11 @@ TEST_F(CatalogDialogsTest, ThicknessMessagesAndRefusedMaterialsStoreNothing)
         roofs.setRecNo(2);
         name = roofs.asString("NAME_OGR");
         ratio = roofs.asFloat("RATIO_L");
-        dynamic_cast<TTipKrovliForm &>(d).editButton()->click();
+        dynamic_cast<RoofCatalogDialog &>(d).editButton()->click();
         return d.result();
     });
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TTeplotexForm &>(d);
+        auto &f = dynamic_cast<LayerConstructionDialog &>(d);
         EXPECT_EQ(f.nameBox()->text(), name);
         EXPECT_GE(f.layers().rowCount(), 2);
         f.layers().first();
@@ -490,7 +490,7 @@ TEST_F(CatalogDialogsTest, ThirdSortedGlazingEntryGoesIntoWindowTwoAndTheRoomIsR
     // the third in alphabetical order
     EXPECT_LE(glazing.compareValues(0, glazing.valueAt(1, 0), glazing.valueAt(2, 0)), 0);
     dialogs.push_back([&](QDialog &d) {
-        auto &p = dynamic_cast<TOgradaForm &>(d);
+        auto &p = dynamic_cast<EnvelopeKindPicker &>(d);
         EXPECT_EQ(d.windowTitle(), u("Выбор типа ограждения"));
         EXPECT_EQ(p.kind(), EnvelopeKind::Glazing);
         EXPECT_EQ(p.target(), 2);
@@ -541,7 +541,7 @@ TEST_F(CatalogDialogsTest, ThirdSortedGlazingEntryGoesIntoWindowTwoAndTheRoomIsR
     // a wall pick writes the coefficient valid now and the rounded mass
     ReferenceTable &walls = store().walls();
     dialogs.push_back([&](QDialog &d) {
-        auto &p = dynamic_cast<TOgradaForm &>(d);
+        auto &p = dynamic_cast<EnvelopeKindPicker &>(d);
         EXPECT_EQ(p.tree()->root()->text(0), u("Стены"));
         p.tree()->selectPosition(1);
         return pressOk(d);
@@ -555,8 +555,8 @@ TEST_F(CatalogDialogsTest, ThirdSortedGlazingEntryGoesIntoWindowTwoAndTheRoomIsR
     // Cancel of the envelope picker changes nothing
     const QVector<QVariant> kept = room.currentRowValues();
     dialogs.push_back([](QDialog &d) {
-        dynamic_cast<TOgradaForm &>(d).tree()->selectPosition(0);
-        dynamic_cast<TOgradaForm &>(d).cancelButton()->click();
+        dynamic_cast<EnvelopeKindPicker &>(d).tree()->selectPosition(0);
+        dynamic_cast<EnvelopeKindPicker &>(d).cancelButton()->click();
         return d.result();
     });
     editor->pickerButton(RoomEditor::Picker::Roof)->click();
@@ -575,7 +575,7 @@ TEST_F(CatalogDialogsTest, SunProtectionPickerCancelChangesNothingAndOkWritesThe
     ASSERT_TRUE(button->isEnabled());
     EXPECT_EQ(button->toolTip(), u("Выбрать тип солнцезащитных ограждений"));
     dialogs.push_back([](QDialog &d) {
-        auto &p = dynamic_cast<TFormVyborZashity &>(d);
+        auto &p = dynamic_cast<SunProtectionPicker &>(d);
         EXPECT_EQ(d.windowTitle(), u(" Солнцезащитные устройства "));
         EXPECT_EQ(p.tree()->root()->text(0), u("Солнцезащита"));
         EXPECT_EQ(p.okButton()->text(), QStringLiteral("OK"));
@@ -590,7 +590,7 @@ TEST_F(CatalogDialogsTest, SunProtectionPickerCancelChangesNothingAndOkWritesThe
 
     ReferenceTable &sun = store().sunProtection();
     dialogs.push_back([](QDialog &d) {
-        dynamic_cast<TFormVyborZashity &>(d).tree()->selectPosition(3);
+        dynamic_cast<SunProtectionPicker &>(d).tree()->selectPosition(3);
         return pressOk(d);
     });
     window->roomEditor()->pickerButton(RoomEditor::Picker::SunProtection3)->click();
@@ -602,7 +602,7 @@ TEST_F(CatalogDialogsTest, SunProtectionPickerCancelChangesNothingAndOkWritesThe
     // the catalog lost the chosen entry after the tree was built: told, and nothing else is copied
     const QVector<QVariant> beforeLost = room.currentRowValues();
     dialogs.push_back([&sun](QDialog &d) {
-        auto &p = dynamic_cast<TFormVyborZashity &>(d);
+        auto &p = dynamic_cast<SunProtectionPicker &>(d);
         const int last = sun.rowCount() - 1;
         p.tree()->selectPosition(last);
         sun.setRecNo(last + 1);
@@ -721,7 +721,7 @@ TEST_F(CatalogDialogsTest, DamagedWallCatalogOpensReadOnlyAndIsNotOverwritten)
     EXPECT_TRUE(prompt.messages.empty());
     dialogs.push_back([this](QDialog &d) {
         EXPECT_EQ(prompt.messages.size(), 1u);
-        auto &f = dynamic_cast<TStenyForm &>(d);
+        auto &f = dynamic_cast<WallCatalogDialog &>(d);
         EXPECT_FALSE(f.addButton()->isEnabled());
         EXPECT_FALSE(f.editButton()->isEnabled());
         EXPECT_FALSE(f.deleteButton()->isEnabled());
@@ -756,7 +756,7 @@ TEST_F(CatalogDialogsTest, EnvelopePickersShowTheirValuesSearchByNameAndReopenAs
     ASSERT_GE(argon.size(), 2u);
 
     dialogs.push_back([&](QDialog &d) {
-        auto &p = dynamic_cast<TOgradaForm &>(d);
+        auto &p = dynamic_cast<EnvelopeKindPicker &>(d);
         CatalogTree *tree = p.tree();
         EXPECT_FALSE(tree->isHeaderHidden());
         EXPECT_EQ(tree->headerItem()->text(1), u("K, Вт/(м²·°C)"));
@@ -797,7 +797,7 @@ TEST_F(CatalogDialogsTest, EnvelopePickersShowTheirValuesSearchByNameAndReopenAs
     // nothing found: no entry current, OK disabled; emptying the box shows all again
     ReferenceTable &walls = store().walls();
     dialogs.push_back([&](QDialog &d) {
-        auto &p = dynamic_cast<TOgradaForm &>(d);
+        auto &p = dynamic_cast<EnvelopeKindPicker &>(d);
         EXPECT_TRUE(p.searchBox()->text().isEmpty()) << "a new search at each opening";
         EXPECT_EQ(p.tree()->headerItem()->text(2), u("Масса, кг/м²"));
         QTreeWidgetItem *first = p.tree()->root()->child(0);
@@ -816,7 +816,7 @@ TEST_F(CatalogDialogsTest, EnvelopePickersShowTheirValuesSearchByNameAndReopenAs
     });
     editor->pickerButton(RoomEditor::Picker::Wall1)->click();
     dialogs.push_back([&](QDialog &d) {
-        auto &p = dynamic_cast<TOgradaForm &>(d);
+        auto &p = dynamic_cast<EnvelopeKindPicker &>(d);
         EXPECT_FALSE(p.tree()->root()->isExpanded()) << "reopened as left";
         EXPECT_EQ(p.tree()->selectedPosition(), -1);
         EXPECT_FALSE(p.okButton()->isEnabled());
@@ -825,7 +825,7 @@ TEST_F(CatalogDialogsTest, EnvelopePickersShowTheirValuesSearchByNameAndReopenAs
     editor->pickerButton(RoomEditor::Picker::Wall2)->click();
     // the glazing catalog's root stays open: each catalog keeps its own
     dialogs.push_back([&](QDialog &d) {
-        EXPECT_TRUE(dynamic_cast<TOgradaForm &>(d).tree()->root()->isExpanded());
+        EXPECT_TRUE(dynamic_cast<EnvelopeKindPicker &>(d).tree()->root()->isExpanded());
         return int(QDialog::Rejected);
     });
     editor->pickerButton(RoomEditor::Picker::Glazing2)->click();
@@ -833,7 +833,7 @@ TEST_F(CatalogDialogsTest, EnvelopePickersShowTheirValuesSearchByNameAndReopenAs
     // the sun-protection picker: in sun and in shade
     ReferenceTable &sun = store().sunProtection();
     dialogs.push_back([&](QDialog &d) {
-        auto &p = dynamic_cast<TFormVyborZashity &>(d);
+        auto &p = dynamic_cast<SunProtectionPicker &>(d);
         EXPECT_EQ(p.tree()->headerItem()->text(1), u("На солнце"));
         EXPECT_EQ(p.tree()->headerItem()->text(2), u("В тени"));
         QTreeWidgetItem *e = p.tree()->root()->child(1);
@@ -850,7 +850,7 @@ TEST_F(CatalogDialogsTest, MaterialPickerShowsLambdaAndDensitySearchesAndReopens
     makeWindow();
     newProject("Костром");
     const QLocale locale;
-    auto groupsOpen = [](TStroyTreeForm &p) {
+    auto groupsOpen = [](MaterialPickerDialog &p) {
         QList<bool> open;
         for (int g = 0; g < p.tree()->topLevelItemCount(); ++g)
             open << p.tree()->topLevelItem(g)->isExpanded();
@@ -871,7 +871,7 @@ TEST_F(CatalogDialogsTest, MaterialPickerShowsLambdaAndDensitySearchesAndReopens
 
     std::vector<std::function<int(QDialog &)>> pickerScripts = {
         [&](QDialog &d) {
-            auto &p = dynamic_cast<TStroyTreeForm &>(d);
+            auto &p = dynamic_cast<MaterialPickerDialog &>(d);
             EXPECT_EQ(groupsOpen(p), (QList<bool>{false, false, false, false, false})) << "closed at first";
             EXPECT_EQ(p.tree()->headerItem()->text(1), u("λ А, Вт/(м·К)"));
             EXPECT_EQ(p.tree()->headerItem()->text(2), u("Плотность, кг/м³"));
@@ -885,7 +885,7 @@ TEST_F(CatalogDialogsTest, MaterialPickerShowsLambdaAndDensitySearchesAndReopens
             return int(QDialog::Rejected);
         },
         [&](QDialog &d) {
-            auto &p = dynamic_cast<TStroyTreeForm &>(d);
+            auto &p = dynamic_cast<MaterialPickerDialog &>(d);
             EXPECT_EQ(groupsOpen(p), (QList<bool>{false, false, true, false, false})) << "reopened as left";
             EXPECT_FALSE(p.okButton()->isEnabled());
             p.searchBox()->setText(search);
@@ -915,17 +915,17 @@ TEST_F(CatalogDialogsTest, MaterialPickerShowsLambdaAndDensitySearchesAndReopens
             return int(QDialog::Rejected);
         },
         [&](QDialog &d) {
-            auto &p = dynamic_cast<TStroyTreeForm &>(d);
+            auto &p = dynamic_cast<MaterialPickerDialog &>(d);
             EXPECT_TRUE(p.searchBox()->text().isEmpty());
             EXPECT_EQ(groupsOpen(p), (QList<bool>{true, false, true, false, false}));
             return int(QDialog::Rejected);
         }};
     dialogs.push_back([&](QDialog &d) {
-        dynamic_cast<TStenyForm &>(d).addButton()->click();
+        dynamic_cast<WallCatalogDialog &>(d).addButton()->click();
         return int(QDialog::Rejected);
     });
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TTeplotexForm &>(d);
+        auto &f = dynamic_cast<LayerConstructionDialog &>(d);
         for (auto &script : pickerScripts) {
             dialogs.push_front(script);
             f.plusButton()->click();

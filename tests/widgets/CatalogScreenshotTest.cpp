@@ -8,22 +8,22 @@
 #include "app/CatalogCommands.h"
 #include "app/RoomEditor.h"
 #include "model/widgets/CityPicker.h"
-#include "document/widgets/TNewProjForm.h"
-#include "document/widgets/TNewRoomForm.h"
+#include "document/widgets/NewProjectDialog.h"
+#include "document/widgets/NewRoomDialog.h"
 #include "platform/widgets/TableGrid.h"
 #include "refdata/LayerTable.h"
 #include "refdata/ReferenceStore.h"
 #include "refdata/widgets/CatalogTree.h"
-#include "refdata/widgets/TFormVyborZashity.h"
-#include "refdata/widgets/TOgradaForm.h"
-#include "refdata/widgets/TStandartForm.h"
-#include "refdata/widgets/TStenyForm.h"
-#include "refdata/widgets/TStroyBaseForm.h"
-#include "refdata/widgets/TStroyTreeForm.h"
-#include "refdata/widgets/TTeplotexForm.h"
-#include "refdata/widgets/TTipKrovliForm.h"
-#include "refdata/widgets/TTipOsteklenijaForm.h"
-#include "refdata/widgets/TZashitaForm.h"
+#include "refdata/widgets/SunProtectionPicker.h"
+#include "refdata/widgets/EnvelopeKindPicker.h"
+#include "refdata/widgets/StandardSurfacesEditor.h"
+#include "refdata/widgets/WallCatalogDialog.h"
+#include "refdata/widgets/MaterialsBaseDialog.h"
+#include "refdata/widgets/MaterialPickerDialog.h"
+#include "refdata/widgets/LayerConstructionDialog.h"
+#include "refdata/widgets/RoofCatalogDialog.h"
+#include "refdata/widgets/GlazingCatalogDialog.h"
+#include "refdata/widgets/SunProtectionCatalogDialog.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -68,14 +68,14 @@ TEST_F(CatalogScreenshotTest, CatalogsPickersAndLayerDialog)
     // the wall catalog, then the layer dialog editing its first wall, with the material picker
     dialogs.push_back([&](QDialog &d) {
         grab(d, "catalog-walls");
-        dynamic_cast<TStenyForm &>(d).editButton()->click();
+        dynamic_cast<WallCatalogDialog &>(d).editButton()->click();
         return int(QDialog::Accepted);
     });
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TTeplotexForm &>(d);
+        auto &f = dynamic_cast<LayerConstructionDialog &>(d);
         grab(d, "layer-dialog");
         dialogs.push_front([&](QDialog &p) {
-            auto &picker = dynamic_cast<TStroyTreeForm &>(p);
+            auto &picker = dynamic_cast<MaterialPickerDialog &>(p);
             picker.select(3, 4);
             grab(p, "material-picker");
             picker.searchBox()->setText(QString::fromUtf8("пено"));
@@ -90,9 +90,9 @@ TEST_F(CatalogScreenshotTest, CatalogsPickersAndLayerDialog)
     // the two pickers over a room
     addFloorAndRoom();
     dialogs.push_back([&](QDialog &d) {
-        dynamic_cast<TOgradaForm &>(d).tree()->selectPosition(2);
+        dynamic_cast<EnvelopeKindPicker &>(d).tree()->selectPosition(2);
         grab(d, "picker-glazing");
-        dynamic_cast<TOgradaForm &>(d).searchBox()->setText(QString::fromUtf8("аргон"));
+        dynamic_cast<EnvelopeKindPicker &>(d).searchBox()->setText(QString::fromUtf8("аргон"));
         grab(d, "picker-glazing-search");
         return int(QDialog::Rejected);
     });
@@ -103,7 +103,7 @@ TEST_F(CatalogScreenshotTest, CatalogsPickersAndLayerDialog)
     });
     window->roomEditor()->pickerButton(RoomEditor::Picker::Wall1)->click();
     dialogs.push_back([&](QDialog &d) {
-        dynamic_cast<TFormVyborZashity &>(d).tree()->selectPosition(1);
+        dynamic_cast<SunProtectionPicker &>(d).tree()->selectPosition(1);
         grab(d, "picker-sun-protection");
         return int(QDialog::Rejected);
     });

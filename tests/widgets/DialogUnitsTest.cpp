@@ -5,10 +5,10 @@
 #include "MainWindowFixture.h"
 
 #include "app/ProjectTab.h"
-#include "document/widgets/TChgCityForm.h"
-#include "refdata/widgets/TStenyForm.h"
-#include "refdata/widgets/TTeplotexForm.h"
-#include "services/widgets/TParamForm.h"
+#include "document/widgets/ChangeCityDialog.h"
+#include "refdata/widgets/WallCatalogDialog.h"
+#include "refdata/widgets/LayerConstructionDialog.h"
+#include "services/widgets/SettingsDialog.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -61,7 +61,7 @@ TEST_F(DialogUnitsTest, ValueBoxesWithoutAUnitInTheirCaptionShowItBeside)
     const std::vector<std::pair<const char *, const char *>> city = {
         {"TemperatureEdit", "°C"}, {"LatitudeEdit", "°"}, {"HumidityEdit", "%"}, {"WindEdit", "м/с"}};
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TNewProjForm &>(d);
+        auto &f = dynamic_cast<NewProjectDialog &>(d);
         f.picker()->searchBox()->setText(u("моск"));
         EXPECT_FALSE(f.picker()->windBox()->text().isEmpty());
         for (const auto &[box, unit] : city)
@@ -72,7 +72,7 @@ TEST_F(DialogUnitsTest, ValueBoxesWithoutAUnitInTheirCaptionShowItBeside)
     ASSERT_TRUE(doc().hasProject());
 
     dialogs.push_back([&](QDialog &d) {
-        EXPECT_NE(dynamic_cast<TChgCityForm *>(&d), nullptr);
+        EXPECT_NE(dynamic_cast<ChangeCityDialog *>(&d), nullptr);
         for (const auto &[box, unit] : city)
             EXPECT_EQ(unitOf(d, box), u(unit)) << "change of city: " << box;
         return int(QDialog::Rejected);
@@ -85,14 +85,14 @@ TEST_F(DialogUnitsTest, ValueBoxesWithoutAUnitInTheirCaptionShowItBeside)
     });
     window->addFloorCommand();
     dialogs.push_back([&](QDialog &d) {
-        EXPECT_NE(dynamic_cast<TNewRoomForm *>(&d), nullptr);
+        EXPECT_NE(dynamic_cast<NewRoomDialog *>(&d), nullptr);
         EXPECT_EQ(unitOf(d, "TemperatureEdit"), u("°C"));
         return int(QDialog::Rejected);
     });
     window->addRoomCommand();
 
     dialogs.push_back([&](QDialog &d) {
-        EXPECT_NE(dynamic_cast<TParamForm *>(&d), nullptr);
+        EXPECT_NE(dynamic_cast<SettingsDialog *>(&d), nullptr);
         EXPECT_EQ(unitOf(d, "TextHeight"), u("мм"));
         return int(QDialog::Rejected);
     });
@@ -100,11 +100,11 @@ TEST_F(DialogUnitsTest, ValueBoxesWithoutAUnitInTheirCaptionShowItBeside)
 
     // the layer dialog, through "Добавить..." of the wall catalog
     dialogs.push_back([&](QDialog &d) {
-        dynamic_cast<TStenyForm &>(d).addButton()->click();
+        dynamic_cast<WallCatalogDialog &>(d).addButton()->click();
         return int(QDialog::Rejected);
     });
     dialogs.push_back([&](QDialog &d) {
-        EXPECT_NE(dynamic_cast<TTeplotexForm *>(&d), nullptr);
+        EXPECT_NE(dynamic_cast<LayerConstructionDialog *>(&d), nullptr);
         EXPECT_EQ(unitOf(d, "AlphaInBox"), u("Вт/(м²·°C)"));
         EXPECT_EQ(unitOf(d, "AlphaOutBox"), u("Вт/(м²·°C)"));
         return int(QDialog::Rejected);

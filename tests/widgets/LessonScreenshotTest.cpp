@@ -8,13 +8,13 @@
 #include "app/RoomEditor.h"
 #include "document/CalcBinding.h"
 #include "document/ProjectJson.h"
-#include "document/widgets/TNewProjForm.h"
-#include "document/widgets/TNewRoomForm.h"
-#include "refdata/widgets/TOgradaForm.h"
+#include "document/widgets/NewProjectDialog.h"
+#include "document/widgets/NewRoomDialog.h"
+#include "refdata/widgets/EnvelopeKindPicker.h"
 #include "refdata/widgets/CatalogTree.h"
-#include "refdata/widgets/TStenyForm.h"
-#include "refdata/widgets/TStroyTreeForm.h"
-#include "refdata/widgets/TTeplotexForm.h"
+#include "refdata/widgets/WallCatalogDialog.h"
+#include "refdata/widgets/MaterialPickerDialog.h"
+#include "refdata/widgets/LayerConstructionDialog.h"
 #include "reports/widgets/ReportPreview.h"
 
 #include <QTabWidget>
@@ -73,7 +73,7 @@ TEST_F(LessonScreenshotTest, NewProjectFloorsAndRooms)
     showWindow();
     save(*window, "lesson1-empty");
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TNewProjForm &>(d);
+        auto &f = dynamic_cast<NewProjectDialog &>(d);
         f.picker()->searchBox()->setText(QString::fromUtf8("Кострома"));
         f.clearAtmosphere()->setChecked(true);
         save(d, "lesson1-new-project");
@@ -90,7 +90,7 @@ TEST_F(LessonScreenshotTest, NewProjectFloorsAndRooms)
     });
     window->addFloorCommand();
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TNewRoomForm &>(d);
+        auto &f = dynamic_cast<NewRoomDialog &>(d);
         f.numberBox()->setText(QStringLiteral("101"));
         f.nameBox()->setText(QString::fromUtf8("Кабинет"));
         save(d, "lesson2-new-room");
@@ -115,7 +115,7 @@ TEST_F(LessonScreenshotTest, WindowsWallsGainsAndReports)
     page(1, 0);
     save(*window, "lesson3-window-page");
     dialogs.push_back([&](QDialog &d) {
-        dynamic_cast<TOgradaForm &>(d).tree()->selectPosition(2);
+        dynamic_cast<EnvelopeKindPicker &>(d).tree()->selectPosition(2);
         save(d, "lesson3-glazing-picker");
         return int(QDialog::Rejected);
     });
@@ -123,14 +123,14 @@ TEST_F(LessonScreenshotTest, WindowsWallsGainsAndReports)
 
     // the layer dialog over the first wall of the catalog, and its material picker
     dialogs.push_back([&](QDialog &d) {
-        dynamic_cast<TStenyForm &>(d).editButton()->click();
+        dynamic_cast<WallCatalogDialog &>(d).editButton()->click();
         return int(QDialog::Accepted);
     });
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TTeplotexForm &>(d);
+        auto &f = dynamic_cast<LayerConstructionDialog &>(d);
         save(d, "lesson4-layer-dialog");
         dialogs.push_front([&](QDialog &p) {
-            dynamic_cast<TStroyTreeForm &>(p).select(3, 4);
+            dynamic_cast<MaterialPickerDialog &>(p).select(3, 4);
             save(p, "lesson4-material-picker");
             return int(QDialog::Rejected);
         });

@@ -101,6 +101,8 @@ TEST_F(MainWindowCommandsTest, EveryActionCarriesItsTableEntry)
     expectCommand("CheckInputsAction", "Проверка исходных данных", "Ctrl+Alt+W");
     expectCommand("GetAcadAction", "Связь с AutoCAD", "Ctrl+Alt+A");
     expectCommand("Action1", "Справка...", "F1");
+    expectCommand("NextRoomAction", "Следующее помещение", "Ctrl+PgDown");
+    expectCommand("PrevRoomAction", "Предыдущее помещение", "Ctrl+PgUp");
 }
 
 TEST_F(MainWindowCommandsTest, CommandsWithoutHandlerShowDisabledAndTheStartStateHasNoProject)
@@ -140,7 +142,8 @@ TEST_F(MainWindowCommandsTest, MenusToolBarAndTreePopupsInOrder)
     EXPECT_EQ(menus[1], (QStringList{u("Значения по умолчанию...")}));
     EXPECT_EQ(menus[2], (QStringList{u("Параметры..."), "-", u("&Настройка...")}));
     EXPECT_EQ(menus[3], (QStringList{u("&Отменить"), u("&Повторить"), "-", u("Добавить этаж"), u("Добавить помещение"),
-                                     "-", u("База данных городов РФ"), u("База данных помещений"), "-",
+                                     "-", u("Предыдущее помещение"), u("Следующее помещение"),
+                                     u("Применить к выделенным помещениям..."), "-", u("База данных городов РФ"), u("База данных помещений"), "-",
                                      u("Светопрозрачные ограждения"), u("Непрозрачные ограждения"), u("Кровля"),
                                      u("Солнцезащитные устройства"), u("Другие источники"), "-",
                                      u("Стандартные поверхности"), u("База данных строительных материалов"), "-",
@@ -188,7 +191,8 @@ TEST_F(MainWindowCommandsTest, MenusToolBarAndTreePopupsInOrder)
     EXPECT_EQ(itemsOf(window->roomMenu()),
               (QStringList{u("Переименовать помещение"), u("Изменить номер помещения"), "-", u("Переместить"),
                            u("Копировать помещение (по этажу)"), "-", u("Диаграмма теплопритоков"), "-",
-                           u("Удалить помещение"), "-", u("Назначить конструкцию...")}));
+                           u("Удалить помещение"), "-", u("Назначить конструкцию..."),
+                           u("Применить к выделенным помещениям...")}));
 }
 
 // A new user finds how to begin: the building commands are in the menu and the tool bar, a room
@@ -213,7 +217,7 @@ TEST_F(MainWindowCommandsTest, BuildingCommandsFollowTheProjectAndItsFloors)
     EXPECT_TRUE(enabled("AddRoomAction"));
     EXPECT_TRUE(window->buildingTree()->emptyHint().isEmpty());
     dialogs.push_back([](QDialog &d) {
-        auto &f = dynamic_cast<TNewRoomForm &>(d);
+        auto &f = dynamic_cast<NewRoomDialog &>(d);
         f.numberBox()->setText(QStringLiteral("12"));
         f.nameBox()->setText(u("Кабинет"));
         return pressOk(d);

@@ -6,8 +6,8 @@
 #include "document/ProjectDocument.h"
 #include "document/ProjectJson.h"
 #include "model/widgets/CityPicker.h"
-#include "document/widgets/TNewProjForm.h"
-#include "document/widgets/TNewRoomForm.h"
+#include "document/widgets/NewProjectDialog.h"
+#include "document/widgets/NewRoomDialog.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
 
@@ -148,7 +148,7 @@ protected:
     void newProject(const char *cityPrefix)
     {
         dialogs.push_back([=](QDialog &d) {
-            auto &f = dynamic_cast<TNewProjForm &>(d);
+            auto &f = dynamic_cast<NewProjectDialog &>(d);
             f.picker()->searchBox()->setText(QString::fromUtf8(cityPrefix));
             f.clearAtmosphere()->setChecked(true);
             return pressOk(d);
@@ -164,7 +164,7 @@ protected:
         });
         window->addFloorCommand();
         dialogs.push_back([](QDialog &d) {
-            auto &f = dynamic_cast<TNewRoomForm &>(d);
+            auto &f = dynamic_cast<NewRoomDialog &>(d);
             f.numberBox()->setText(QStringLiteral("7"));
             f.nameBox()->setText(QString::fromUtf8("Кабинет"));
             return pressOk(d);

@@ -13,12 +13,12 @@
 #include "model/widgets/BuildingTreeView.h"
 #include "model/widgets/CityPicker.h"
 #include "calc/widgets/ElementChart.h"
-#include "model/widgets/TChangeForm.h"
-#include "document/widgets/TChgCityForm.h"
-#include "document/widgets/TChgNumForm.h"
-#include "model/widgets/TNewFloorForm.h"
-#include "document/widgets/TNewProjForm.h"
-#include "document/widgets/TNewRoomForm.h"
+#include "model/widgets/RenameFloorDialog.h"
+#include "document/widgets/ChangeCityDialog.h"
+#include "document/widgets/RenumberRoomDialog.h"
+#include "model/widgets/NewFloorDialog.h"
+#include "document/widgets/NewProjectDialog.h"
+#include "document/widgets/NewRoomDialog.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -46,7 +46,7 @@ protected:
     void newProject(const char *cityPrefix, bool industrial)
     {
         dialogs.push_back([=](QDialog &d) {
-            auto &f = dynamic_cast<TNewProjForm &>(d);
+            auto &f = dynamic_cast<NewProjectDialog &>(d);
             f.picker()->searchBox()->setText(u(cityPrefix));
             (industrial ? f.industrialAtmosphere() : f.clearAtmosphere())->setChecked(true);
             return pressOk(d);
@@ -56,7 +56,7 @@ protected:
     void addFloor(const char *templateName)
     {
         dialogs.push_back([=](QDialog &d) {
-            auto &f = dynamic_cast<TNewFloorForm &>(d);
+            auto &f = dynamic_cast<NewFloorDialog &>(d);
             f.rebuildTemplateMenu();
             for (QAction *a : f.templateMenu()->actions())
                 if (a->text() == u(templateName))
@@ -68,7 +68,7 @@ protected:
     void addRoom(int number, const char *name = nullptr)
     {
         dialogs.push_back([=](QDialog &d) {
-            auto &f = dynamic_cast<TNewRoomForm &>(d);
+            auto &f = dynamic_cast<NewRoomDialog &>(d);
             f.numberBox()->setText(QString::number(number));
             if (name)
                 f.nameBox()->setText(u(name));
@@ -155,7 +155,7 @@ TEST_F(MainWindowProjectTest, DialogsAndReferenceTablesAreMadeAndReadOnFirstUse)
     EXPECT_TRUE(window->findChildren<QDialog *>().isEmpty());
     EXPECT_TRUE(window->store().loadReports().empty());
     newProject("моск", false);
-    auto *form = window->findChild<TNewProjForm *>();
+    auto *form = window->findChild<NewProjectDialog *>();
     ASSERT_NE(form, nullptr);
     int solar = 0;
     for (const TableLoadReport &r : window->store().loadReports())
@@ -249,7 +249,7 @@ TEST_F(MainWindowProjectTest, TreeCommandsThroughTheirDialogs)
 
     // rename floor: caption set by the command, the tree shows the new name
     dialogs.push_back([](QDialog &d) {
-        dynamic_cast<TChangeForm &>(d).nameBox()->setText(u("Первый этаж"));
+        dynamic_cast<RenameFloorDialog &>(d).nameBox()->setText(u("Первый этаж"));
         return pressOk(d);
     });
     trigger("RenameFloorItem");
@@ -265,7 +265,7 @@ TEST_F(MainWindowProjectTest, TreeCommandsThroughTheirDialogs)
     // a second room with the same number: refused, the dialog stays open with a new proposal
     QString proposed;
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TNewRoomForm &>(d);
+        auto &f = dynamic_cast<NewRoomDialog &>(d);
         f.numberBox()->setText(QStringLiteral("5"));
         const int r = pressOk(d);
         proposed = f.numberBox()->text();
@@ -281,7 +281,7 @@ TEST_F(MainWindowProjectTest, TreeCommandsThroughTheirDialogs)
     // rename, renumber (own number refused, then a free one), copy
     selectNode(u("5 Кабинет"));
     dialogs.push_back([](QDialog &d) {
-        auto *box = dynamic_cast<TChangeForm &>(d).nameBox();
+        auto *box = dynamic_cast<RenameFloorDialog &>(d).nameBox();
         EXPECT_EQ(box->maxLength(), 50) << "the box takes no more than the room name holds";
         QTest::keyClicks(box, QString(60, QLatin1Char('x')));
         EXPECT_EQ(box->text().size(), 50);
@@ -294,7 +294,7 @@ TEST_F(MainWindowProjectTest, TreeCommandsThroughTheirDialogs)
 
     QString prefilled;
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TChgNumForm &>(d);
+        auto &f = dynamic_cast<RenumberRoomDialog &>(d);
         prefilled = f.numberBox()->text();
         EXPECT_EQ(pressOk(d), int(QDialog::Rejected));   // its own number: a duplicate
         f.numberBox()->setText(QStringLiteral("9"));
@@ -541,7 +541,7 @@ TEST_F(MainWindowProjectTest, ResultsFollowTheCurrentRoomAfterAChangeOfCity)
     selectNode(u("1 Малый"));
 
     dialogs.push_back([](QDialog &d) {
-        auto &f = dynamic_cast<TChgCityForm &>(d);
+        auto &f = dynamic_cast<ChangeCityDialog &>(d);
         f.picker()->searchBox()->setText(u("Сочи"));
         return pressOk(d);
     });
@@ -565,7 +565,7 @@ TEST_F(MainWindowProjectTest, EditorPolishAtFirstUse)
     window->resize(1280, 720);
     newProject("моск", false);
     dialogs.push_back([](QDialog &d) {
-        auto &f = dynamic_cast<TNewProjForm &>(d);
+        auto &f = dynamic_cast<NewProjectDialog &>(d);
         EXPECT_TRUE(f.picker()->searchBox()->text().isEmpty()) << "the search of the last opening is gone";
         return int(QDialog::Rejected);
     });

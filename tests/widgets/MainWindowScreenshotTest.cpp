@@ -5,8 +5,8 @@
 
 #include "model/widgets/BuildingTreeView.h"
 #include "model/widgets/CityPicker.h"
-#include "document/widgets/TNewProjForm.h"
-#include "document/widgets/TNewRoomForm.h"
+#include "document/widgets/NewProjectDialog.h"
+#include "document/widgets/NewRoomDialog.h"
 
 #include "refdata/ReferenceStore.h"
 
@@ -35,7 +35,7 @@ TEST_F(MainWindowScreenshotTest, MainWindowAndDialogs)
         d.grab().save(QDir(out).filePath(file));
     };
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TNewProjForm &>(d);
+        auto &f = dynamic_cast<NewProjectDialog &>(d);
         f.picker()->searchBox()->setText(QString::fromUtf8("Ека"));
         f.industrialAtmosphere()->setChecked(true);
         grabDialog(d, QStringLiteral("new-project.png"));
@@ -51,7 +51,7 @@ TEST_F(MainWindowScreenshotTest, MainWindowAndDialogs)
         window->addFloorCommand();
         for (int i = 0; i < 3; ++i) {
             dialogs.push_back([&, i](QDialog &d) {
-                auto &f = dynamic_cast<TNewRoomForm &>(d);
+                auto &f = dynamic_cast<NewRoomDialog &>(d);
                 window->store().newRoomNames().moveBy(3 * i + 5);
                 if (i == 2)
                     grabDialog(d, QStringLiteral("new-room.png"));

@@ -13,7 +13,7 @@
 #include "document/HourlyLoads.h"
 #include "document/ProjectJson.h"
 #include "document/UndoJournal.h"
-#include "services/widgets/TParamForm.h"
+#include "services/widgets/SettingsDialog.h"
 
 #include <QCheckBox>
 #include <QImage>
@@ -118,7 +118,7 @@ TEST_F(MoistBalanceWindowTest, SettingsRefuseValuesOutOfRangeAndApplyTheOthersTo
     const QString before = editor().balanceLine()->text();
     const double airflow = currentRoomBalance(doc())->supplyAirflow;
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TParamForm &>(d);
+        auto &f = dynamic_cast<SettingsDialog &>(d);
         EXPECT_EQ(f.roomHumidityBox()->text(), QStringLiteral("50"));
         EXPECT_EQ(f.supplyDtBox()->text(), QStringLiteral("6"));
         EXPECT_EQ(f.pressureSourceLabel()->text(), QStringLiteral("задано"));
@@ -162,7 +162,7 @@ TEST_F(MoistBalanceWindowTest, SettingsRefuseValuesOutOfRangeAndApplyTheOthersTo
     EXPECT_EQ(doc().balanceSettings.supplyDt, 6);
     // with no project open the dialog edits the program's settings
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TParamForm &>(d);
+        auto &f = dynamic_cast<SettingsDialog &>(d);
         EXPECT_TRUE(f.forNewProjectsBox()->isHidden());
         f.supplyDtBox()->setText(QStringLiteral("7"));
         f.closeButton()->click();
@@ -205,7 +205,7 @@ TEST_F(MoistBalanceWindowTest, Screenshots)
     QTest::qWait(80);
     window->grab().save(out + QStringLiteral("/balance-project-tab-1280x720.png"));
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TParamForm &>(d);
+        auto &f = dynamic_cast<SettingsDialog &>(d);
         f.tabs()->setCurrentIndex(f.tabs()->count() - 1);
         grabDialog(d, out, "balance-settings", QStringLiteral("1280x720"));
         return int(QDialog::Rejected);

@@ -8,13 +8,13 @@
 #include "app/ProjectTab.h"
 #include "app/RoomEditor.h"
 #include "model/widgets/CityPicker.h"
-#include "document/widgets/TNewProjForm.h"
-#include "document/widgets/TNewRoomForm.h"
+#include "document/widgets/NewProjectDialog.h"
+#include "document/widgets/NewRoomDialog.h"
 #include "refdata/AddressBook.h"
 #include "refdata/ReferenceStore.h"
-#include "refdata/widgets/TAdresForm.h"
-#include "refdata/widgets/TBytTechForm.h"
-#include "refdata/widgets/TSumIntForm.h"
+#include "refdata/widgets/AddressBookDialog.h"
+#include "refdata/widgets/ApplianceGainsDialog.h"
+#include "refdata/widgets/SolarHeatEditor.h"
 
 #include <QDoubleSpinBox>
 #include <QLinearGradient>
@@ -57,7 +57,7 @@ TEST_F(ReferenceEditorsScreenshotTest, EditorsGainDialogAndAddressBook)
                    {"Action8", "editor-templates"}};
     for (const auto &e : editors) {
         dialogs.push_back([&, e](QDialog &d) {
-            if (auto *solar = dynamic_cast<TSumIntForm *>(&d))
+            if (auto *solar = dynamic_cast<SolarHeatEditor *>(&d))
                 solar->tabs()->setCurrentIndex(7);
             grab(d, e.name);
             return int(QDialog::Accepted);
@@ -68,7 +68,7 @@ TEST_F(ReferenceEditorsScreenshotTest, EditorsGainDialogAndAddressBook)
     // the gain dialog over a room
     addFloorAndRoom();
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TBytTechForm &>(d);
+        auto &f = dynamic_cast<ApplianceGainsDialog &>(d);
         f.setCount(2, 1);
         f.setCount(3, 4);
         f.setLocalisation(3, 1);
@@ -101,7 +101,7 @@ TEST_F(ReferenceEditorsScreenshotTest, EditorsGainDialogAndAddressBook)
     tab.executorBox()->setText(QString::fromUtf8("Сидоров И. П."));
     tab.addToAddressBookButton()->click();
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TAdresForm &>(d);
+        auto &f = dynamic_cast<AddressBookDialog &>(d);
         window->store().addressBook().first();
         prompt.openFiles = {file};
         f.choosePhoto();

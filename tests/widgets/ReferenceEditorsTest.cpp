@@ -11,10 +11,10 @@
 #include "app/ReferenceCommands.h"
 #include "app/RoomEditor.h"
 #include "model/widgets/CityPicker.h"
-#include "document/widgets/TChgCityForm.h"
-#include "model/widgets/TNewFloorForm.h"
-#include "document/widgets/TNewProjForm.h"
-#include "document/widgets/TNewRoomForm.h"
+#include "document/widgets/ChangeCityDialog.h"
+#include "model/widgets/NewFloorDialog.h"
+#include "document/widgets/NewProjectDialog.h"
+#include "document/widgets/NewRoomDialog.h"
 #include "platform/NumberText.h"
 #include "platform/widgets/NavigatorBar.h"
 #include "platform/widgets/TableGrid.h"
@@ -22,17 +22,17 @@
 #include "model/RoomEquipment.h"
 #include "refdata/AddressBook.h"
 #include "refdata/ReferenceStore.h"
-#include "refdata/widgets/TAdresForm.h"
-#include "refdata/widgets/TBytTechForm.h"
-#include "refdata/widgets/TCityEditForm.h"
-#include "refdata/widgets/TDopIstokForm.h"
-#include "refdata/widgets/TEqTForm.h"
-#include "refdata/widgets/TEqTStenaForm.h"
-#include "refdata/widgets/TNaprajzhenForm.h"
-#include "refdata/widgets/TRoomNameEditForm.h"
-#include "refdata/widgets/TSumIntForm.h"
-#include "refdata/widgets/TTemplateForm.h"
-#include "refdata/widgets/TUgolForm.h"
+#include "refdata/widgets/AddressBookDialog.h"
+#include "refdata/widgets/ApplianceGainsDialog.h"
+#include "refdata/widgets/CitiesEditor.h"
+#include "refdata/widgets/HeatSourcesEditor.h"
+#include "refdata/widgets/RoofEquivalentTempEditor.h"
+#include "refdata/widgets/WallEquivalentTempEditor.h"
+#include "refdata/widgets/SolarRatioEditor.h"
+#include "refdata/widgets/RoomNamesEditor.h"
+#include "refdata/widgets/SolarHeatEditor.h"
+#include "refdata/widgets/FloorTemplatesEditor.h"
+#include "refdata/widgets/TiltCorrectionEditor.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -109,7 +109,7 @@ TEST_F(ReferenceEditorsTest, CommandsOpenTheClimateAndSolarEditorsWithTheirCapti
                            u("Редактирование базы данных помещений"), u("Шаблоны этажей")}));
 
     // the cities: read-only, MIDMAX before AMP, only the movement buttons
-    TCityEditForm &city = *refs().cityForm();
+    CitiesEditor &city = *refs().cityForm();
     TableModel *cm = city.grid()->tableModel();
     EXPECT_EQ(cm->columns()[6].field, u("MIDMAX"));
     EXPECT_EQ(cm->columns()[7].field, u("AMP"));
@@ -123,7 +123,7 @@ TEST_F(ReferenceEditorsTest, CommandsOpenTheClimateAndSolarEditorsWithTheirCapti
     EXPECT_THROW(store().cities().insert(), TableError);
 
     // the solar tables: nine tabs, the columns in the handbook's order under two-level titles
-    TSumIntForm &solar = *refs().solarForm();
+    SolarHeatEditor &solar = *refs().solarForm();
     ASSERT_EQ(solar.tabs()->count(), 9);
     EXPECT_EQ(solar.tabs()->tabText(0), u("24°"));
     EXPECT_EQ(solar.tabs()->tabText(4), u("48°"));
@@ -155,7 +155,7 @@ TEST_F(ReferenceEditorsTest, CommandsOpenTheClimateAndSolarEditorsWithTheirCapti
               u("Отношение µ для стен, ориентированных на страны света/З"));
 
     // the roof tables: "Только чтение", no question on the sunlit table, one on the shaded
-    TEqTForm &roof = *refs().roofProfileForm();
+    RoofEquivalentTempEditor &roof = *refs().roofProfileForm();
     EXPECT_EQ(roof.tabs()->tabText(0), u("Освещенные солнцем покрытия"));
     EXPECT_EQ(roof.tabs()->tabText(1), u("Затененные покрытия"));
     EXPECT_TRUE(roof.closeButton()->isDefault());
@@ -185,14 +185,14 @@ TEST_F(ReferenceEditorsTest, CommandsOpenTheClimateAndSolarEditorsWithTheirCapti
     EXPECT_EQ(store().roofSun().rowCount(), sunRows - 1);
 
     // the wall tables
-    TEqTStenaForm &wall = *refs().wallProfileForm();
+    WallEquivalentTempEditor &wall = *refs().wallProfileForm();
     EXPECT_EQ(wall.tabs()->tabText(0), u("Легкое"));
     EXPECT_EQ(wall.tabs()->tabText(1), u("Средней тяжести"));
     EXPECT_EQ(wall.tabs()->tabText(2), u("Тяжелое"));
     EXPECT_EQ(headers(wall.grid(2)->tableModel())[13], u("Часы суток/18"));
 
     // the tilt corrections: view only, the source message
-    TUgolForm &tilt = *refs().tiltForm();
+    TiltCorrectionEditor &tilt = *refs().tiltForm();
     EXPECT_FALSE(tilt.navigator()->isVisibleTo(&tilt));
     TableModel *tm = tilt.grid()->tableModel();
     EXPECT_FALSE(tm->flags(tm->index(0, 1)) & Qt::ItemIsEditable);
@@ -234,7 +234,7 @@ TEST_F(ReferenceEditorsTest, EditedSolarTableReachesTheWindowGainAtTheNextLoadAn
         original.push_back(table->valueAt(r, intS).toInt());
 
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TSumIntForm &>(d);
+        auto &f = dynamic_cast<SolarHeatEditor &>(d);
         const int tab = int(std::find(std::begin(ReferenceLayouts::kSolarBands), std::end(ReferenceLayouts::kSolarBands),
                                       band) - std::begin(ReferenceLayouts::kSolarBands));
         f.tabs()->setCurrentIndex(tab);
@@ -252,7 +252,7 @@ TEST_F(ReferenceEditorsTest, EditedSolarTableReachesTheWindowGainAtTheNextLoadAn
 
     // the next load of the solar tables: a change of city (to the same city) recalculates the rooms
     dialogs.push_back([](QDialog &d) {
-        dynamic_cast<TChgCityForm &>(d).picker()->searchBox()->setText(u("моск"));
+        dynamic_cast<ChangeCityDialog &>(d).picker()->searchBox()->setText(u("моск"));
         return pressOk(d);
     });
     window->changeCityCommand();
@@ -278,7 +278,7 @@ TEST_F(ReferenceEditorsTest, EquipmentListRefusesEmptyCellsAndTheGainDialogWrite
     ReferenceTable &kinds = store().heatSources();
     const int before = kinds.rowCount();
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TDopIstokForm &>(d);
+        auto &f = dynamic_cast<HeatSourcesEditor &>(d);
         NavigatorBar *nav = f.navigator();
         EXPECT_FALSE(nav->button(NavigatorBar::Prior)->isVisibleTo(&f));
         EXPECT_FALSE(nav->button(NavigatorBar::Next)->isVisibleTo(&f));
@@ -314,31 +314,31 @@ TEST_F(ReferenceEditorsTest, EquipmentListRefusesEmptyCellsAndTheGainDialogWrite
     QToolButton *button = window->roomEditor()->pickerButton(RoomEditor::Picker::HeatSources);
     ASSERT_TRUE(button->isEnabled());
     EXPECT_EQ(button->toolTip(), u("Дополнительные источники выделений тепла"));
-    auto rowOf = [&](TBytTechForm &f, const char *name) {
+    auto rowOf = [&](ApplianceGainsDialog &f, const char *name) {
         for (int r = 0; r < f.grid()->rowCount(); ++r)
-            if (f.grid()->item(r, TBytTechForm::Name)->text() == u(name))
+            if (f.grid()->item(r, ApplianceGainsDialog::Name)->text() == u(name))
                 return r;
         return -1;
     };
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TBytTechForm &>(d);
+        auto &f = dynamic_cast<ApplianceGainsDialog &>(d);
         EXPECT_EQ(d.windowTitle(), u("Дополнительные теплопритоки"));
         QTableWidget *g = f.grid();
         EXPECT_EQ(g->rowCount(), kinds.rowCount());
         // every factor of the result is shown
-        for (int c : {TBytTechForm::PerUnit, TBytTechForm::LocalisationK, TBytTechForm::Kt, TBytTechForm::DesignHeat})
+        for (int c : {ApplianceGainsDialog::PerUnit, ApplianceGainsDialog::LocalisationK, ApplianceGainsDialog::Kt, ApplianceGainsDialog::DesignHeat})
             EXPECT_FALSE(g->isColumnHidden(c)) << c;
-        EXPECT_EQ(g->horizontalHeaderItem(TBytTechForm::Kt)->text(), u("Kτ"));
+        EXPECT_EQ(g->horizontalHeaderItem(ApplianceGainsDialog::Kt)->text(), u("Kτ"));
         const int a = rowOf(f, "Тест пятьдесят"), b = rowOf(f, "Тест шестьдесят");
         EXPECT_EQ(b, a + 1) << "kinds in name order";
         if (a < 0 || b < 0)
             return int(QDialog::Rejected);
-        EXPECT_EQ(g->item(a, TBytTechForm::Count)->text(), u("0"));
-        EXPECT_EQ(g->item(a, TBytTechForm::Localisation)->text(), u("Без локализации"));
+        EXPECT_EQ(g->item(a, ApplianceGainsDialog::Count)->text(), u("0"));
+        EXPECT_EQ(g->item(a, ApplianceGainsDialog::Localisation)->text(), u("Без локализации"));
         EXPECT_EQ(f.resultBox()->text(), u("0"));
         EXPECT_FALSE(f.resultBox()->isEnabled());
         // 3 units through the spin editor, localisation through the drop-down
-        g->setCurrentCell(a, TBytTechForm::Count);
+        g->setCurrentCell(a, ApplianceGainsDialog::Count);
         g->edit(g->currentIndex());
         auto *spin = g->viewport()->findChild<QSpinBox *>();
         if (!spin) {
@@ -347,8 +347,8 @@ TEST_F(ReferenceEditorsTest, EquipmentListRefusesEmptyCellsAndTheGainDialogWrite
         }
         EXPECT_EQ(spin->maximum(), 1000);
         spin->setValue(3);
-        EXPECT_EQ(g->item(a, TBytTechForm::RowHeat)->text(), u("150"));
-        g->setCurrentCell(a, TBytTechForm::Localisation);
+        EXPECT_EQ(g->item(a, ApplianceGainsDialog::RowHeat)->text(), u("150"));
+        g->setCurrentCell(a, ApplianceGainsDialog::Localisation);
         g->edit(g->currentIndex());
         auto *combo = g->viewport()->findChild<QComboBox *>();
         if (!combo) {
@@ -358,26 +358,26 @@ TEST_F(ReferenceEditorsTest, EquipmentListRefusesEmptyCellsAndTheGainDialogWrite
         EXPECT_EQ(combo->count(), 4);
         combo->setCurrentIndex(1);
         emit combo->activated(1);
-        EXPECT_EQ(g->item(a, TBytTechForm::Localisation)->text(), u("Общеобменной вентиляцией"));
-        EXPECT_EQ(g->item(a, TBytTechForm::LocalisationK)->text(), formatGeneral(0.25, QLocale()));
+        EXPECT_EQ(g->item(a, ApplianceGainsDialog::Localisation)->text(), u("Общеобменной вентиляцией"));
+        EXPECT_EQ(g->item(a, ApplianceGainsDialog::LocalisationK)->text(), formatGeneral(0.25, QLocale()));
         f.setCount(b, 2);
-        EXPECT_EQ(g->item(b, TBytTechForm::RowHeat)->text(), u("120"));
+        EXPECT_EQ(g->item(b, ApplianceGainsDialog::RowHeat)->text(), u("120"));
         EXPECT_EQ(f.resultBox()->text(), formatGeneral(97.5, QLocale()));
         f.coefficientBox()->setValue(0.8);
         EXPECT_EQ(f.resultBox()->text(), u("78"));
         // the figures shown add up to the result: 150 × 0,25 × 1 + 120 × 1 × 0,5 = 97,5; × 0,8 = 78
-        EXPECT_EQ(g->item(b, TBytTechForm::Kt)->text(), formatGeneral(0.5, QLocale()));
-        EXPECT_EQ(g->item(a, TBytTechForm::DesignHeat)->text(), formatGeneral(37.5, QLocale()));
-        EXPECT_EQ(g->item(b, TBytTechForm::DesignHeat)->text(), u("60"));
+        EXPECT_EQ(g->item(b, ApplianceGainsDialog::Kt)->text(), formatGeneral(0.5, QLocale()));
+        EXPECT_EQ(g->item(a, ApplianceGainsDialog::DesignHeat)->text(), formatGeneral(37.5, QLocale()));
+        EXPECT_EQ(g->item(b, ApplianceGainsDialog::DesignHeat)->text(), u("60"));
         double shown = 0;
         for (int r = 0; r < g->rowCount(); ++r) {
             bool ok = false;
-            const double perUnit = parseNumber(g->item(r, TBytTechForm::PerUnit)->text(), &ok);
-            const double count = parseNumber(g->item(r, TBytTechForm::Count)->text(), &ok);
-            const double heat = parseNumber(g->item(r, TBytTechForm::RowHeat)->text(), &ok);
-            const double lk = parseNumber(g->item(r, TBytTechForm::LocalisationK)->text(), &ok);
-            const double kt = parseNumber(g->item(r, TBytTechForm::Kt)->text(), &ok);
-            const double design = parseNumber(g->item(r, TBytTechForm::DesignHeat)->text(), &ok);
+            const double perUnit = parseNumber(g->item(r, ApplianceGainsDialog::PerUnit)->text(), &ok);
+            const double count = parseNumber(g->item(r, ApplianceGainsDialog::Count)->text(), &ok);
+            const double heat = parseNumber(g->item(r, ApplianceGainsDialog::RowHeat)->text(), &ok);
+            const double lk = parseNumber(g->item(r, ApplianceGainsDialog::LocalisationK)->text(), &ok);
+            const double kt = parseNumber(g->item(r, ApplianceGainsDialog::Kt)->text(), &ok);
+            const double design = parseNumber(g->item(r, ApplianceGainsDialog::DesignHeat)->text(), &ok);
             EXPECT_DOUBLE_EQ(heat, perUnit * count) << r;
             EXPECT_NEAR(design, heat * lk * kt, 0.005) << r;
             shown += design;
@@ -387,9 +387,9 @@ TEST_F(ReferenceEditorsTest, EquipmentListRefusesEmptyCellsAndTheGainDialogWrite
                                             + formatGeneral(0.8, QLocale()) + u(" (коэффициент неодновременности)"));
         // the grid reads in the order of the arithmetic
         const QHeaderView *h = g->horizontalHeader();
-        EXPECT_LT(h->visualIndex(TBytTechForm::PerUnit), h->visualIndex(TBytTechForm::Count));
-        EXPECT_LT(h->visualIndex(TBytTechForm::Localisation), h->visualIndex(TBytTechForm::LocalisationK));
-        EXPECT_LT(h->visualIndex(TBytTechForm::Kt), h->visualIndex(TBytTechForm::DesignHeat));
+        EXPECT_LT(h->visualIndex(ApplianceGainsDialog::PerUnit), h->visualIndex(ApplianceGainsDialog::Count));
+        EXPECT_LT(h->visualIndex(ApplianceGainsDialog::Localisation), h->visualIndex(ApplianceGainsDialog::LocalisationK));
+        EXPECT_LT(h->visualIndex(ApplianceGainsDialog::Kt), h->visualIndex(ApplianceGainsDialog::DesignHeat));
         return pressOk(d);
     });
     button->click();
@@ -401,12 +401,12 @@ TEST_F(ReferenceEditorsTest, EquipmentListRefusesEmptyCellsAndTheGainDialogWrite
 
     // reopened: the room's counts, localisations and coefficient are back, and "ОК" keeps its gain
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TBytTechForm &>(d);
+        auto &f = dynamic_cast<ApplianceGainsDialog &>(d);
         const int a = rowOf(f, "Тест пятьдесят"), b = rowOf(f, "Тест шестьдесят");
-        EXPECT_EQ(f.grid()->item(a, TBytTechForm::Count)->text(), u("3"));
-        EXPECT_EQ(f.grid()->item(a, TBytTechForm::Localisation)->text(), u("Общеобменной вентиляцией"));
-        EXPECT_EQ(f.grid()->item(b, TBytTechForm::Count)->text(), u("2"));
-        EXPECT_EQ(f.grid()->item(b, TBytTechForm::RowHeat)->text(), u("120"));
+        EXPECT_EQ(f.grid()->item(a, ApplianceGainsDialog::Count)->text(), u("3"));
+        EXPECT_EQ(f.grid()->item(a, ApplianceGainsDialog::Localisation)->text(), u("Общеобменной вентиляцией"));
+        EXPECT_EQ(f.grid()->item(b, ApplianceGainsDialog::Count)->text(), u("2"));
+        EXPECT_EQ(f.grid()->item(b, ApplianceGainsDialog::RowHeat)->text(), u("120"));
         EXPECT_DOUBLE_EQ(f.coefficientBox()->value(), 0.8);
         EXPECT_EQ(f.resultBox()->text(), u("78"));
         return pressOk(d);
@@ -416,7 +416,7 @@ TEST_F(ReferenceEditorsTest, EquipmentListRefusesEmptyCellsAndTheGainDialogWrite
 
     // Cancel changes nothing
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TBytTechForm &>(d);
+        auto &f = dynamic_cast<ApplianceGainsDialog &>(d);
         const int a = rowOf(f, "Тест пятьдесят");
         f.setCount(a, 10);
         EXPECT_EQ(f.resultBox()->text(), u("148"));   // (500 × 0,25 + 120 × 0,5) × 0,8
@@ -487,7 +487,7 @@ TEST_F(ReferenceEditorsTest, AddressBookExchangesRowsWithTheProjectAndStoresPhot
     ASSERT_TRUE(big.save(large, "PNG"));
 
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TAdresForm &>(d);
+        auto &f = dynamic_cast<AddressBookDialog &>(d);
         EXPECT_EQ(d.windowTitle(), u("Адресная книга проектов"));
         EXPECT_EQ(f.navigator()->button(NavigatorBar::Post)->toolTip(), u("Постредактирование"));
         EXPECT_EQ(f.executorBox()->text(), u("Иванова"));
@@ -583,7 +583,7 @@ TEST_F(ReferenceEditorsTest, RoomNamesAndTemplatesRefuseDuplicatesAndANewTemplat
     const QString existing = names.valueAt(0, 0).toString();
     const int namesBefore = names.rowCount();
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TRoomNameEditForm &>(d);
+        auto &f = dynamic_cast<RoomNamesEditor &>(d);
         EXPECT_FALSE(f.navigator()->button(NavigatorBar::Prior)->isVisibleTo(&f));
         EXPECT_EQ(f.navigator()->button(NavigatorBar::Insert)->toolTip(), u("Вставить запись"));
         prompt.messages.clear();
@@ -613,7 +613,7 @@ TEST_F(ReferenceEditorsTest, RoomNamesAndTemplatesRefuseDuplicatesAndANewTemplat
     const int templatesBefore = templates.rowCount();
     const QString firstTemplate = templates.valueAt(0, 0).toString();
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TTemplateForm &>(d);
+        auto &f = dynamic_cast<FloorTemplatesEditor &>(d);
         NavigatorBar *nav = f.navigator();
         EXPECT_TRUE(nav->button(NavigatorBar::Prior)->isVisibleTo(&f));
         EXPECT_FALSE(nav->button(NavigatorBar::Post)->isVisibleTo(&f));
@@ -644,7 +644,7 @@ TEST_F(ReferenceEditorsTest, RoomNamesAndTemplatesRefuseDuplicatesAndANewTemplat
 
     newProject("моск");
     dialogs.push_back([](QDialog &d) {
-        auto &f = dynamic_cast<TNewFloorForm &>(d);
+        auto &f = dynamic_cast<NewFloorDialog &>(d);
         f.rebuildTemplateMenu();
         const QList<QAction *> items = f.templateMenu()->actions();
         EXPECT_FALSE(items.isEmpty());
@@ -679,7 +679,7 @@ TEST_F(ReferenceEditorsTest, ARowWhoseNameTheListAlreadyHoldsTwiceCanStillBeEdit
     ASSERT_LT(other, names.rowCount());
 
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TRoomNameEditForm &>(d);
+        auto &f = dynamic_cast<RoomNamesEditor &>(d);
         TableModel *m = f.grid()->tableModel();
         auto typeInto = [&](int r, int c, const QString &v) {
             EXPECT_TRUE(m->setData(m->index(r, c), v, Qt::EditRole));
@@ -741,7 +741,7 @@ TEST_F(ReferenceEditorsTest, DamagedAddressBookTakesNoRowAndIsNotOverwritten)
     EXPECT_TRUE(prompt.lastText().contains(u("только для чтения")));
     EXPECT_EQ(store().addressBook().rowCount(), 0);
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TAdresForm &>(d);
+        auto &f = dynamic_cast<AddressBookDialog &>(d);
         EXPECT_FALSE(f.navigator()->button(NavigatorBar::Insert)->isEnabled());
         return int(QDialog::Rejected);
     });
@@ -767,7 +767,7 @@ TEST_F(ReferenceEditorsTest, LightWallEditReachesTheNorthWallProfileFromTheNextS
     const double profile = doc().CalcState.wallProfile(MassClass::Light, 0)[8];
     ASSERT_DOUBLE_EQ(profile, was);
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TEqTStenaForm &>(d);
+        auto &f = dynamic_cast<WallEquivalentTempEditor &>(d);
         EXPECT_EQ(f.navigator()->table(), &light);
         TableModel *m = f.grid(0)->tableModel();
         EXPECT_EQ(m->columns()[size_t(hour14)].field, QStringLiteral("14"));

@@ -11,7 +11,7 @@
 #include "model/widgets/BuildingTreeView.h"
 #include "reports/ProjectReports.h"
 #include "reports/widgets/ReportPreview.h"
-#include "reports/widgets/TSplashWndForm.h"
+#include "reports/widgets/ReportProgressSplash.h"
 
 #include <QScrollArea>
 #include <QStatusBar>

@@ -8,7 +8,7 @@
 
 #include "document/UndoJournal.h"
 #include "document/widgets/RoomDefaultsDialog.h"
-#include "document/widgets/TNewRoomForm.h"
+#include "document/widgets/NewRoomDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,7 +67,7 @@ TEST_F(RoomDefaultsWindowTest, TheProjectsDefaultsAreEditedInOneStepAndANewRoomT
     });
     window->addFloorCommand();
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TNewRoomForm &>(d);
+        auto &f = dynamic_cast<NewRoomDialog &>(d);
         proposed = f.findChild<QLineEdit *>(QStringLiteral("TemperatureEdit"))->text();
         f.numberBox()->setText(QStringLiteral("7"));
         f.nameBox()->setText(QStringLiteral("Кабинет"));

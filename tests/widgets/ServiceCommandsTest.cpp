@@ -16,10 +16,10 @@
 #include "services/TipsOfTheDay.h"
 #include "services/LocalHttpServer.h"
 #include "services/widgets/HelpWindow.h"
-#include "services/widgets/TCustomizeForm.h"
-#include "services/widgets/TParamForm.h"
-#include "services/widgets/TTipForm.h"
-#include "services/widgets/TUpdForm.h"
+#include "services/widgets/CustomizeCommandsDialog.h"
+#include "services/widgets/SettingsDialog.h"
+#include "services/widgets/TipOfTheDayDialog.h"
+#include "services/widgets/UpdateOfferDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -99,7 +99,7 @@ TEST_F(ServiceCommandsTest, ParamsDialogWritesCheckBoxesAtOnceAndTheRestOnlyByCl
     ElementChartView *chart = window->roomEditor()->elementChart(ElementChart::Wall1);
     ASSERT_TRUE(chart->colourMode());
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TParamForm &>(d);
+        auto &f = dynamic_cast<SettingsDialog &>(d);
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Параметры"));
         // the defaults of missing values
         EXPECT_TRUE(f.splashBox()->isChecked());
@@ -138,7 +138,7 @@ TEST_F(ServiceCommandsTest, ParamsDialogWritesCheckBoxesAtOnceAndTheRestOnlyByCl
 
     // the next opening shows what was stored
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TParamForm &>(d);
+        auto &f = dynamic_cast<SettingsDialog &>(d);
         EXPECT_FALSE(f.splashBox()->isChecked());
         EXPECT_EQ(f.scale()->currentText(), QStringLiteral("1:1000"));
         EXPECT_FALSE(f.colourBox()->isChecked());
@@ -157,7 +157,7 @@ TEST_F(ServiceCommandsTest, LogoIsWrittenOnlyByCloseAndTipsOffByTheCloseBoxStays
     makeWindow();
     prompt.openFiles.push_back(logo);
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TParamForm &>(d);
+        auto &f = dynamic_cast<SettingsDialog &>(d);
         EXPECT_TRUE(f.tipsBox()->isChecked());
         f.tipsBox()->click();
         f.logoButton()->click();
@@ -175,7 +175,7 @@ TEST_F(ServiceCommandsTest, LogoIsWrittenOnlyByCloseAndTipsOffByTheCloseBoxStays
     EXPECT_EQ(settings().imagePath(), QString());
 
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TParamForm &>(d);
+        auto &f = dynamic_cast<SettingsDialog &>(d);
         EXPECT_EQ(f.logoPath()->text(), QString());
         EXPECT_TRUE(f.logo()->pixmap().isNull());
         return d.result();
@@ -195,7 +195,7 @@ TEST_F(ServiceCommandsTest, RegisterButtonsFollowTheTypeFile)
     ASSERT_TRUE(qEnvironmentVariableIsSet("XDG_DATA_HOME"));
     ASSERT_TRUE(a.typeFile().startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
     a.unregisterType();
-    TParamForm *f = window->services()->paramForm();
+    SettingsDialog *f = window->services()->paramForm();
     f->GetRegisteredState();
     EXPECT_TRUE(f->registerButton()->isEnabled());
     EXPECT_FALSE(f->unregisterButton()->isEnabled());
@@ -217,7 +217,7 @@ TEST_F(ServiceCommandsTest, TipOfTheDayAtStartUpAndItsSwitchWrittenOnClose)
     makeWindow();
     QString firstTip;
     dialogs.push_back([&](QDialog &d) {
-        auto &t = dynamic_cast<TTipForm &>(d);
+        auto &t = dynamic_cast<TipOfTheDayDialog &>(d);
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Диалог \"Совет дня\""));
         EXPECT_TRUE(t.startUpBox()->isChecked());
         firstTip = t.tipText();
@@ -243,7 +243,7 @@ TEST_F(ServiceCommandsTest, TipOfTheDayAtStartUpAndItsSwitchWrittenOnClose)
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialogTitles.isEmpty());
     dialogs.push_back([&](QDialog &d) {
-        auto &t = dynamic_cast<TTipForm &>(d);
+        auto &t = dynamic_cast<TipOfTheDayDialog &>(d);
         EXPECT_TRUE(t.startUpBox()->isChecked());
         d.accept();
         return d.result();
@@ -263,7 +263,7 @@ TEST_F(ServiceCommandsTest, UpdateDialogShowsTheOfferAndOpensOnlyWebAddresses)
         .setValue(QStringLiteral("UpdateUrl"), server.url(QStringLiteral("/updates.ini")));
     makeWindow();
     dialogs.push_back([&](QDialog &d) {
-        auto &u = dynamic_cast<TUpdForm &>(d);
+        auto &u = dynamic_cast<UpdateOfferDialog &>(d);
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Обновление"));
         EXPECT_EQ(u.currentVersion()->text(), QStringLiteral("1.2.4"));
         EXPECT_TRUE(u.newVersion()->text().startsWith(QStringLiteral("1.2.5")));
@@ -288,7 +288,7 @@ TEST_F(ServiceCommandsTest, CustomisedToolBarIsKeptInTheLayoutFileAndReset)
     makeWindow();
     const QStringList designed = toolBarItems(*window);
     dialogs.push_back([&](QDialog &d) {
-        auto &c = dynamic_cast<TCustomizeForm &>(d);
+        auto &c = dynamic_cast<CustomizeCommandsDialog &>(d);
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Настройка панелей инструментов"));
         c.target()->setCurrentIndex(0);   // the tool bar
         const auto cats = c.categories()->findItems(QStringLiteral("?"), Qt::MatchExactly);

@@ -7,10 +7,10 @@
 #include "app/ServiceCommands.h"
 #include "services/UpdateCommand.h"
 #include "services/widgets/HelpWindow.h"
-#include "services/widgets/TCustomizeForm.h"
-#include "services/widgets/TParamForm.h"
-#include "services/widgets/TTipForm.h"
-#include "services/widgets/TUpdForm.h"
+#include "services/widgets/CustomizeCommandsDialog.h"
+#include "services/widgets/SettingsDialog.h"
+#include "services/widgets/TipOfTheDayDialog.h"
+#include "services/widgets/UpdateOfferDialog.h"
 
 #include <QListWidget>
 #include <QTabWidget>
@@ -41,7 +41,7 @@ TEST_F(ServicesScreenshotTest, ServiceDialogs)
     };
 
     dialogs.push_back([&](QDialog &d) {
-        auto &f = dynamic_cast<TParamForm &>(d);
+        auto &f = dynamic_cast<SettingsDialog &>(d);
         for (int i = 0; i < f.tabs()->count(); ++i) {
             f.tabs()->setCurrentIndex(i);
             grab(d, QStringLiteral("settings-%1.png").arg(i + 1));
@@ -59,7 +59,7 @@ TEST_F(ServicesScreenshotTest, ServiceDialogs)
     trigger("Action11");
 
     dialogs.push_back([&](QDialog &d) {
-        auto &c = dynamic_cast<TCustomizeForm &>(d);
+        auto &c = dynamic_cast<CustomizeCommandsDialog &>(d);
         for (int i = 0; i < c.tabs()->count(); ++i) {
             c.tabs()->setCurrentIndex(i);
             if (i == 1) {
@@ -73,7 +73,7 @@ TEST_F(ServicesScreenshotTest, ServiceDialogs)
     });
     trigger("CustomizeActionBars1");
 
-    TUpdForm *upd = window->services()->updateForm();
+    UpdateOfferDialog *upd = window->services()->updateForm();
     upd->fill({QStringLiteral("1.2.4"), QStringLiteral("1.2.5\r\n"), QStringLiteral("https://www.ostrand.ru/kelvara.new\r\n"),
                QStringLiteral("Исправлено:\n- отчет по помещению с пустым логотипом\n- проверка обновлений с "
                               "ограничением времени ожидания")});

@@ -4,12 +4,12 @@
 
 #include "document/ProjectDocument.h"
 #include "model/widgets/CityPicker.h"
-#include "model/widgets/TChangeForm.h"
-#include "document/widgets/TChgCityForm.h"
-#include "document/widgets/TChgNumForm.h"
-#include "model/widgets/TNewFloorForm.h"
-#include "document/widgets/TNewProjForm.h"
-#include "document/widgets/TNewRoomForm.h"
+#include "model/widgets/RenameFloorDialog.h"
+#include "document/widgets/ChangeCityDialog.h"
+#include "document/widgets/RenumberRoomDialog.h"
+#include "model/widgets/NewFloorDialog.h"
+#include "document/widgets/NewProjectDialog.h"
+#include "document/widgets/NewRoomDialog.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QLineEdit>
@@ -93,7 +93,7 @@ struct Forms : ::testing::Test {
 
 TEST_F(Forms, NewProjectSearchOkRuleAndBuildingTypeKept)
 {
-    TNewProjForm f(doc, prompt, cities, reload());
+    NewProjectDialog f(doc, prompt, cities, reload());
     EXPECT_EQ(f.windowTitle(), u("Новый проект"));
     f.prepare();
     CityPicker *p = f.picker();
@@ -139,7 +139,7 @@ TEST_F(Forms, NewProjectSearchOkRuleAndBuildingTypeKept)
 TEST_F(Forms, CityTableThatDoesNotLoadIsReported)
 {
     loads = false;
-    TNewProjForm f(doc, prompt, cities, reload());
+    NewProjectDialog f(doc, prompt, cities, reload());
     f.prepare();
     EXPECT_EQ(prompt.lastText(), u("Ошибка загрузки базы данных городов\r\n"));
     EXPECT_EQ(prompt.lastCaption(), u("Ошибка"));
@@ -150,7 +150,7 @@ TEST_F(Forms, CityTableThatDoesNotLoadIsReported)
     EXPECT_TRUE(f.okButton()->isEnabled());
 
     startProject();
-    TChgCityForm c(doc, prompt, cities, reload());
+    ChangeCityDialog c(doc, prompt, cities, reload());
     c.prepare();
     EXPECT_EQ(prompt.lastText(), u("Ошибка загрузки базы данных городов\r\n"));
     EXPECT_FALSE(c.okButton()->isEnabled());
@@ -158,7 +158,7 @@ TEST_F(Forms, CityTableThatDoesNotLoadIsReported)
 
 TEST_F(Forms, ChangeCityFindsTheProjectCityAndMovesTheProject)
 {
-    TChgCityForm f(doc, prompt, cities, reload());
+    ChangeCityDialog f(doc, prompt, cities, reload());
     EXPECT_EQ(f.windowTitle(), u("Изменить населенный пункт"));
     f.prepare();   // no project city
     EXPECT_EQ(prompt.lastText(), u("Не могу найти текущий город\r\n"));
@@ -183,7 +183,7 @@ TEST_F(Forms, ChangeCityFindsTheProjectCityAndMovesTheProject)
 
 TEST_F(Forms, NewFloorTemplateMenuIsRebuiltAtEachDropDown)
 {
-    TNewFloorForm f;
+    NewFloorDialog f;
     f.setTemplateTable(&templates);
     EXPECT_EQ(f.windowTitle(), u("Новый этаж"));
     EXPECT_EQ(f.templateButton()->toolTip(), u("Выбор названия этажа из шаблона"));
@@ -212,7 +212,7 @@ TEST_F(Forms, NewFloorTemplateMenuIsRebuiltAtEachDropDown)
 
 TEST_F(Forms, ChangeAndRenumberBoxesEnableOkOnlyWhenNotBlank)
 {
-    TChangeForm c;
+    RenameFloorDialog c;
     c.prepare();
     EXPECT_FALSE(c.okButton()->isEnabled());
     c.nameBox()->setText(u("Склад"));
@@ -222,7 +222,7 @@ TEST_F(Forms, ChangeAndRenumberBoxesEnableOkOnlyWhenNotBlank)
     EXPECT_EQ(c.text(), u("Склад"));
     EXPECT_TRUE(c.okButton()->isEnabled());
 
-    TChgNumForm n(doc);
+    RenumberRoomDialog n(doc);
     EXPECT_EQ(n.windowTitle(), u("Изменить номер помещения"));
     EXPECT_EQ(n.numberBox()->maxLength(), 4);
     EXPECT_EQ(n.numberBox()->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
@@ -236,7 +236,7 @@ TEST_F(Forms, ChangeAndRenumberBoxesEnableOkOnlyWhenNotBlank)
 TEST_F(Forms, NewRoomProposesNumberFillsFromListAndChecksBoxes)
 {
     startProject();
-    TNewRoomForm f(doc, prompt, names, reload());
+    NewRoomDialog f(doc, prompt, names, reload());
     EXPECT_EQ(f.windowTitle(), u("Новое помещение"));
     EXPECT_EQ(f.grid()->model()->headerData(0, Qt::Horizontal).toString(), u("Наименование помещения"));
     EXPECT_EQ(f.grid()->model()->headerData(1, Qt::Horizontal).toString(), u("Тем-ра, °С"));

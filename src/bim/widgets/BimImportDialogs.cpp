@@ -18,10 +18,10 @@
 
 namespace kelvara {
 
-TImportCityForm::TImportCityForm(Table &cities, std::function<bool()> reload, QWidget *parent)
+ImportModelDialog::ImportModelDialog(Table &cities, std::function<bool()> reload, QWidget *parent)
     : QDialog(parent), m_cities(cities), m_reload(std::move(reload))
 {
-    setObjectName(QStringLiteral("TImportCityForm"));
+    setObjectName(QStringLiteral("ImportModelDialog"));
     setWindowTitle(QStringLiteral("Импорт модели здания (IFC, gbXML)"));
     m_model = new QLabel(this);
     m_model->setObjectName(QStringLiteral("ModelLabel"));
@@ -62,11 +62,11 @@ TImportCityForm::TImportCityForm(Table &cities, std::function<bool()> reload, QW
     layout->addWidget(massGroup);
     layout->addLayout(b.row);
     resize(560, 520);
-    connect(m_picker, &CityPicker::cityChanged, this, &TImportCityForm::updateOk);
+    connect(m_picker, &CityPicker::cityChanged, this, &ImportModelDialog::updateOk);
     updateOk();
 }
 
-bool TImportCityForm::prepare(const QString &modelName)
+bool ImportModelDialog::prepare(const QString &modelName)
 {
     m_model->setText(QStringLiteral("Модель: %1\nВыберите город проекта:").arg(modelName));
     const bool loaded = m_reload ? m_reload() : true;
@@ -78,17 +78,17 @@ bool TImportCityForm::prepare(const QString &modelName)
     return loaded;
 }
 
-int TImportCityForm::cityRow() const
+int ImportModelDialog::cityRow() const
 {
     return m_cities.recNo() - 1;
 }
 
-bool TImportCityForm::isClear() const
+bool ImportModelDialog::isClear() const
 {
     return !m_industrial->isChecked();
 }
 
-ImportMass TImportCityForm::massClass() const
+ImportMass ImportModelDialog::massClass() const
 {
     for (QRadioButton *b : m_mass)
         if (b->isChecked())
@@ -96,7 +96,7 @@ ImportMass TImportCityForm::massClass() const
     return ImportMass::Medium;
 }
 
-QRadioButton *TImportCityForm::massButton(ImportMass c) const
+QRadioButton *ImportModelDialog::massButton(ImportMass c) const
 {
     for (QRadioButton *b : m_mass)
         if (ImportMass(b->property("massClass").toInt()) == c)
@@ -104,7 +104,7 @@ QRadioButton *TImportCityForm::massButton(ImportMass c) const
     return nullptr;
 }
 
-void TImportCityForm::updateOk()
+void ImportModelDialog::updateOk()
 {
     m_ok->setEnabled(!m_picker->temperatureBox()->text().isEmpty());
 }

@@ -19,11 +19,11 @@ namespace kelvara {
 class CityPicker;
 class Table;
 
-class TImportCityForm : public QDialog {
+class ImportModelDialog : public QDialog {
     Q_OBJECT
 public:
     // `reload` reloads the city table from its file; false when that failed.
-    TImportCityForm(Table &cities, std::function<bool()> reload, QWidget *parent = nullptr);
+    ImportModelDialog(Table &cities, std::function<bool()> reload, QWidget *parent = nullptr);
 
     // Before each showing: the city table reloaded and the model's name shown; false when the
     // table could not be loaded.

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <functional>
+#include <vector>
 
 namespace kelvara {
 
@@ -161,6 +162,35 @@ QList<int> BuildingTreeView::selectedKeys() const
     };
     walk(QModelIndex());
     return keys;
+}
+
+bool BuildingTreeView::moveToRoom(int step)
+{
+    // every node in tree order: floors, each followed by its rooms
+    std::vector<QModelIndex> nodes;
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int r = 0; r < m_model->rowCount(parent); ++r) {
+            const QModelIndex ix = m_model->index(r, 0, parent);
+            nodes.push_back(ix);
+            walk(ix);
+        }
+    };
+    walk(QModelIndex());
+    const QModelIndex current = currentIndex();
+    long at = -1;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i] == current)
+            at = long(i);
+    if (at < 0 && step < 0)
+        at = long(nodes.size());
+    for (long i = at + (step < 0 ? -1 : 1); i >= 0 && i < long(nodes.size()); i += step < 0 ? -1 : 1) {
+        if (!nodes[size_t(i)].parent().isValid())
+            continue;   // a floor
+        selectionModel()->setCurrentIndex(nodes[size_t(i)], QItemSelectionModel::ClearAndSelect);
+        scrollTo(nodes[size_t(i)]);
+        return currentIndex() == nodes[size_t(i)];
+    }
+    return false;
 }
 
 void BuildingTreeView::selectKeys(const QList<int> &keys)

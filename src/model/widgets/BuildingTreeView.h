@@ -26,6 +26,9 @@ public:
     QList<int> selectedKeys() const;
     // Selects these nodes beside the current one.
     void selectKeys(const QList<int> &keys);
+    // Makes the next (step 1) or previous (step -1) room in tree order the current node, as a click
+    // on it would; false when there is none that way (the current node stays).
+    bool moveToRoom(int step);
 
     // The line shown in an empty tree (how to begin); none when blank.
     void setEmptyHint(const QString &hint);

@@ -97,6 +97,7 @@ void CityPicker::search(const QString &text)
         try {
             m_cities.first();
         } catch (const std::exception &) {
+            // an empty or closed city list: nothing to go to
         }
         return;
     }

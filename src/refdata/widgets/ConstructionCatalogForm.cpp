@@ -1,7 +1,7 @@
 #include "refdata/widgets/ConstructionCatalogForm.h"
 
 #include "refdata/ReferenceStore.h"
-#include "refdata/widgets/TTeplotexForm.h"
+#include "refdata/widgets/LayerConstructionDialog.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -30,12 +30,12 @@ void setHint(QWidget *w, const QString &hint)
 } // namespace
 
 ConstructionCatalogForm::ConstructionCatalogForm(ReferenceStore &store, ReferenceTable &catalog, bool walls,
-                                                 TTeplotexForm *layers, UserPrompt *prompt, DialogRunner runner,
+                                                 LayerConstructionDialog *layers, UserPrompt *prompt, DialogRunner runner,
                                                  QWidget *parent)
     : ReferenceEditForm(&catalog, constructionColumns(catalog), prompt, parent), m_store(store), m_catalog(catalog),
       m_layers(layers), m_prompt(prompt), m_runner(std::move(runner))
 {
-    setObjectName(walls ? QStringLiteral("TStenyForm") : QStringLiteral("TTipKrovliForm"));
+    setObjectName(walls ? QStringLiteral("WallCatalogDialog") : QStringLiteral("RoofCatalogDialog"));
     setWindowTitle(walls ? QStringLiteral("Непрозрачные ограждения. Стены")
                          : QStringLiteral("Непрозрачные ограждения. Кровля"));
     // no navigator: the catalog changes only through the four buttons
@@ -123,7 +123,13 @@ void ConstructionCatalogForm::addEntry()
         m_layers->requestAdd(m_catalog);
         m_layers->prepare();
         m_runner(*m_layers);
-    } catch (const std::exception &) {
+    } catch (const TableAbort &) {
+    } catch (const TableError &e) {
+        if (m_prompt)
+            m_prompt->notify(e.message(), windowTitle(), PromptIcon::Error);
+    } catch (const std::exception &e) {
+        if (m_prompt)
+            m_prompt->notify(QString::fromUtf8(e.what()), windowTitle(), PromptIcon::Error);
     }
     updateButtons();
 }

@@ -1,8 +1,8 @@
 #pragma once
-// ConstructionCatalogForm: what the wall catalog TStenyForm and the roof catalog TTipKrovliForm
+// ConstructionCatalogForm: what the wall catalog WallCatalogDialog and the roof catalog RoofCatalogDialog
 // share — a read-only grid of the catalog in file order (NAME_OGR, K_TP, MASSA_UD) and
 // the buttons "Редактировать...", "Добавить...", "Удалить..." and "Закрыть". Editing and adding go
-// through the layer dialog TTeplotexForm; deleting asks its own question. Each showing
+// through the layer dialog LayerConstructionDialog; deleting asks its own question. Each showing
 // recomputes K_TP for the open project's wind speed and makes the first entry current.
 
 #include "refdata/widgets/DialogRunner.h"
@@ -11,12 +11,12 @@
 namespace kelvara {
 
 class ReferenceStore;
-class TTeplotexForm;
+class LayerConstructionDialog;
 
 class ConstructionCatalogForm : public ReferenceEditForm {
     Q_OBJECT
 public:
-    ConstructionCatalogForm(ReferenceStore &store, ReferenceTable &catalog, bool walls, TTeplotexForm *layers,
+    ConstructionCatalogForm(ReferenceStore &store, ReferenceTable &catalog, bool walls, LayerConstructionDialog *layers,
                             UserPrompt *prompt, DialogRunner runner, QWidget *parent = nullptr);
 
     void prepare();
@@ -36,7 +36,7 @@ private:
 
     ReferenceStore &m_store;
     ReferenceTable &m_catalog;
-    TTeplotexForm *m_layers;
+    LayerConstructionDialog *m_layers;
     UserPrompt *m_prompt;
     DialogRunner m_runner;
     QPushButton *m_edit = nullptr;

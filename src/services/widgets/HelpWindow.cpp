@@ -70,7 +70,12 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     forward->setEnabled(false);
     connect(back, &QToolButton::clicked, m_browser, &QTextBrowser::backward);
     connect(forward, &QToolButton::clicked, m_browser, &QTextBrowser::forward);
-    connect(home, &QToolButton::clicked, m_browser, &QTextBrowser::home);
+    connect(home, &QToolButton::clicked, this, [this] {
+        if (m_contents.isEmpty() || !QFileInfo(m_contents).isFile())
+            m_browser->home();
+        else
+            m_browser->setSource(QUrl::fromLocalFile(QFileInfo(m_contents).absoluteFilePath()));
+    });
     connect(m_browser, &QTextBrowser::backwardAvailable, back, &QWidget::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QWidget::setEnabled);
     new QShortcut(QKeySequence::Close, this, this, &QWidget::close);
@@ -87,11 +92,15 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     resize(820, 640);
 }
 
-bool HelpWindow::showPage(const QString &file)
+bool HelpWindow::showPage(const QString &page)
 {
+    const qsizetype hash = page.indexOf(QLatin1Char('#'));
+    const QString file = hash < 0 ? page : page.left(hash);
     if (!QFileInfo(file).isFile())
         return false;
-    const QUrl url = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
+    QUrl url = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
+    if (hash >= 0)
+        url.setFragment(page.mid(hash + 1));
     if (m_home != url.toString()) {
         m_home = url.toString();
         m_browser->clearHistory();
