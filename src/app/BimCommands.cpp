@@ -261,7 +261,7 @@ bool BimCommands::importModelFile(const QString &path)
         return false;
     try {
         WaitCursor wait;
-        importBuilding(building, m_doc, cities, cityRow, 23, m_city->isClear());
+        importBuilding(building, m_doc, cities, cityRow, std::nullopt, m_city->isClear());
         // the construction catalogs show the coefficients at the new city's wind speed, as after a
         // new project
         m_store.setWindSpeed(m_doc.ProjectData.Vnar);

@@ -38,6 +38,9 @@ const std::vector<CommandSpec> &commandTable()
         cmd("RecentFilesAction", "Файл", "Последние проекты",
             "Последние проекты | Открывает один из последних открытых или сохраненных проектов"),
         cmd("ExitAction", "Файл", "Выход", "Выход | Завершение работы программы", "Ctrl+F10"),
+        cmd("RoomDefaultsAction", "Проект", "Значения по умолчанию...",
+            "Значения по умолчанию... | Что получает новое помещение проекта: температура, цвет стен, тип кровли, "
+            "освещенность, люди на 1 м², воздух на человека, остекление и конструкции из каталогов"),
         cmd("Action2", "Сервис", "Параметры...", "Параметры | Вызывает диалог настройки параметров программы"),
         cmd("CustomizeActionBars1", "Сервис", "&Настройка...",
             "Настройка... | Вызывает диалог настройки панелей инструментов и меню"),
@@ -209,6 +212,7 @@ const std::vector<MenuSpec> &mainMenuLayout()
          {"NewProjAction", "OpenProjAction", "ImportGbXmlAction", "-", "CloseAction", "-", "SaveAction", "SaveProjAction", "-",
           "ReportAction>", "SingleReportAct", "FullReportAct", "<", "ExportCsvAction", "-", "RecentFilesAction", "-",
           "ExitAction"}},
+        {QStringLiteral("Проект"), {"RoomDefaultsAction"}},
         {QStringLiteral("Сервис"), {"Action2", "-", "CustomizeActionBars1"}},
         {QStringLiteral("Редактирование"),
          {"UndoAction", "RedoAction", "-", "AddFloorAction", "AddRoomAction", "-", "PrevRoomAction", "NextRoomAction",

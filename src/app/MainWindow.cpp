@@ -4,6 +4,7 @@
 #include "app/CadCommands.h"
 #include "app/CatalogCommands.h"
 #include "app/CommandTable.h"
+#include "app/DefaultsCommands.h"
 #include "app/InsightCommands.h"
 #include "app/HeatLossStatus.h"
 #include "app/ProjectTab.h"
@@ -16,6 +17,7 @@
 #include "calc/BuildingTotal.h"
 #include "calc/HeatGainCalculator.h"
 #include "document/ProjectDocument.h"
+#include "document/ProjectSettings.h"
 #include "model/widgets/BuildingTreeModel.h"
 #include "model/widgets/BuildingTreeView.h"
 #include "model/widgets/RenameFloorDialog.h"
@@ -665,17 +667,39 @@ void MainWindow::createDialogs()
     };
     host.helpTopic = [this] { return helpTopic(); };
     host.balanceChanged = [this] {
-        m_doc->balanceSettings = m_services->settings().balanceSettings();
-        if (RoomEditor *editor = m_roomEditor.ifMade())
-            editor->showBalanceLine();
+        // what new projects take; with no project open it is what the window shows
+        m_doc->programBalance = m_services->settings().balanceSettings();
+        if (!m_doc->hasProject()) {
+            m_doc->balanceSettings = m_doc->programBalance;
+            emit m_doc->balanceSettingsChanged();
+        }
     };
+    host.projectBalance = [this]() -> std::optional<BalanceSettings> {
+        if (!m_doc->hasProject())
+            return std::nullopt;
+        return m_doc->balanceSettings;
+    };
+    host.applyProjectBalance = [this](const BalanceSettings &b) { setProjectBalance(*m_doc, b); };
     m_services = std::make_unique<ServiceCommands>(std::move(host), *m_prompt, m_programFolder, m_options.settingsFile,
                                      m_options.shell);
     m_services->connectCommands([this](const QString &name, std::function<void()> handler) {
         setHandler(name, std::move(handler));
     });
-    // the heat and moisture balance follows the settings
-    m_doc->balanceSettings = m_services->settings().balanceSettings();
+    // a new project, and an older one without its own, take the program's balance settings
+    m_doc->programBalance = m_services->settings().balanceSettings();
+    if (!m_doc->hasProject())
+        m_doc->balanceSettings = m_doc->programBalance;
+    // the balance line follows the project's settings (an edit, its undo, another project)
+    connect(m_doc, &ProjectDocument::balanceSettingsChanged, this, [this] {
+        if (RoomEditor *editor = m_roomEditor.ifMade())
+            editor->showBalanceLine();
+    });
+    // the defaults of new rooms
+    m_defaults = std::make_unique<DefaultsCommands>(*this, windowRunner, *m_doc, *m_store, *m_prompt,
+                                                    m_services->settings());
+    m_defaults->connectCommands([this](const QString &name, std::function<void()> handler) {
+        setHandler(name, std::move(handler));
+    });
     // the import of a building model and the assignment of a construction to many rooms (a child
     // of the window, found by findChild)
     m_bim = std::make_unique<BimCommands>(*this, *m_doc, *m_store, m_prompt);

@@ -245,6 +245,8 @@ private:
     FirstUse<NewFloorDialog> m_newFloorForm;
     FirstUse<NewProjectDialog> m_newProjForm;
     std::unique_ptr<class ServiceCommands> m_services;
+    // it refers to the settings of the service commands: it goes before them
+    std::unique_ptr<class DefaultsCommands> m_defaults;
     CommandLayout m_layout;
     QList<QMenu *> m_menus;   // the menus of the menu bar, rebuilt with the layout
 

@@ -83,6 +83,11 @@ ServiceCommands::ServiceCommands(ServiceHost host, UserPrompt &prompt, const QSt
             if (m_host.balanceChanged)
                 m_host.balanceChanged();
         });
+        form->projectBalance = m_host.projectBalance;
+        connect(form, &SettingsDialog::projectBalanceChosen, this, [this](const BalanceSettings &b) {
+            if (m_host.applyProjectBalance)
+                m_host.applyProjectBalance(b);
+        });
         return form;
     });
     m_tipForm.setMaker([this] { return new TipOfTheDayDialog(*m_settings, m_host.window); });

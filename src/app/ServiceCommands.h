@@ -5,6 +5,7 @@
 // "&Подробнее..." and the About box. Each dialog is created the first time it is needed.
 // The window that carries them creates and owns them and lends them only what ServiceHost names.
 
+#include "calc/MoistAir.h"
 #include "platform/FirstUse.h"
 #include "platform/UserPrompt.h"
 #include "services/CommandLayout.h"
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAbstractNativeEventFilter;
 class QAction;
@@ -50,8 +52,11 @@ struct ServiceHost {
     std::function<void(const ChartSettings &)> applyChartLook;
     // The help page of what the user works on ("windows.html"), or empty: "Справка..." (F1) opens it.
     std::function<QString()> helpTopic;
-    // The settings of the heat and moisture balance were changed in "Параметры...".
+    // The program's settings of the heat and moisture balance were changed in "Параметры...".
     std::function<void()> balanceChanged;
+    // The open project's balance settings (nothing: no project open) and their edit.
+    std::function<std::optional<BalanceSettings>()> projectBalance;
+    std::function<void(const BalanceSettings &)> applyProjectBalance;
 };
 
 class ServiceCommands : public QObject {

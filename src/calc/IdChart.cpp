@@ -73,6 +73,12 @@ void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, cons
     std::vector<AirState> states{b.outdoor, b.room};
     if (b.supply)
         states.push_back(*b.supply);
+    // the cooling of the outdoor air: Н → О in the coil, О → П along d = const
+    const std::optional<CoilProcess> coil = coilProcess(b, data.settings);
+    if (coil) {
+        states.push_back(coil->leaving);
+        states.push_back(coil->apparatus);
+    }
 
     // the range: the usual summer field, widened to hold every state
     double lowT = 10, highT = 35, highD = 20;
@@ -81,8 +87,14 @@ void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, cons
         highT = std::max(highT, s.t + 3);
         highD = std::max(highD, s.d * 1.2 + 1);
     }
-    const double tMin = std::max(-20.0, std::floor(lowT / 5) * 5);
+    double tMin = std::max(-20.0, std::floor(lowT / 5) * 5);
     const double tMax = std::min(60.0, std::ceil(highT / 5) * 5);
+    // the legend takes the lowest fifth of the plot: the states stand above it
+    const double lowest = std::min_element(states.begin(), states.end(), [](const AirState &a, const AirState &z) {
+                              return a.t < z.t;
+                          })->t;
+    while (tMin > -20 && lowest - tMin < 0.25 * (tMax - tMin))
+        tMin -= 5;
     const double dMax = std::min(60.0, std::ceil(highD / 5) * 5);
 
     p.save();
@@ -108,13 +120,17 @@ void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, cons
     p.setPen(QColor(0, 0, 128));
     p.drawText(QRectF(area.left(), area.top() + unit * 0.3, area.width(), unit * 1.8), Qt::AlignHCenter | Qt::AlignVCenter,
                QStringLiteral("I-d диаграмма влажного воздуха: %1").arg(data.subject));
-    p.setFont(font);
+    p.setFont(small);
     p.setPen(Qt::black);
-    p.drawText(QRectF(area.left(), area.top() + unit * 2.1, area.width(), unit * 1.4), Qt::AlignHCenter | Qt::AlignVCenter,
-               QStringLiteral("Барометрическое давление p = %1 кПа; φ в помещении %2 %; Δt притока %3 К%4")
-                   .arg(number(loc, pressure, 3), number(loc, data.settings.roomHumidity, 0),
-                        number(loc, data.settings.supplyDt, 1),
-                        data.outdoorNote.isEmpty() ? QString() : QStringLiteral("; ") + data.outdoorNote));
+    p.drawText(QRectF(area.left(), area.top() + unit * 1.95, area.width(), unit * 1.15), Qt::AlignHCenter | Qt::AlignVCenter,
+               QStringLiteral("Барометрическое давление p = %1 кПа (%2); φ в помещении %3 %; Δt притока %4 К; "
+                              "коэффициент обвода охладителя β = %5")
+                   .arg(number(loc, pressure, 3), data.settings.pressureSource(loc),
+                        number(loc, data.settings.roomHumidity, 0), number(loc, data.settings.supplyDt, 1),
+                        loc.toString(data.settings.bypassFactor, 'g', 3)));
+    if (!data.outdoorNote.isEmpty())
+        p.drawText(QRectF(area.left(), area.top() + unit * 3.1, area.width(), unit * 1.15),
+                   Qt::AlignHCenter | Qt::AlignVCenter, data.outdoorNote);
 
     // the unsaturated field: left of the curve φ = 100 %
     QPainterPath saturation;
@@ -225,8 +241,11 @@ void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, cons
         const QPointF at = q + QPointF(unit * 0.4, -unit * 0.3);
         const QFontMetricsF m(small);
         const QRectF rect(at.x(), at.y() - m.ascent(), m.horizontalAdvance(text), m.height());
-        // the label of a curve of φ (the "100 %" at the top) keeps its place
+        // the label of a curve of φ (the "100 %" at the top) and the points of the process keep their places
         if (std::any_of(labels.begin(), labels.end(), [&](const auto &l) { return l.rect.intersects(rect); }))
+            continue;
+        const QRectF clear = rect.adjusted(-unit * 2.5, -unit * 1.5, unit * 1.5, unit * 1.5);
+        if (std::any_of(states.begin(), states.end(), [&](const AirState &st) { return clear.contains(f.state(st)); }))
             continue;
         p.drawText(at, text);
         labels.push_back({text, rect});
@@ -267,7 +286,24 @@ void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, cons
         p.setPen(c.darker(140));
         p.drawText(q + QPointF(r * 1.4, -r * 1.2), label);
     };
+    const QColor coilColour(0, 130, 160);
+    if (coil) {
+        const QPointF leaving = f.state(coil->leaving);
+        p.setPen(QPen(coilColour, thin * 3));
+        p.drawLine(outdoor, leaving);
+        if (b.supply)
+            p.drawLine(leaving, f.state(*b.supply));
+        if (!coil->dry && coil->apparatus.t < coil->leaving.t - 1e-6) {
+            p.setPen(QPen(coilColour, thin * 1.5, Qt::DashLine));
+            p.drawLine(leaving, f.state(coil->apparatus));
+        }
+    }
     point(outdoor, QColor(240, 150, 0), QStringLiteral("Н"));
+    if (coil) {
+        if (!coil->dry && coil->apparatus.t < coil->leaving.t - 1e-6)
+            point(f.state(coil->apparatus), coilColour, QStringLiteral("А"));
+        point(f.state(coil->leaving), coilColour, QStringLiteral("О"));
+    }
     point(room, QColor(0, 150, 0), QStringLiteral("В"));
     if (b.supply)
         point(f.state(*b.supply), QColor(0, 90, 220), QStringLiteral("П"));
@@ -286,10 +322,19 @@ void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, cons
                       number(loc, b.sensible, 0), number(loc, b.latent, 0), number(loc, b.moisture, 0),
                       number(loc, b.supplyAirflow, 0));
     lines << QStringLiteral("Н–В — наружный воздух, поступающий в помещение");
-    // a sample of the line before the lines of the ray and of Н–В
+    const int rayLine = int(lines.size()) - 2, outdoorLine = int(lines.size()) - 1;
+    // the coil's line in two: the state after it, then its load
+    const QString coilText = coilLine(coil, b, loc);
+    const qsizetype load = coilText.indexOf(QStringLiteral("; Q = "));
+    const int coilLineAt = int(lines.size());
+    lines << QStringLiteral("Н–О–П — %1").arg(load < 0 ? coilText : coilText.left(load));
+    if (load >= 0)
+        lines << QStringLiteral("       %1").arg(coilText.mid(load + 2));
+    // a sample of the line before the lines of the ray, of Н–В and of the coil
     const std::vector<std::pair<int, QPen>> samples{
-        {int(lines.size()) - 2, QPen(rayColour, thin * 1.5, Qt::DashLine)},
-        {int(lines.size()) - 1, QPen(QColor(120, 120, 120), thin * 1.5, Qt::DotLine)}};
+        {rayLine, QPen(rayColour, thin * 1.5, Qt::DashLine)},
+        {outdoorLine, QPen(QColor(120, 120, 120), thin * 1.5, Qt::DotLine)},
+        {coilLineAt, QPen(coilColour, thin * 3)}};
     p.setFont(small);
     const QFontMetricsF fm(small);
     const double sampleW = unit * 2.2;

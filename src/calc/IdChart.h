@@ -2,7 +2,9 @@
 // The I-d chart of moist air (enthalpy against moisture content) with the air process of a room or
 // of the building: lines of constant enthalpy running obliquely, lines of constant temperature,
 // the curves of relative humidity 10 to 100 %, the outdoor point, the room point, the process ray
-// through the room point with the slope ε and the supply point where the ray meets t_in − Δt.
+// through the room point with the slope ε and the supply point where the ray meets t_in − Δt, and
+// the cooling of the outdoor air: Н to the coil's leaving state О (and its apparatus dew point А),
+// then О to П along d = const, with the coil's load in the legend.
 //
 // The chart is painted on any QPainter (the dialog's widget, a PNG or SVG file, the report's
 // picture), so screen, files and reports show the same drawing. The skewed frame of the chart:

@@ -62,6 +62,26 @@ double temperatureOf(double i, double d)
     return (i - d / 1000.0 * kVapourHeat) / (kAirCp + d / 1000.0 * kVapourCp);
 }
 
+double dewPoint(double d, double pressure)
+{
+    // the saturation pressure rises steadily with t: bisection between far bounds
+    const double pw = pressure * std::max(d, 0.0) / (kRatio + std::max(d, 0.0));
+    double lo = -80, hi = 100;
+    for (int k = 0; k < 80; ++k) {
+        const double t = (lo + hi) / 2;
+        if (saturationPressure(t) < pw)
+            lo = t;
+        else
+            hi = t;
+    }
+    return (lo + hi) / 2;
+}
+
+double pressureAtAltitude(double metres)
+{
+    return 101325.0 * std::pow(1.0 - 2.25577e-5 * metres, 5.25588) / 1000.0;
+}
+
 AirState AirState::of(double t, double phi, double pressure)
 {
     AirState s;
@@ -88,15 +108,34 @@ QString BalanceSettings::roomHumidityRange() { return QStringLiteral("от 10 д
 QString BalanceSettings::supplyDtRange() { return QStringLiteral("от 1 до 20 К"); }
 QString BalanceSettings::pressureRange() { return QStringLiteral("от 60 до 110 кПа"); }
 
+QString BalanceSettings::altitudeRange() { return QStringLiteral("от −400 до 4000 м"); }
+QString BalanceSettings::bypassRange() { return QStringLiteral("от 0 до 0,5"); }
+
+void BalanceSettings::setAltitude(double metres)
+{
+    altitude = metres;
+    pressure = pressureAtAltitude(metres);
+}
+
+QString BalanceSettings::pressureSource(const QLocale &locale) const
+{
+    return altitude ? QStringLiteral("по высоте города, %1 м").arg(locale.toString(*altitude, 'f', 0))
+                    : QStringLiteral("задано");
+}
+
 QString BalanceSettings::problem() const
 {
     const auto outside = [](double v, double lo, double hi) { return !(v >= lo && v <= hi); };
+    if (altitude && outside(*altitude, kMinAltitude, kMaxAltitude))
+        return QStringLiteral("Высота города над уровнем моря должна быть ") + altitudeRange();
     if (outside(roomHumidity, kMinRoomHumidity, kMaxRoomHumidity))
         return QStringLiteral("Относительная влажность воздуха в помещении должна быть ") + roomHumidityRange();
     if (outside(supplyDt, kMinSupplyDt, kMaxSupplyDt))
         return QStringLiteral("Перепад температур приточного воздуха должен быть ") + supplyDtRange();
     if (outside(pressure, kMinPressure, kMaxPressure))
         return QStringLiteral("Барометрическое давление должно быть ") + pressureRange();
+    if (outside(bypassFactor, kMinBypass, kMaxBypass))
+        return QStringLiteral("Коэффициент обвода воздухоохладителя должен быть ") + bypassRange();
     return {};
 }
 
@@ -139,6 +178,7 @@ MoistBalance roomBalance(const BalanceInputs &in, const BalanceSettings &s)
     b.moisture = in.peopleMoisture + b.airMoisture;
     b.latent = (in.peopleFull - in.peopleSensible) + b.airMoisture * kVapourHeat / 3600.0;
     b.supplyAirflow = b.sensible > 0 ? b.sensible / (kAirHeatPerFlow * s.supplyDt) : 0.0;
+    b.outdoorFlow = std::max(in.flow, 0.0);
     settle(b, s);
     return b;
 }
@@ -153,11 +193,62 @@ MoistBalance buildingBalance(const std::vector<MoistBalance> &rooms, double outd
         b.moisture += r.moisture;
         b.airMoisture += r.airMoisture;
         b.supplyAirflow += r.supplyAirflow;
+        b.outdoorFlow += r.outdoorFlow;
     }
     b.outdoor = AirState::of(outdoorTemp, outdoorHumidity / 100.0, s.pressure);
     b.room = AirState::of(roomTemp, s.roomHumidity / 100.0, s.pressure);
     settle(b, s);
     return b;
+}
+
+std::optional<CoilProcess> coilProcess(const MoistBalance &b, const BalanceSettings &s)
+{
+    if (!b.supply || !(b.outdoorFlow > 0))
+        return std::nullopt;
+    const AirState &out = b.outdoor;
+    const AirState &sup = *b.supply;
+    const double beta = std::clamp(s.bypassFactor, 0.0, 0.99);
+    CoilProcess c;
+    if (out.d <= sup.d) {
+        // nothing to dry: the air is cooled along d = const to the supply temperature
+        c.dry = true;
+        c.leaving = AirState::ofMoisture(sup.t, out.d, s.pressure);
+        c.apparatus = c.leaving;
+    } else {
+        const double dA = (sup.d - beta * out.d) / (1.0 - beta);
+        if (!(dA > 0))
+            return std::nullopt;
+        const double tA = dewPoint(dA, s.pressure);
+        c.apparatus = AirState::ofMoisture(tA, dA, s.pressure);
+        c.apparatus.phi = 1.0;
+        const double dO = dA + beta * (out.d - dA);
+        const double iO = c.apparatus.i + beta * (out.i - c.apparatus.i);
+        c.leaving = AirState::ofMoisture(temperatureOf(iO, dO), dO, s.pressure);
+        // П is reached by warming О along d = const: О may not be warmer than П
+        if (c.leaving.t > sup.t + 1e-9)
+            return std::nullopt;
+    }
+    if (!(out.i > c.leaving.i))
+        return std::nullopt;
+    c.massFlow = kAirDensity * b.outdoorFlow / 3600.0;
+    c.load = c.massFlow * (out.i - c.leaving.i) * 1000.0;
+    return c;
+}
+
+QString coilLine(const std::optional<CoilProcess> &coil, const MoistBalance &b, const QLocale &loc)
+{
+    if (!coil)
+        return QStringLiteral("Охлаждение наружного воздуха: не требуется или точка П недостижима");
+    const CoilProcess &c = *coil;
+    const auto n = [&loc](double v, int decimals) { return loc.toString(v, 'f', decimals); };
+    QString text = QStringLiteral("Охладитель: О t = %1 °C, d = %2 г/кг, I = %3 кДж/кг")
+                       .arg(n(c.leaving.t, 1), n(c.leaving.d, 2), n(c.leaving.i, 1));
+    if (c.dry)
+        text += QStringLiteral(" (сухое охлаждение)");
+    else
+        text += QStringLiteral("; точка росы аппарата %1 °C").arg(n(c.apparatus.t, 1));
+    return text + QStringLiteral("; Q = G·(I_Н − I_О) = %1 кг/с × %2 кДж/кг = %3 Вт")
+                      .arg(n(c.massFlow, 3), n(b.outdoor.i - c.leaving.i, 1), n(c.load, 0));
 }
 
 QString epsilonText(const std::optional<double> &epsilon, const QLocale &locale)

@@ -39,6 +39,11 @@ double enthalpy(double t, double d);
 double relativeHumidity(double t, double d, double pressure = kStandardPressure);
 // Temperature of air of enthalpy i kJ/kg and d g/kg.
 double temperatureOf(double i, double d);
+// Dew point of air with d g/kg: the temperature at which that air is saturated, °C.
+double dewPoint(double d, double pressure = kStandardPressure);
+// Barometric pressure of the standard atmosphere at `metres` above sea level, kPa:
+// p = 101325 · (1 − 2.25577e-5 · h)^5.25588 Pa.
+double pressureAtAltitude(double metres);
 
 // One state of moist air.
 struct AirState {
@@ -57,16 +62,32 @@ struct BalanceSettings {
     static constexpr double kMinRoomHumidity = 10, kMaxRoomHumidity = 90;   // %
     static constexpr double kMinSupplyDt = 1, kMaxSupplyDt = 20;            // K
     static constexpr double kMinPressure = 60, kMaxPressure = 110;          // kPa
+    static constexpr double kMinAltitude = -400, kMaxAltitude = 4000;       // m: p within its range
+    static constexpr double kMinBypass = 0, kMaxBypass = 0.5;               // share of the air
 
     double roomHumidity = 50;              // φ_in, %
     double supplyDt = 6;                   // Δt, K
     double pressure = kStandardPressure;   // p, kPa
+    // The city's height above sea level p was taken from (standard atmosphere); none: p typed.
+    std::optional<double> altitude;
+    // The coil's bypass factor: the share of the air that passes the coil untouched (0: the air
+    // leaves the coil saturated, at the apparatus dew point).
+    double bypassFactor = 0;
 
-    // The user text naming what is out of range, or empty when all three are in range.
+    // p taken from `metres` (the pressure follows the altitude).
+    void setAltitude(double metres);
+    // "по высоте города, 150 м" or "задано".
+    QString pressureSource(const QLocale &locale = QLocale()) const;
+
+    // The user text naming what is out of range, or empty when all are in range.
     QString problem() const;
     static QString roomHumidityRange();   // "от 10 до 90 %"
     static QString supplyDtRange();
     static QString pressureRange();
+    static QString altitudeRange();
+    static QString bypassRange();
+
+    bool operator==(const BalanceSettings &) const = default;
 };
 
 // ---- The balance -----------------------------------------------------------------------------------
@@ -93,6 +114,7 @@ struct MoistBalance {
     double airMoisture = 0;               // the outdoor air's part of it, g/h
     std::optional<double> epsilon;        // ε, kJ/kg; none when W is not positive
     double supplyAirflow = 0;             // m³/h
+    double outdoorFlow = 0;               // the outdoor air the room takes, m³/h
     // The states of the I-d chart: outdoor air (at the supply temperature of the outdoor air and
     // the outdoor humidity), the room air, and the supply air where the process ray through the
     // room point meets t_in − Δt (none when the ray runs along that isotherm).
@@ -113,6 +135,27 @@ MoistBalance buildingBalance(const std::vector<MoistBalance> &rooms, double outd
 // gain) the ray keeps the room's moisture content.
 std::optional<AirState> supplyState(const AirState &room, std::optional<double> epsilon, double supplyDt,
                                     double pressure);
+
+// ---- The coil -------------------------------------------------------------------------------------
+
+// The cooling of the outdoor air the room takes (G = ρ · L, L its outdoor airflow) to the supply
+// state П: the air leaves the coil at О with the supply's moisture content d_П and is then warmed
+// along d = const to П. With the bypass factor β the coil's apparatus dew point A lies on the
+// saturation curve with d_A = (d_П − β·d_Н) ⁄ (1 − β), and О = A + β·(Н − A) in (d, I); with β = 0,
+// О = A is the dew point of the supply air. Outdoor air no moister than the supply is cooled dry
+// (О at d_Н and t_П). The coil's load Q = G · (I_Н − I_О).
+struct CoilProcess {
+    bool dry = false;          // no moisture taken out: cooled along d = const
+    AirState apparatus;        // A, the apparatus dew point (the same as О when dry or β = 0)
+    AirState leaving;          // О, the air after the coil
+    double massFlow = 0;       // G, kg/s
+    double load = 0;           // Q, W
+};
+// None when there is no supply point, no outdoor air, or the supply lies beyond saturation (it
+// cannot be reached by warming the coil's air) or the outdoor air is no warmer than the supply.
+std::optional<CoilProcess> coilProcess(const MoistBalance &b, const BalanceSettings &settings);
+// "Охладитель: О t = 12,3 °C, d = 8,90 г/кг, I = 34,9 кДж/кг; Q = G·(I_Н − I_О) = 0,024 кг/с × 20,5 кДж/кг = 492 Вт"
+QString coilLine(const std::optional<CoilProcess> &coil, const MoistBalance &b, const QLocale &locale);
 
 // "Явные 1 234 Вт · скрытые 456 Вт · влага 300 г/ч · ε 12 345 кДж/кг · приток 612 м³/ч"
 QString balanceLine(const MoistBalance &b, const QLocale &locale);

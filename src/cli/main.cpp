@@ -36,6 +36,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #ifdef Q_OS_WIN
 #  include <io.h>
@@ -78,7 +79,9 @@ const char *kUsage =
     "  --room-humidity PHI   относительная влажность воздуха в помещении, % (10-90, по умолчанию 50)\n"
     "  --supply-dt DT        перепад температур приточного воздуха, К (1-20, по умолчанию 6)\n"
     "  --pressure P          барометрическое давление, кПа (60-110, по умолчанию 101,325)\n"
-    "               (тепловлажностный баланс в recalc, results и report)\n";
+    "               (тепловлажностный баланс в recalc, results и report: заданные здесь значения\n"
+    "               заменяют значения проекта; проект без своих значений берет эти или значения\n"
+    "               по умолчанию)\n";
 
 struct Options {
     QString command;
@@ -91,6 +94,8 @@ struct Options {
     bool hourly = false;
     QString specific;
     BalanceSettings balance;
+    // the balance values given on the command line: they stand over the project's own
+    std::optional<double> roomHumidity, supplyDt, pressure;
     QString city;
     QString log;
     QString storey;
@@ -133,13 +138,13 @@ Options parse(const QStringList &args)
         else if (a == u"--specific")
             o.specific = next();
         else if (a == u"--room-humidity")
-            o.balance.roomHumidity = balanceNumber(a, next(), BalanceSettings::kMinRoomHumidity,
+            o.roomHumidity = o.balance.roomHumidity = balanceNumber(a, next(), BalanceSettings::kMinRoomHumidity,
                                                    BalanceSettings::kMaxRoomHumidity, BalanceSettings::roomHumidityRange());
         else if (a == u"--supply-dt")
-            o.balance.supplyDt = balanceNumber(a, next(), BalanceSettings::kMinSupplyDt, BalanceSettings::kMaxSupplyDt,
+            o.supplyDt = o.balance.supplyDt = balanceNumber(a, next(), BalanceSettings::kMinSupplyDt, BalanceSettings::kMaxSupplyDt,
                                                BalanceSettings::supplyDtRange());
         else if (a == u"--pressure")
-            o.balance.pressure = balanceNumber(a, next(), BalanceSettings::kMinPressure, BalanceSettings::kMaxPressure,
+            o.pressure = o.balance.pressure = balanceNumber(a, next(), BalanceSettings::kMinPressure, BalanceSettings::kMaxPressure,
                                                BalanceSettings::pressureRange());
         else if (a == u"--city")
             o.city = next();
@@ -352,7 +357,20 @@ int run(const QStringList &args)
     const Options o = parse(args);
     CliPrompt prompt;
     ProjectDocument doc(&prompt);
+    doc.programBalance = o.balance;
     doc.balanceSettings = o.balance;
+    // a project opened or imported brings its own balance settings; those given here stand over them
+    QObject::connect(&doc, &ProjectDocument::balanceSettingsChanged, &doc, [&doc, &o] {
+        BalanceSettings &b = doc.balanceSettings;
+        if (o.roomHumidity)
+            b.roomHumidity = *o.roomHumidity;
+        if (o.supplyDt)
+            b.supplyDt = *o.supplyDt;
+        if (o.pressure) {
+            b.pressure = *o.pressure;
+            b.altitude.reset();
+        }
+    });
 
     if (o.command == u"export") {
         const QString path = onePath(o, QStringLiteral("FILE.qtx2"));

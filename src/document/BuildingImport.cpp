@@ -2,6 +2,7 @@
 
 #include "document/ProjectDocument.h"
 #include "document/ProjectJson.h"
+#include "document/ProjectSettings.h"
 #include "model/ProjectModel.h"
 
 #include <QJsonArray>
@@ -99,8 +100,21 @@ int findCity(const Table &cities, const QString &name)
                                      .arg(wanted, near.join(QStringLiteral(", "))));
 }
 
-QJsonObject buildingProjectJson(const MappedBuilding &building, const QString &city, int temperature, bool isClear)
+QJsonObject buildingProjectJson(const MappedBuilding &building, const QString &city, int temperature, bool isClear,
+                                const RoomDefaults &defaults)
 {
+    // a catalog entry of the defaults where the model gives no K; `mass`: the model's own, if any
+    const auto takeDefault = [](QJsonObject &room, const QStringList &fields, const std::optional<CatalogChoice> &c,
+                                std::optional<double> mass) {
+        if (!c)
+            return;
+        room.insert(fields.at(0), c->name);
+        room.insert(fields.at(1), c->k);
+        if (fields.at(2).endsWith(u"KALPHA"))
+            room.insert(fields.at(2), c->third);
+        else
+            room.insert(fields.at(2), int(std::clamp(std::lround(mass.value_or(c->third)), 0L, 10000L)));
+    };
     QJsonArray rows;
     int inc = 1;
     std::vector<int> floorIncs;
@@ -131,6 +145,9 @@ QJsonObject buildingProjectJson(const MappedBuilding &building, const QString &c
                 if (w.k && !w.name.isEmpty())
                     room.insert(p + "NAME", fit(w.name, 200));
                 room.insert(p + "VES", int(std::clamp(std::lround(w.mass), 0L, 10000L)));
+                if (!w.k)
+                    takeDefault(room, RoomDefaults::wallFields(int(n) + 1), defaults.wall,
+                                w.massFromLayers ? std::optional<double>(w.mass) : std::nullopt);
             }
             for (size_t n = 0; n < r.windows.size() && n < 3; ++n) {
                 const MappedWindow &w = r.windows[n];
@@ -147,6 +164,8 @@ QJsonObject buildingProjectJson(const MappedBuilding &building, const QString &c
                     room.insert(p + "KALPHA", *w.kAlpha);
                 if ((w.k || w.kAlpha) && !w.name.isEmpty())
                     room.insert(p + "NAME", fit(w.name, 200));
+                if (!w.k && !w.kAlpha)
+                    takeDefault(room, RoomDefaults::glazingFields(int(n) + 1), defaults.glazing, std::nullopt);
             }
             if (r.roofArea > 0) {
                 room.insert("R_KROV_AREA", r.roofArea);
@@ -155,8 +174,17 @@ QJsonObject buildingProjectJson(const MappedBuilding &building, const QString &c
                 if (r.roofK && !r.roofName.isEmpty())
                     room.insert("R_KROV_NAME", fit(r.roofName, 100));
                 room.insert("R_KROV_VES", int(std::clamp(std::lround(r.roofMass), 0L, 10000L)));
+                if (!r.roofK)
+                    takeDefault(room, RoomDefaults::roofFields(), defaults.roof,
+                                r.roofMassFromLayers ? std::optional<double>(r.roofMass) : std::nullopt);
             }
             insertInternalLoads(room, r);
+            // people by the model, else by the area; their outdoor air
+            const int people = r.people ? std::clamp(*r.people, 0, 1000) : defaults.peopleFor(r.area);
+            if (!r.people && people > 0)
+                room.insert("R_MAN", people);
+            if (const int air = defaults.airFor(people); air > 0)
+                room.insert("R_FLOW", air);
             rows.append(room);
         }
     }
@@ -164,17 +192,22 @@ QJsonObject buildingProjectJson(const MappedBuilding &building, const QString &c
                        {"version", kProjectJsonVersion},
                        {"climate", QJsonObject{{"IsClear", isClear}}},
                        {"project", QJsonObject{{"Город", city}}},
+                       {"roomDefaults", QJsonObject::fromVariantMap(defaults.values())},
                        {"rooms", rows}};
 }
 
 void importBuilding(const MappedBuilding &building, ProjectDocument &doc, const Table &cities, int cityRow,
-                    int temperature, bool isClear)
+                    std::optional<int> temperature, bool isClear)
 {
     if (cityRow < 0 || cityRow >= cities.rowCount())
         throw ProjectJsonError(QStringLiteral("Город не выбран"));
     const QString city = cities.valueAt(cityRow, 0).toString();
     // built and calculated beside the open project, which it then replaces as a new, untitled one
-    importProject(buildingProjectJson(building, city, temperature, isClear), doc, &cities);
+    constexpr int kImportTemperature = 23;
+    const int roomTemp = temperature.value_or(doc.roomDefaults.roomTemp.value_or(kImportTemperature));
+    QJsonObject json = buildingProjectJson(building, city, roomTemp, isClear, doc.roomDefaults);
+    json.insert(QStringLiteral("balance"), QJsonObject::fromVariantMap(balanceValues(doc.balanceSettings)));
+    importProject(json, doc, &cities);
 
     // the remarks of the mapping, by the keys the rows were given above
     std::map<int, QStringList> remarks;

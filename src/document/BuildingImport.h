@@ -8,6 +8,7 @@
 // input-check remarks for the rest of the session.
 
 #include "bim/BuildingMapping.h"
+#include "model/RoomDefaults.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -15,6 +16,7 @@
 #include <QStringList>
 
 #include <map>
+#include <optional>
 
 namespace kelvara {
 
@@ -28,9 +30,13 @@ int findCity(const Table &cities, const QString &name);
 QStringList nearCities(const Table &cities, const QString &name, int limit = 5);
 
 // The project document of the JSON import for the mapped building in `city` (a name of the city
-// table); the project row carries the city, the climate comes from the table.
+// table); the project row carries the city, the climate comes from the table. Where the model
+// gives no K of a wall, window or roof, the room takes the construction or glazing of `defaults`
+// (a wall or roof keeps the mass of the model's layers); where it gives no people, the people per
+// m² of `defaults`; the outdoor air is their number times the air per person; the document carries
+// `defaults` as its "roomDefaults", so the new project keeps them.
 QJsonObject buildingProjectJson(const MappedBuilding &building, const QString &city, int temperature,
-                                bool isClear = true);
+                                bool isClear = true, const RoomDefaults &defaults = RoomDefaults::ofInputRules());
 
 // What an import could not put into its rooms (sectors beyond the three groups), by R_INC; kept
 // beside the open document until another project is opened, made or closed. The input checks list
@@ -44,11 +50,13 @@ public:
 };
 
 // Replaces the open project with the building, in the city at row `cityRow` of `cities`, and
-// recalculates every room; the reference tables must have been attached. Throws ProjectJsonError
+// recalculates every room; the rooms take the open document's defaults (the project's, or the
+// program's when none is open) and the new project its balance settings; the reference tables must have been attached. Throws ProjectJsonError
 // (the open project then stays as it was). The result is the open project, untitled and modified
 // (not yet saved); projectOpened, atmosphereChanged and climateChanged are announced.
 // `isClear`: the building type, clean atmosphere or industrial area.
+// `temperature`: the rooms' temperature; none: the defaults' room temperature, else 23 °C.
 void importBuilding(const MappedBuilding &building, ProjectDocument &doc, const Table &cities, int cityRow,
-                    int temperature = 23, bool isClear = true);
+                    std::optional<int> temperature = std::nullopt, bool isClear = true);
 
 } // namespace kelvara

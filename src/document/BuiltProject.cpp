@@ -25,6 +25,9 @@ BuiltProject::BuiltProject(ProjectDocument &open)
     ProjectDocument &built = *m_doc;
     built.ProjectData.FileVersion = open.ProjectData.FileVersion;
     built.balanceSettings = open.balanceSettings;
+    built.programBalance = open.programBalance;
+    built.roomDefaults = open.roomDefaults;
+    built.programRoomDefaults = open.programRoomDefaults;
     built.loadPeople = open.loadPeople;
     built.calculator().takeReferencesOf(open.calculator());
     // The tables of a band load when a project first needs them, into the open document's
@@ -58,6 +61,8 @@ void commitBuiltProject(ProjectDocument &open, ProjectDocument &built)
         open.HeatLossRooms.copyRowsFrom(built.HeatLossRooms);
         open.RoomEquipment.copyRowsFrom(built.RoomEquipment);
         open.heatLoss = built.heatLoss;
+        open.balanceSettings = built.balanceSettings;
+        open.roomDefaults = built.roomDefaults;
         // the band's tables were made ready while the built project was calculated
         open.loadSolarTables();
         open.RoomQuery.first();
@@ -69,6 +74,8 @@ void commitBuiltProject(ProjectDocument &open, ProjectDocument &built)
     emit open.projectOpened();
     emit open.atmosphereChanged(open.ProjectData.IsClear);
     emit open.heatLossChanged();
+    emit open.balanceSettingsChanged();
+    emit open.roomDefaultsChanged();
     open.undoJournal().markSaved();
     open.undoJournal().noteUntrackedChange();
     open.SetModified(true);

@@ -19,8 +19,9 @@ class UserPrompt;
 class BuiltProject {
 public:
     // A document of its own with the table definitions of every project and the reference data of
-    // `open`: its solar, ratio and tilt tables, equivalent-temperature profiles, people tables and
-    // balance settings. It tells nobody anything: its faults come back as exceptions.
+    // `open`: its solar, ratio and tilt tables, equivalent-temperature profiles, people tables,
+    // balance settings and room defaults (the project's and the program's). It tells nobody
+    // anything: its faults come back as exceptions.
     explicit BuiltProject(ProjectDocument &open);
     ~BuiltProject();
     BuiltProject(const BuiltProject &) = delete;

@@ -2,6 +2,7 @@
 
 #include "calc/BuildingTotal.h"
 #include "document/HeatLossData.h"
+#include "document/ProjectSettings.h"
 #include "document/UndoJournal.h"
 #include "model/DataFile.h"
 #include "model/RoomInputRules.h"
@@ -9,6 +10,7 @@
 #include "platform/DurableFile.h"
 #include "platform/Extended80.h"
 #include "platform/InputFile.h"
+#include "platform/Rounding.h"
 #include "platform/NumberText.h"
 #include "platform/TableGuards.h"
 
@@ -144,6 +146,44 @@ void repairFloorLabels(Table &rooms)
         rooms.setValue(label, floor);
         rooms.post();
     }
+}
+
+// The blank inputs of the room row being edited (empty, or an empty text) take the project's
+// defaults: a choice with the values it sets, a catalog group (window, wall, roof) only when it is
+// blank whole (no name and no K), the people and air from the room's area.
+void fillBlankInputs(Table &t, const RoomDefaults &d)
+{
+    const auto blank = [&t](const QString &field) {
+        const QVariant v = t.value(field);
+        return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+    };
+    if (d.roomTemp && blank(QStringLiteral("R_TEMP")))
+        t.setValue(QStringLiteral("R_TEMP"), *d.roomTemp);
+    QStringList choiceFields{QStringLiteral("R_LAMPNAGRUZKA"), QStringLiteral("R_KROV_TIP")};
+    QStringList items{d.lighting, d.roofKind};
+    for (int n = 1; n <= 3; ++n) {
+        choiceFields << QStringLiteral("R_STENA%1_TIP").arg(n);
+        items << d.wallColour;
+    }
+    for (int i = 0; i < choiceFields.size(); ++i)
+        if (blank(choiceFields.at(i)))
+            setChoice(t, choiceFields.at(i), items.at(i));
+    const auto group = [&](const QStringList &fields, const std::optional<CatalogChoice> &c, bool wholeThird) {
+        if (!c || !blank(fields.at(0)) || (!t.value(fields.at(1)).isNull() && t.value(fields.at(1)).toDouble() != 0))
+            return;
+        t.setValue(fields.at(0), c->name);
+        t.setValue(fields.at(1), c->k);
+        t.setValue(fields.at(2), wholeThird ? QVariant(int(roundHalfEven(c->third, 0))) : QVariant(c->third));
+    };
+    for (int n = 1; n <= 3; ++n) {
+        group(RoomDefaults::glazingFields(n), d.glazing, false);
+        group(RoomDefaults::wallFields(n), d.wall, true);
+    }
+    group(RoomDefaults::roofFields(), d.roof, true);
+    if (blank(QStringLiteral("R_MAN")))
+        t.setValue(QStringLiteral("R_MAN"), d.peopleFor(t.value(QStringLiteral("R_AREA")).toDouble()));
+    if (blank(QStringLiteral("R_FLOW")))
+        t.setValue(QStringLiteral("R_FLOW"), d.airFor(t.value(QStringLiteral("R_MAN")).toInt()));
 }
 
 // Runs a step whose errors end it silently, as the tree commands do.
@@ -370,6 +410,9 @@ void ProjectDocument::writeProject(QByteArray &bytes)
         file.WriteStream(kDataSet, kEquipmentRecord, lists.saveToBytes());
     else
         file.Delete(kDataSet, kEquipmentRecord);
+    // the project's balance settings and the defaults of its new rooms
+    step();
+    writeProjectSettings(file, *this);
 }
 
 bool ProjectDocument::LoadProject(const QString &FileName)
@@ -405,6 +448,7 @@ bool ProjectDocument::LoadProject(const QString &FileName)
 
     TProjectData values = ProjectData;
     LoadedHeatLoss winter;
+    LoadedSettings settings;
     // each table packet is read once, into a table of its own, and taken over when all are good
     std::array<std::unique_ptr<Table>, 3> loaded;
     auto equipment = std::make_unique<Table>();
@@ -433,6 +477,7 @@ bool ProjectDocument::LoadProject(const QString &FileName)
             values.FileVersion = version;
             readClimate(file, values);
             winter = readHeatLossRecords(file);
+            settings = readProjectSettings(file, programBalance, programRoomDefaults);
             for (std::size_t i = 0; i < tables.size(); ++i) {
                 std::optional<QByteArray> stream = file.ReadData(kDataSet, tables[i].second);
                 if (!stream)
@@ -506,6 +551,9 @@ bool ProjectDocument::LoadProject(const QString &FileName)
         // a file saved before the winter records opens with their defaults: Тн of the project's city
         HeatLossRooms.replaceRows(winter.rooms);
         heatLoss = winter.project;
+        // a file saved before the project kept its settings takes the program's, once
+        balanceSettings = settings.balance.value_or(programBalance);
+        roomDefaults = settings.roomDefaults.value_or(programRoomDefaults);
         if (!winter.present && cityWinterTempLookup && QueryProjectData.rowCount() > 0)
             heatLoss.outdoorTemp = cityWinterTempLookup(
                 QueryProjectData.valueAt(0, QueryProjectData.fieldIndex(QStringLiteral("Город"))).toString());
@@ -517,6 +565,8 @@ bool ProjectDocument::LoadProject(const QString &FileName)
     m_climateCause = ClimateCause::Opened;
     emit climateChanged();
     emit heatLossChanged();
+    emit balanceSettingsChanged();
+    emit roomDefaultsChanged();
     SetFileName(FileName);
     emit projectOpened();
     emit atmosphereChanged(ProjectData.IsClear);
@@ -625,8 +675,17 @@ void ProjectDocument::emptyProject()
     ProjectData.reset();
     HeatLossRooms.emptyTable();
     heatLoss = HeatLossProject();
+    takeProgramSettings();
     m_climateCause = ClimateCause::Reset;
     emit climateChanged();
+}
+
+void ProjectDocument::takeProgramSettings()
+{
+    balanceSettings = programBalance;
+    roomDefaults = programRoomDefaults;
+    emit balanceSettingsChanged();
+    emit roomDefaultsChanged();
 }
 
 bool ProjectDocument::closeCommand(const QString &nameBox, const QString &numberBox)
@@ -697,6 +756,7 @@ void ProjectDocument::confirmNewProject(const Table &cities, bool isClear)
     m_undo->markSaved();
     SetModified(false);
     ProjectData.ProjectName = untitledName();
+    takeProgramSettings();
     emit projectOpened();
     copyCityValues(cities);
     ProjectData.IsClear = isClear;
@@ -1028,6 +1088,9 @@ ProjectDocument::AddRoomResult ProjectDocument::addRoom(int number, const QStrin
         for (const RoomInputRule &rule : roomInputRules())
             if (rule.newRoom.isValid())
                 t.setValue(rule.field, rule.newRoom);
+        // the project's defaults over them (people and air follow an area the room does not yet have)
+        for (const auto &[field, value] : roomDefaults.fieldValues())
+            t.setValue(field, value);
         t.setValue(QStringLiteral("R_ETAZH"), floorLabel);
         {   // the people table of the new room's activity
             const int activity = choices::activity().indexOf(roomInputRule(QStringLiteral("R_ACTIV"))->newRoom.toString());
@@ -1128,6 +1191,7 @@ void ProjectDocument::copyRoom()
             RoomQuery.setValue(QStringLiteral("R_NUM"), newNumber);
             RoomQuery.setValue(QStringLiteral("R_NUMNAME"),
                                QStringLiteral("%1 %2").arg(newNumber).arg(RoomQuery.asString(QStringLiteral("R_NAME"))));
+            fillBlankInputs(RoomQuery, roomDefaults);
             const int copyKey = RoomQuery.value(QStringLiteral("R_INC")).toInt();
             RoomQuery.post();
             copyHeatLossInputs(*this, sourceInc, RoomQuery.value(QStringLiteral("R_INC")).toInt());

@@ -13,6 +13,7 @@
 #include "calc/MoistAir.h"
 #include "model/HeatLossInputs.h"
 #include "model/ProjectModel.h"
+#include "model/RoomDefaults.h"
 #include "model/RoomEquipment.h"
 #include "platform/DurableFile.h"
 #include "platform/Table.h"
@@ -52,8 +53,16 @@ public:
     HeatGainCalculator &calculator() { return *m_calc; }
     // The building total of the status bar, kept per room.
     class BuildingTotal &buildingTotal() { return *m_total; }
-    // φ_in, Δt and p of the heat and moisture balance (the program's settings, or the command line's).
+    // φ_in, Δt, p and the coil's bypass factor of the heat and moisture balance: the open project's
+    // own (kept in its file, document/ProjectSettings.h), or the program's while no project is open.
     BalanceSettings balanceSettings;
+    // The program's settings (or the command line's): what a new project, and a file or JSON
+    // document saved before the project kept its own, take.
+    BalanceSettings programBalance;
+    // What a new room of the open project gets ("Значения по умолчанию"), and the program's that a
+    // new project and an older file take.
+    RoomDefaults roomDefaults = RoomDefaults::ofInputRules();
+    RoomDefaults programRoomDefaults = RoomDefaults::ofInputRules();
     // Undo and redo of room edits and tree commands.
     class UndoJournal &undoJournal() { return *m_undo; }
 
@@ -93,7 +102,7 @@ public:
     bool AskSaveChanges();
 
     // ---- Project file ---------------------------------------------------------------------------
-    // Writes the fourteen records. The new content (the records of other names the file held, then
+    // Writes the fourteen records, then the optional ones of later versions. The new content (the records of other names the file held, then
     // the fourteen) is built in memory and replaces the file in one durable step (writeFileDurably).
     // Throws DataFileError / TableError on failure, with a message naming the cause; the old file
     // then stays as it was and no temporary file is left.
@@ -178,6 +187,10 @@ public:
         ProjectDocument &m_doc;
     };
 
+    // The program's balance settings and room defaults become the project's (a new project; no
+    // project open).
+    void takeProgramSettings();
+
     // Why climateChanged was last announced.
     enum class ClimateCause { Reset, NewProject, Opened, CityChanged };
     ClimateCause climateCause() const { return m_climateCause; }
@@ -194,6 +207,8 @@ signals:
     void atmosphereChanged(bool isClear);
     void climateChanged();    // TProjectData took another city's values (or was reset)
     void heatLossChanged();   // a winter input of a room or of the project changed
+    void balanceSettingsChanged();   // balanceSettings took other values (an edit, its undo, an open)
+    void roomDefaultsChanged();
 
 private:
     void emptyProject();

@@ -2,6 +2,7 @@
 
 #include "calc/CoincidentLoad.h"
 #include "document/BuiltProject.h"
+#include "document/ProjectSettings.h"
 #include "document/HeatLossData.h"
 #include "document/HourlyLoads.h"
 #include "model/RoomEquipment.h"
@@ -551,6 +552,8 @@ QJsonObject exportProject(ProjectDocument &doc)
             floorArray.append(rowToJson(floors, r));
     }
     out.insert(QStringLiteral("floors"), floorArray);
+    out.insert(QStringLiteral("balance"), QJsonObject::fromVariantMap(balanceValues(doc.balanceSettings)));
+    out.insert(QStringLiteral("roomDefaults"), QJsonObject::fromVariantMap(doc.roomDefaults.values()));
 
     const Table &rooms = doc.RoomQuery;
     QJsonArray roomArray;
@@ -649,9 +652,33 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
         throw ProjectJsonError(QStringLiteral("Неподдерживаемая версия документа (\"version\" должна быть %1)")
                                    .arg(kProjectJsonVersion));
     for (auto it = json.begin(); it != json.end(); ++it) {
-        static const QStringList known{"format", "version", "climate", "project", "floors", "rooms"};
+        static const QStringList known{"format", "version", "climate", "project", "floors", "rooms", "balance",
+                                       "roomDefaults"};
         if (!known.contains(it.key()))
             throw ProjectJsonError(QStringLiteral("Неизвестный раздел \"%1\"").arg(it.key()));
+    }
+
+    // ---- the project's settings: its own blocks, else the program's (as an older file takes them)
+    // a key a block does not know is refused, as everywhere in the document
+    const auto knownKeys = [](const QJsonObject &block, const QVariantMap &known, const QString &where) {
+        for (auto it = block.begin(); it != block.end(); ++it)
+            if (!known.contains(it.key()))
+                throw ProjectJsonError(QStringLiteral("%1: неизвестное поле \"%2\"").arg(where, it.key()));
+    };
+    BalanceSettings balance = doc.programBalance;
+    if (json.contains(QStringLiteral("balance"))) {
+        const QJsonObject block = objectAt(json.value(QStringLiteral("balance")), QStringLiteral("balance"));
+        knownKeys(block, balanceValues(balance), QStringLiteral("balance"));
+        balance.altitude.reset();
+        if (const auto bad = balanceFromValues(block.toVariantMap(), balance))
+            throw ProjectJsonError(QStringLiteral("balance: %1").arg(*bad));
+    }
+    RoomDefaults defaults = doc.programRoomDefaults;
+    if (json.contains(QStringLiteral("roomDefaults"))) {
+        const QJsonObject block = objectAt(json.value(QStringLiteral("roomDefaults")), QStringLiteral("roomDefaults"));
+        knownKeys(block, defaults.values(), QStringLiteral("roomDefaults"));
+        if (const auto bad = RoomDefaults::fromValues(block.toVariantMap(), defaults))
+            throw ProjectJsonError(QStringLiteral("roomDefaults: %1").arg(*bad));
     }
 
     // ---- project row
@@ -912,6 +939,24 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
             if (rule.newRoom.isValid() && !r.given.count(pos))
                 r.values[pos] = rule.newRoom;
         }
+        // the project's defaults over them; a catalog group only where the room gives none of it
+        const auto givenAny = [&](const QStringList &fields) {
+            return std::any_of(fields.begin(), fields.end(), [&](const QString &f) { return r.given.count(rq.fieldIndex(f)) > 0; });
+        };
+        QSet<QString> heldGroups;
+        for (int n = 1; n <= 3; ++n)
+            for (const QStringList &group : {RoomDefaults::glazingFields(n), RoomDefaults::wallFields(n)})
+                if (givenAny(group))
+                    for (const QString &f : group)
+                        heldGroups.insert(f);
+        if (givenAny(RoomDefaults::roofFields()))
+            for (const QString &f : RoomDefaults::roofFields())
+                heldGroups.insert(f);
+        for (const auto &[field, value] : defaults.fieldValues()) {
+            const int pos = rq.fieldIndex(field);
+            if (!r.given.count(pos) && !heldGroups.contains(field))
+                r.values[pos] = value;
+        }
         const int flowTempPos = rq.fieldIndex(QStringLiteral("R_FLOWTEMP"));
         if (!r.given.count(flowTempPos))
             r.values[flowTempPos] = tr;
@@ -996,6 +1041,8 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
     b.HeatLossRooms.replaceRows(winterTable);
     b.RoomEquipment.copyRowsFrom(lists);
     b.heatLoss = winterProjectValues;
+    b.balanceSettings = balance;
+    b.roomDefaults = defaults;
     recalcProject(b);
     commitBuiltProject(doc, b);
 }

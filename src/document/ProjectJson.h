@@ -7,7 +7,10 @@
 //    "project": {the QueryProjectData row; "Дата" as "YYYY-MM-DD"; the winter values "Тн" (null:
 //                not known), "Нзд" and "Жилое"},
 //    "floors":  [EtazhDataSet rows], "rooms": [every RoomQuery row, floors included; a room also
-//                with its winter inputs W_* (null: the method's default)]}
+//                with its winter inputs W_* (null: the method's default)],
+//    "balance": {B_ROOM_PHI, B_SUPPLY_DT, B_PRESSURE, B_ALTITUDE (null: p typed), B_BYPASS} and
+//    "roomDefaults": {D_* of RoomDefaults} (both optional: the program's settings when missing; a
+//                room's missing input takes the defaults over the new-room values)}
 //
 // A room may carry "equipment": {"KNEODN": k, "items": [{"NAME", "TEPLO", "KT", "KOLVO", "LOKAL"}]},
 // its list of "Дополнительные теплопритоки"; imported without RES_DRUGOE, the room's gain is the

@@ -94,6 +94,34 @@ private:
     int m_typing = 0;
 };
 
+// A change of a value kept beside the tables: the functions put the old or the new value back.
+class ValueStep : public QUndoCommand {
+public:
+    ValueStep(const QString &text, std::function<void()> undo, std::function<void()> redo,
+              std::function<void()> replayed)
+        : QUndoCommand(text), m_undo(std::move(undo)), m_redo(std::move(redo)), m_replayed(std::move(replayed))
+    {
+    }
+    void redo() override
+    {
+        if (!m_done) {
+            m_done = true;
+            return;
+        }
+        m_redo();
+        m_replayed();
+    }
+    void undo() override
+    {
+        m_undo();
+        m_replayed();
+    }
+
+private:
+    std::function<void()> m_undo, m_redo, m_replayed;
+    bool m_done = false;
+};
+
 UndoJournal::UndoJournal(ProjectDocument &doc) : QObject(&doc), m_doc(doc), m_stack(new QUndoStack(this))
 {
     m_stack->setUndoLimit(200);
@@ -238,6 +266,14 @@ void UndoJournal::endStep()
 void UndoJournal::push(RowStep *step)
 {
     m_stack->push(step);   // calls redo(), which only marks the step done
+}
+
+void UndoJournal::recordValueChange(const QString &text, std::function<void()> undo, std::function<void()> redo)
+{
+    if (m_replaying || m_suspended > 0)
+        return;
+    // the room shown stays the current one
+    m_stack->push(new ValueStep(text, std::move(undo), std::move(redo), [this] { replayedStep(0); }));
 }
 
 void UndoJournal::markSaved()

@@ -1,7 +1,8 @@
 #pragma once
 // UndoJournal: undo and redo of the changes of the building's rows — room edits and the tree
 // commands (new, rename, renumber, copy, delete of rooms and floors) — and of the rooms'
-// equipment lists and winter inputs.
+// equipment lists and winter inputs, and of the project's own settings (the balance, the defaults
+// of new rooms).
 //
 // The room and floor tables, the equipment lists and the winter inputs report every stored change
 // of a row; a change outside a command is one step ("Изменение помещения 101", "Теплопотери
@@ -17,6 +18,8 @@
 
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class QUndoStack;
 
@@ -58,6 +61,10 @@ public:
     private:
         UndoJournal &m_journal;
     };
+
+    // A change of the project's own settings (not a row of the building), already made: one step
+    // named `text` whose undo and redo apply the old and the new value.
+    void recordValueChange(const QString &text, std::function<void()> undo, std::function<void()> redo);
 
     // The project as it is now is the saved (or loaded) one.
     void markSaved();

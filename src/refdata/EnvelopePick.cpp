@@ -114,6 +114,16 @@ QStringList sunProtectionFields(int window)
     return {p + QStringLiteral("ZASHITATIP"), p + QStringLiteral("KS"), p + QStringLiteral("KT")};
 }
 
+QVector<QVariant> envelopeValuesAt(const Table &catalog, int row, EnvelopeKind kind)
+{
+    const std::array<int, 3> c = envelopeColumns(catalog, kind);
+    QVector<QVariant> values = {catalog.valueAt(row, c[0]).toString(), catalog.valueAt(row, c[1]).toDouble(),
+                                catalog.valueAt(row, c[2]).toDouble()};
+    if (kind != EnvelopeKind::Glazing)
+        values[2] = int(roundHalfEven(catalog.valueAt(row, c[2]).toDouble(), 0));
+    return values;
+}
+
 void copyEnvelope(Table &catalog, int position, EnvelopeKind kind, int target, Table &room)
 {
     moveCatalogTo(catalog, position);

@@ -31,6 +31,10 @@ bool moveCatalogTo(Table &catalog, int position);
 QStringList envelopeFields(EnvelopeKind kind, int target);
 QStringList sunProtectionFields(int window);
 
+// The values a pick copies from the catalog's row `row` (view order): name, K and Kα (glazing) or
+// the mass per m² rounded to a whole number (walls and roofs).
+QVector<QVariant> envelopeValuesAt(const Table &catalog, int row, EnvelopeKind kind);
+
 // The envelope picker's "ОК": the catalog entry at `position` into the target element of the
 // room's current row: name, coefficient and transmittance (glazing) or mass (walls and roof,
 // rounded to a whole number, halves to even), each found by its field name. Throws TableError when the

@@ -423,8 +423,31 @@ namespace {
 
 QString balanceSettingsText(const BalanceSettings &s, const QLocale &loc)
 {
-    return QStringLiteral("φ в помещении %1 %; перепад температур притока Δt = %2 К; барометрическое давление %3 кПа")
-        .arg(formatGeneral(s.roomHumidity, loc), formatGeneral(s.supplyDt, loc), formatGeneral(s.pressure, loc));
+    return QStringLiteral("φ в помещении %1 %; перепад температур притока Δt = %2 К; барометрическое давление %3 кПа "
+                          "(%4); коэффициент обвода охладителя β = %5")
+        .arg(formatGeneral(s.roomHumidity, loc), formatGeneral(s.supplyDt, loc), formatGeneral(roundTo(s.pressure, 3), loc),
+             s.pressureSource(loc), formatGeneral(s.bypassFactor, loc));
+}
+
+// The state after the coil and the coil's load, or "—" without a cooling of the outdoor air.
+QString coilStateText(const std::optional<CoilProcess> &c, const QLocale &loc)
+{
+    if (!c)
+        return QStringLiteral("—");
+    QString text = QStringLiteral("t = %1 °C; φ = %2 %; d = %3 г/кг; I = %4 кДж/кг")
+                       .arg(loc.toString(c->leaving.t, 'f', 1), loc.toString(c->leaving.phi * 100, 'f', 0),
+                            loc.toString(c->leaving.d, 'f', 2), loc.toString(c->leaving.i, 'f', 1));
+    return text + (c->dry ? QStringLiteral("; сухое охлаждение")
+                          : QStringLiteral("; точка росы аппарата %1 °C").arg(loc.toString(c->apparatus.t, 'f', 1)));
+}
+
+QString coilLoadText(const std::optional<CoilProcess> &c, const MoistBalance &b, const QLocale &loc)
+{
+    if (!c)
+        return QStringLiteral("не требуется или точка П недостижима");
+    return QStringLiteral("%1 кг/с × %2 кДж/кг = %3 Вт")
+        .arg(loc.toString(c->massFlow, 'f', 3), loc.toString(b.outdoor.i - c->leaving.i, 'f', 1),
+             formatGeneral(roundTo(c->load, 1), loc));
 }
 
 // Figures of the balance as the reports print numbers: shortest form, rounded to 0.1; ε whole.
@@ -451,7 +474,7 @@ void ProjectReports::writeRoomBalance(Report &r)
     ReportObject *picture = r.findObject(QStringLiteral("IdChartPicture"), ReportObjectKind::Picture);
     static const char *const names[] = {"BalanceSensible", "BalanceLatent",  "BalanceMoisture", "BalanceEpsilon",
                                         "BalanceAirflow",  "BalanceParams",  "BalanceOutdoor",  "BalanceRoom",
-                                        "BalanceSupply"};
+                                        "BalanceSupply",   "BalanceCoil",    "BalanceCoilLoad"};
     bool any = picture != nullptr;
     for (const char *n : names)
         any = any || text(n);
@@ -476,6 +499,9 @@ void ProjectReports::writeRoomBalance(Report &r)
     put("BalanceOutdoor", stateLine(b.outdoor, loc));
     put("BalanceRoom", stateLine(b.room, loc));
     put("BalanceSupply", b.supply ? stateLine(*b.supply, loc) : QStringLiteral("—"));
+    const std::optional<CoilProcess> coil = coilProcess(b, m_doc.balanceSettings);
+    put("BalanceCoil", coilStateText(coil, loc));
+    put("BalanceCoilLoad", coilLoadText(coil, b, loc));
     if (picture) {
         // 200 dots per inch of the picture's frame
         const QSize pixels(int(picture->rect.width() / 25.4 * 200), int(picture->rect.height() / 25.4 * 200));
@@ -552,6 +578,10 @@ void ProjectReports::writeProjectBalance(Report &r)
     put("Memo_BALMOISTURE", tenth(b.moisture, loc));
     put("Memo_BALEPSILON", epsilonOf(b, loc));
     put("Memo_BALAIRFLOW", tenth(b.supplyAirflow, loc));
+    const std::optional<CoilProcess> coil = coilProcess(b, m_doc.balanceSettings);
+    put("Memo_BALCOIL", coil ? QStringLiteral("Охлаждение наружного воздуха здания: О %1; Q = G·(I_Н − I_О) = %2")
+                                   .arg(coilStateText(coil, loc), coilLoadText(coil, b, loc))
+                             : QStringLiteral("Охлаждение наружного воздуха здания: ") + coilLoadText(coil, b, loc));
 }
 
 void ProjectReports::reportFailure(ReportHost &host, const QString &message)

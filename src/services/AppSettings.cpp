@@ -97,6 +97,9 @@ BalanceSettings AppSettings::balanceSettings() const
                                 BalanceSettings::kMaxRoomHumidity);
     b.supplyDt = readNumber(kSupplyDt, b.supplyDt, BalanceSettings::kMinSupplyDt, BalanceSettings::kMaxSupplyDt);
     b.pressure = readNumber(kPressure, b.pressure, BalanceSettings::kMinPressure, BalanceSettings::kMaxPressure);
+    if (!m_settings->value(kAltitude).toString().trimmed().isEmpty())
+        b.setAltitude(readNumber(kAltitude, 0, BalanceSettings::kMinAltitude, BalanceSettings::kMaxAltitude));
+    b.bypassFactor = readNumber(kBypass, b.bypassFactor, BalanceSettings::kMinBypass, BalanceSettings::kMaxBypass);
     return b;
 }
 
@@ -105,6 +108,55 @@ void AppSettings::writeBalanceSettings(const BalanceSettings &b)
     m_settings->setValue(kRoomHumidity, QString::number(b.roomHumidity));
     m_settings->setValue(kSupplyDt, QString::number(b.supplyDt));
     m_settings->setValue(kPressure, QString::number(b.pressure));
+    m_settings->setValue(kAltitude, b.altitude ? QString::number(*b.altitude) : QString());
+    m_settings->setValue(kBypass, QString::number(b.bypassFactor));
+    m_settings->sync();
+}
+
+namespace {
+const QString kRoomDefaultsGroup = QStringLiteral("RoomDefaults/");
+// the texts among the defaults' values (names of catalog entries and items of lists)
+bool isTextValue(const QString &key)
+{
+    return key.endsWith(u"_NAME") || key.endsWith(u"_TIP") || key.endsWith(u"NAGRUZKA");
+}
+} // namespace
+
+RoomDefaults AppSettings::roomDefaults() const
+{
+    RoomDefaults d = RoomDefaults::ofInputRules();
+    QVariantMap values;
+    const QVariantMap keys = d.values();
+    for (auto it = keys.begin(); it != keys.end(); ++it) {
+        const QVariant stored = m_settings->value(kRoomDefaultsGroup + it.key());
+        if (!stored.isValid())
+            continue;
+        const QString text = stored.toString();
+        if (text.isEmpty()) {
+            values[it.key()] = QVariant();
+        } else if (isTextValue(it.key())) {
+            values[it.key()] = text;
+        } else {
+            bool ok = false;
+            const double v = text.trimmed().toDouble(&ok);
+            values[it.key()] = ok ? QVariant(v) : QVariant(text);
+        }
+    }
+    // a value that cannot be taken leaves them all as the input rules give them
+    if (RoomDefaults::fromValues(values, d))
+        return RoomDefaults::ofInputRules();
+    return d;
+}
+
+void AppSettings::writeRoomDefaults(const RoomDefaults &d)
+{
+    const QVariantMap values = d.values();
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const QVariant &v = it.value();
+        m_settings->setValue(kRoomDefaultsGroup + it.key(),
+                             v.isNull() ? QString() : v.typeId() == QMetaType::QString ? v.toString() : QString::number(v.toDouble(), 'g', 17));
+    }
+    m_settings->sync();
 }
 
 QStringList AppSettings::scaleNames()

@@ -7,6 +7,7 @@
 // written as 1 and 0; any stored value other than 0 (or "false") reads as true.
 
 #include "calc/MoistAir.h"
+#include "model/RoomDefaults.h"
 
 #include <QString>
 #include <QUrl>
@@ -32,6 +33,8 @@ public:
     static inline const QString kRoomHumidity = QStringLiteral("Balance/RoomHumidity");
     static inline const QString kSupplyDt = QStringLiteral("Balance/SupplyDt");
     static inline const QString kPressure = QStringLiteral("Balance/Pressure");
+    static inline const QString kAltitude = QStringLiteral("Balance/Altitude");
+    static inline const QString kBypass = QStringLiteral("Balance/Bypass");
 
     static inline const QString kDefaultAcadText = QStringLiteral("220");
     static inline const QString kDefaultUpdateUrl = QStringLiteral("https://www.ostrand.ru/updates.ini");
@@ -57,9 +60,13 @@ public:
     QUrl updateUrl() const;        // the configured update list address
     int updateTimeoutMs() const;   // per request, 1..300 s
     qint64 updateMaxBytes() const; // the largest update file downloaded: "UpdateMaxSize" MB, 1..4096
-    // φ_in, Δt and p of the heat and moisture balance; a missing value reads as its default, one out
+    // φ_in, Δt, p (or the altitude it follows) and β of the heat and moisture balance, which a new
+    // project and an older one without its own take; a missing value reads as its default, one out
     // of its range as the nearest end of the range.
     BalanceSettings balanceSettings() const;
+    // The defaults of new rooms that a new project and an older one without its own take
+    // ("RoomDefaults/D_*"); the input rules' new room when missing or not usable.
+    RoomDefaults roomDefaults() const;
 
     // The texts of the "Масштаб:" list, index 0 to 9.
     static QStringList scaleNames();
@@ -68,6 +75,7 @@ public:
     void writeAutoRunTips(bool on);
     void writeAutoRunSplash(bool on);
     void writeBalanceSettings(const BalanceSettings &b);
+    void writeRoomDefaults(const RoomDefaults &d);
 
 private:
     bool readBool(const QString &key, bool fallback) const;

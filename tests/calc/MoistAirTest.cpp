@@ -150,3 +150,96 @@ TEST(MoistAir, SettingsOutsideTheirRangesAreNamed)
     edge.roomHumidity = 10, edge.supplyDt = 20, edge.pressure = 60;
     EXPECT_TRUE(edge.problem().isEmpty());
 }
+
+TEST(MoistAir, PressureFollowsTheAltitudeAndNamesItsSource)
+{
+    EXPECT_NEAR(pressureAtAltitude(0), 101.325, 1e-12);
+    // 101.325 · (1 − 2.25577e-5 · 1000)^5.25588 = 101.325 · 0.977442^5.25588 = 101.325 · 0.886993
+    EXPECT_NEAR(pressureAtAltitude(1000), 89.875, 0.001);
+    BalanceSettings s;
+    EXPECT_EQ(s.pressureSource(QLocale::c()), "задано");
+    s.setAltitude(1000);
+    EXPECT_DOUBLE_EQ(s.pressure, pressureAtAltitude(1000));
+    EXPECT_EQ(s.pressureSource(QLocale::c()), "по высоте города, 1000 м");
+    s.setAltitude(4500);   // p below 60 kPa: the altitude is named
+    EXPECT_TRUE(s.problem().contains("Высота")) << s.problem().toStdString();
+    BalanceSettings bypass;
+    bypass.bypassFactor = 0.6;
+    EXPECT_TRUE(bypass.problem().contains("обвода"));
+}
+
+// The coil of a worked example, by hand at p = 101.325 kPa (saturation pressures of the
+// Hyland–Wexler equation, as the program uses), 500 m³/h of outdoor air: G = 1.2 · 500 ⁄ 3600 =
+// 0.16667 kg/s.
+//   Н: t = 28 °C, φ = 55 %: p_ws = 3.7822 kPa, p_w = 2.0802 kPa,
+//      d_Н = 621.945 · 2.0802 ⁄ (101.325 − 2.0802) = 13.036 g/kg,
+//      I_Н = 1.006 · 28 + 0.013036 · (2501 + 1.86 · 28) = 61.451 kJ/kg.
+//   П: t = 16 °C, d_П = 8.000 g/kg.
+//   β = 0: О is the dew point of the supply air: p_w = 101.325 · 8 ⁄ (621.945 + 8) = 1.28678 kPa,
+//      saturated at t_О = 10.70 °C; I_О = 1.006 · 10.70 + 0.008 · (2501 + 1.86 · 10.70) = 30.931;
+//      Q = 0.16667 · (61.451 − 30.931) = 5.087 kW.
+//   β = 0.1: d_А = (8 − 0.1 · 13.036) ⁄ 0.9 = 7.4404 g/kg, saturated at t_А = 9.63 °C,
+//      I_А = 28.429; I_О = 28.429 + 0.1 · (61.451 − 28.429) = 31.731, d_О = 8.000, t_О = 11.48 °C;
+//      Q = 0.16667 · (61.451 − 31.731) = 4.953 kW.
+//   Dry outdoor air, t = 30 °C, φ = 20 %: d_Н = 5.2566 < d_П, cooled along d = const to 16 °C:
+//      I_Н = 43.620, I_О = 29.399, Q = 0.16667 · 14.221 = 2.370 kW.
+TEST(MoistAir, CoilOfTheWorkedExample)
+{
+    MoistBalance b;
+    b.outdoor = AirState::of(28, 0.55);
+    b.supply = AirState::ofMoisture(16, 8.0);
+    b.outdoorFlow = 500;
+    EXPECT_NEAR(b.outdoor.d, 13.036, 0.001);
+    EXPECT_NEAR(b.outdoor.i, 61.451, 0.001);
+
+    BalanceSettings s;
+    const std::optional<CoilProcess> c = coilProcess(b, s);
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(c->dry);
+    EXPECT_NEAR(c->leaving.t, 10.70, 0.005);
+    EXPECT_NEAR(c->leaving.d, 8.0, 1e-9);
+    EXPECT_NEAR(c->leaving.i, 30.931, 0.001);
+    EXPECT_NEAR(c->leaving.phi, 1.0, 1e-6);
+    EXPECT_NEAR(c->apparatus.t, c->leaving.t, 1e-9);
+    EXPECT_NEAR(c->massFlow, 0.16667, 0.00001);
+    EXPECT_NEAR(c->load, 5087, 1);
+
+    s.bypassFactor = 0.1;
+    const std::optional<CoilProcess> bypassed = coilProcess(b, s);
+    ASSERT_TRUE(bypassed);
+    EXPECT_NEAR(bypassed->apparatus.d, 7.4404, 0.0001);
+    EXPECT_NEAR(bypassed->apparatus.t, 9.63, 0.005);
+    EXPECT_NEAR(bypassed->leaving.d, 8.0, 1e-9);
+    EXPECT_NEAR(bypassed->leaving.t, 11.48, 0.005);
+    EXPECT_NEAR(bypassed->leaving.i, 31.731, 0.001);
+    EXPECT_NEAR(bypassed->load, 4953, 1);
+    EXPECT_EQ(coilLine(bypassed, b, QLocale::c()),
+              "Охладитель: О t = 11.5 °C, d = 8.00 г/кг, I = 31.7 кДж/кг; точка росы аппарата 9.6 °C; "
+              "Q = G·(I_Н − I_О) = 0.167 кг/с × 29.7 кДж/кг = 4953 Вт");
+
+    MoistBalance dry = b;
+    dry.outdoor = AirState::of(30, 0.2);
+    const std::optional<CoilProcess> d = coilProcess(dry, BalanceSettings{});
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->dry);
+    EXPECT_NEAR(d->leaving.t, 16, 1e-9);
+    EXPECT_NEAR(d->leaving.d, 5.2566, 0.0001);
+    EXPECT_NEAR(d->load, 2370, 1);
+
+    // no process: a supply beyond saturation (its dew point 10.7 °C above its 10 °C), no outdoor
+    // air, outdoor air no warmer than the supply, no supply point
+    MoistBalance fog = b;
+    fog.supply = AirState::ofMoisture(10, 8.0);
+    EXPECT_FALSE(coilProcess(fog, BalanceSettings{}));
+    MoistBalance closed = b;
+    closed.outdoorFlow = 0;
+    EXPECT_FALSE(coilProcess(closed, BalanceSettings{}));
+    MoistBalance cool = b;
+    cool.outdoor = AirState::of(14, 0.5);
+    EXPECT_FALSE(coilProcess(cool, BalanceSettings{}));
+    MoistBalance none = b;
+    none.supply.reset();
+    EXPECT_FALSE(coilProcess(none, BalanceSettings{}));
+    EXPECT_EQ(coilLine(std::nullopt, none, QLocale::c()),
+              "Охлаждение наружного воздуха: не требуется или точка П недостижима");
+}

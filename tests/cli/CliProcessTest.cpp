@@ -412,8 +412,9 @@ TEST(Cli, ResultsCsvOpensInPythonWithRecalcTotalsAndCheckListsRooms)
     EXPECT_EQ(cli({"results", file}).code, 2);   // --csv is the only format
 }
 
-// The balance options: φ_in, Δt and p reach recalc and the CSV; an option out of its range or not a
-// number is refused with exit code 2 and one line, and nothing is written.
+// The balance options: φ_in, Δt and p reach recalc and the CSV, stand over the project's own and
+// are kept by a project imported with them; an option out of its range or not a number is refused
+// with exit code 2 and one line, and nothing is written.
 TEST(Cli, BalanceOptionsReachRecalcAndCsvAndAreRefusedOutOfRange)
 {
     QTemporaryDir dir;
@@ -432,6 +433,15 @@ TEST(Cli, BalanceOptionsReachRecalcAndCsvAndAreRefusedOutOfRange)
     for (const char *f : {"sensible", "latent", "moisture", "supplyAirflow"})
         EXPECT_TRUE(a["building"][f].isDouble()) << f;
     EXPECT_TRUE(a["building"]["epsilon"].isDouble() || a["building"]["epsilon"].isNull());
+
+    // a project imported with Δt = 8 K keeps it: recalculated without options it gives that airflow,
+    // and an option given stands over it
+    const QString kept = dir.filePath("kept.qtx2");
+    ASSERT_EQ(cli({"import", kExample, "--supply-dt", "8", "-o", kept}).code, 0);
+    const QJsonObject own = json(cli({"recalc", kept}).out);
+    EXPECT_NEAR(own["rooms"][0]["supplyAirflow"].toDouble(), ra["supplyAirflow"].toDouble() * 6 / 8, 1e-6);
+    const QJsonObject over = json(cli({"recalc", kept, "--supply-dt", "6"}).out);
+    EXPECT_DOUBLE_EQ(over["rooms"][0]["supplyAirflow"].toDouble(), ra["supplyAirflow"].toDouble());
 
     const QString csv = dir.filePath("r.csv");
     ASSERT_EQ(cli({"results", file, "--csv", "--supply-dt", "8", "-o", csv}).code, 0);

@@ -156,7 +156,8 @@ TEST(ProjectDocument, SaveWritesTheFourteenRecordsInOrderAndLoadGivesThemBack)
                                "Data/Shirota", "Data/Vlaga", "Data/Vnar", "Data/T_nar", "Data/T_nar95",
                                "Data/T_nar98", "Data/T_midMax", "Data/T_absMax", "Data/Ampl",
                                "Data/IsClear", "Data/FileVersion", "Data/Vlaga15",
-                               "DataSet/HeatLossProject", "DataSet/HeatLossRooms"};
+                               "DataSet/HeatLossProject", "DataSet/HeatLossRooms",
+                               "DataSet/BalanceSettings", "DataSet/RoomDefaults"};
     QStringList got;
     for (const auto &r : records)
         got << r.section + "/" + r.name;
@@ -212,7 +213,7 @@ TEST(ProjectDocument, SaveKeepsForeignRecordsFirstAndFailureLeavesOldFileIntact)
     f.doc.SaveProject(file);
     const QByteArray good = test::readAll(file);
     auto records = decodeContainer(good);
-    ASSERT_EQ(records.size(), 18u);
+    ASSERT_EQ(records.size(), 20u);
     EXPECT_EQ(records[0].section, "Extra");
 
     f.floor("Новый этаж");
@@ -220,7 +221,7 @@ TEST(ProjectDocument, SaveKeepsForeignRecordsFirstAndFailureLeavesOldFileIntact)
     QTemporaryDir tmp;
     const QByteArray oldTmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(tmp.path()));
-    for (int failAt = 1; failAt <= 17; ++failAt) {
+    for (int failAt = 1; failAt <= 19; ++failAt) {
         f.doc.saveFaultInjection = [failAt](int record) {
             if (record == failAt)
                 throw DataFileError("диск заполнен");
@@ -921,7 +922,7 @@ TEST(ProjectDocument, HostileFilesAreRefusedNamingTheRecordOrRoomAndChangeNothin
         test::writeAll(many, junk.repeated(1001) + goodBytes);
         f.prompt.messages.clear();
         EXPECT_FALSE(f.doc.LoadProject(many));
-        EXPECT_TRUE(f.prompt.lastText().contains("в файле 1018 записей, а в файле проекта их не больше 1000"))
+        EXPECT_TRUE(f.prompt.lastText().contains("в файле 1020 записей, а в файле проекта их не больше 1000"))
             << f.prompt.lastText().toStdString();
         EXPECT_EQ(f.doc.FFileName, f.path("open.qtx2"));
     }

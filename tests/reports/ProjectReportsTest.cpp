@@ -525,6 +525,12 @@ TEST(ProjectReport, PrintsTheDesignSumOnceAndTheCoincidenceOfTheBuilding)
     EXPECT_NEAR(b.coincidence() * b.diversity(), 1.0, 1e-12);
     EXPECT_EQ(textOf(r, "Memo_COINCIDENCE"), QLocale().toString(b.peakValue / b.designSum, 'f', 2));
     EXPECT_EQ(textOf(r, "Memo_PEAK"), QString("%1 Вт в %2 ч").arg(formatGeneral(roundTo(b.peakValue, 1))).arg(b.peakHour));
+    // the building's outdoor air cooled in the coil, with its load as the balance computes it
+    const std::optional<CoilProcess> coil = coilProcess(loads.buildingBalance, ex.doc.balanceSettings);
+    ASSERT_TRUE(coil);
+    EXPECT_TRUE(textOf(r, "Memo_BALCOIL").startsWith("Охлаждение наружного воздуха здания: О t = "));
+    EXPECT_TRUE(textOf(r, "Memo_BALCOIL").endsWith(QString(" = %1 Вт").arg(formatGeneral(roundTo(coil->load, 1)))))
+        << textOf(r, "Memo_BALCOIL").toStdString();
     // the sum of the rooms' design gains is the building total, printed once
     const QString total = textOf(r, "Memo_QITOG");
     EXPECT_EQ(texts(r).count(total), 1) << total.toStdString();
@@ -632,6 +638,11 @@ TEST(RoomReport, BalanceSectionIsFilledWhereTheTemplateHasItAndOldTemplatesStill
     EXPECT_TRUE(textOf(r, "BalanceParams").contains("Δt = 6 К"));
     EXPECT_TRUE(textOf(r, "BalanceRoom").startsWith("t = 22,0 °C; φ = 50 %"));
     EXPECT_TRUE(textOf(r, "BalanceSupply").startsWith("t = 16,0 °C; φ = "));
+    EXPECT_TRUE(textOf(r, "BalanceParams").contains("кПа (задано); коэффициент обвода охладителя β = 0"))
+        << textOf(r, "BalanceParams").toStdString();
+    // no outdoor air: no coil
+    EXPECT_EQ(textOf(r, "BalanceCoil"), "—");
+    EXPECT_EQ(textOf(r, "BalanceCoilLoad"), "не требуется или точка П недостижима");
     const QImage chart = r.object("IdChartPicture", ReportObjectKind::Picture).image;
     EXPECT_EQ(chart.size(), QSize(1496, 1094));   // 190 × 139 mm at 200 dots per inch
     bool painted = false;

@@ -12,13 +12,16 @@
 #include "calc/widgets/IdChartDialog.h"
 #include "document/HourlyLoads.h"
 #include "document/ProjectJson.h"
+#include "document/UndoJournal.h"
 #include "services/widgets/SettingsDialog.h"
 
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QTabWidget>
 #include <QTest>
+#include <QUndoStack>
 
 using namespace kelvara;
 using namespace kelvara::test;
@@ -109,7 +112,7 @@ TEST_F(MoistBalanceWindowTest, LineFollowsTheRoomAndTheChartOpensForTheRoomAndTh
     EXPECT_GT(building.balance.supplyAirflow, room.balance.supplyAirflow);
 }
 
-TEST_F(MoistBalanceWindowTest, SettingsRefuseValuesOutOfRangeAndApplyTheOthersAtOnce)
+TEST_F(MoistBalanceWindowTest, SettingsRefuseValuesOutOfRangeAndApplyTheOthersToTheProjectAtOnce)
 {
     openExample();
     const QString before = editor().balanceLine()->text();
@@ -118,6 +121,8 @@ TEST_F(MoistBalanceWindowTest, SettingsRefuseValuesOutOfRangeAndApplyTheOthersAt
         auto &f = dynamic_cast<SettingsDialog &>(d);
         EXPECT_EQ(f.roomHumidityBox()->text(), QStringLiteral("50"));
         EXPECT_EQ(f.supplyDtBox()->text(), QStringLiteral("6"));
+        EXPECT_EQ(f.pressureSourceLabel()->text(), QStringLiteral("задано"));
+        EXPECT_FALSE(f.forNewProjectsBox()->isHidden());
         f.roomHumidityBox()->setText(QStringLiteral("95"));
         f.closeButton()->click();
         EXPECT_EQ(prompt.lastText(), QStringLiteral("Относительная влажность воздуха в помещении должна быть от 10 до 90 %"));
@@ -128,18 +133,46 @@ TEST_F(MoistBalanceWindowTest, SettingsRefuseValuesOutOfRangeAndApplyTheOthersAt
         f.closeButton()->click();
         EXPECT_TRUE(prompt.lastText().startsWith(QStringLiteral("Перепад температур приточного воздуха")));
         f.supplyDtBox()->setText(QStringLiteral("8"));
+        // the pressure follows a typed altitude
+        f.altitudeBox()->setText(QStringLiteral("1000"));
+        EXPECT_TRUE(f.pressureBox()->isReadOnly());
+        EXPECT_EQ(f.pressureBox()->text(), QLocale().toString(pressureAtAltitude(1000), 'f', 3));
+        EXPECT_EQ(f.pressureSourceLabel()->text(),
+                  QStringLiteral("по высоте города, %1 м").arg(QLocale().toString(1000.0, 'f', 0)));
         f.closeButton()->click();
         return d.result();
     });
     trigger("Action2");
     EXPECT_EQ(doc().balanceSettings.roomHumidity, 40);
     EXPECT_EQ(doc().balanceSettings.supplyDt, 8);
+    EXPECT_EQ(doc().balanceSettings.altitude, 1000);
     EXPECT_NEAR(currentRoomBalance(doc())->supplyAirflow, airflow * 6 / 8, 1e-6);
     EXPECT_NE(editor().balanceLine()->text(), before);
-    // the next window reads them back
+    EXPECT_TRUE(doc().modified());
+    // one step: undone, the line shows the earlier settings again
+    EXPECT_EQ(doc().undoJournal().stack().undoText(), QStringLiteral("Параметры влажного воздуха"));
+    trigger("UndoAction");
+    EXPECT_EQ(doc().balanceSettings.supplyDt, 6);
+    EXPECT_EQ(editor().balanceLine()->text(), before);
+    trigger("RedoAction");
+    EXPECT_EQ(doc().balanceSettings.supplyDt, 8);
+    // the project keeps them; the program's settings, which new projects take, stay
     window.reset();
     makeWindow();
-    EXPECT_EQ(doc().balanceSettings.supplyDt, 8);
+    EXPECT_EQ(doc().balanceSettings.supplyDt, 6);
+    // with no project open the dialog edits the program's settings
+    dialogs.push_back([&](QDialog &d) {
+        auto &f = dynamic_cast<SettingsDialog &>(d);
+        EXPECT_TRUE(f.forNewProjectsBox()->isHidden());
+        f.supplyDtBox()->setText(QStringLiteral("7"));
+        f.closeButton()->click();
+        return d.result();
+    });
+    trigger("Action2");
+    EXPECT_EQ(doc().programBalance.supplyDt, 7);
+    window.reset();
+    makeWindow();
+    EXPECT_EQ(doc().programBalance.supplyDt, 7);
 }
 
 TEST_F(MoistBalanceWindowTest, Screenshots)

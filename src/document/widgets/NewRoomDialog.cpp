@@ -89,6 +89,8 @@ void NewRoomDialog::prepare(const QString &floorName)
         m_name->setText(m_names.asString(QStringLiteral("RoomName")));
     const bool loaded = m_reload ? m_reload() : true;
     takeListRow();
+    if (m_doc.roomDefaults.roomTemp)
+        m_temp->setText(QString::number(*m_doc.roomDefaults.roomTemp));
     updateOk();
     if (!loaded) {
         m_prompt.notify(QStringLiteral("Ошибка загрузки базы данных помещений\r\n"), QStringLiteral("Ошибка"),
@@ -104,7 +106,10 @@ void NewRoomDialog::takeListRow()
         return;
     if (m_names.fieldIndex(QStringLiteral("RoomName")) >= 0)
         m_name->setText(m_names.asString(QStringLiteral("RoomName")));
-    if (m_names.fieldIndex(QStringLiteral("RoomTemp")) >= 0)
+    // the project's room temperature, where it has one, stands over the list's
+    if (m_doc.roomDefaults.roomTemp)
+        m_temp->setText(QString::number(*m_doc.roomDefaults.roomTemp));
+    else if (m_names.fieldIndex(QStringLiteral("RoomTemp")) >= 0)
         m_temp->setText(m_names.asString(QStringLiteral("RoomTemp")));
 }
 

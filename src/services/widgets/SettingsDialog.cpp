@@ -144,7 +144,8 @@ SettingsDialog::SettingsDialog(AppSettings &settings, UserPrompt &prompt, FileAs
 
     // ---- "Влажный воздух": the settings of the heat and moisture balance
     auto *air = new QWidget(m_tabs);
-    auto *balance = new QGroupBox(QStringLiteral(" Тепловлажностный баланс и I-d диаграмма "), air);
+    auto *balance = new QGroupBox(air);
+    m_balanceGroup = balance;
     auto numberBox = [balance](const char *name, const QString &tip) {
         auto *box = new QLineEdit(balance);
         box->setObjectName(QString::fromLatin1(name));
@@ -155,14 +156,40 @@ SettingsDialog::SettingsDialog(AppSettings &settings, UserPrompt &prompt, FileAs
     m_roomHumidity = numberBox("RoomHumidityBox", BalanceSettings::roomHumidityRange());
     m_supplyDt = numberBox("SupplyDtBox", BalanceSettings::supplyDtRange());
     m_pressure = numberBox("PressureBox", BalanceSettings::pressureRange());
+    m_altitude = numberBox("AltitudeBox", BalanceSettings::altitudeRange()
+                                              + QStringLiteral("; пусто: давление задается числом"));
+    m_bypass = numberBox("BypassBox", BalanceSettings::bypassRange());
+    m_pressureSource = new QLabel(balance);
+    m_pressureSource->setObjectName(QStringLiteral("PressureSourceLabel"));
+    m_forNewProjects = new QCheckBox(QStringLiteral("Использовать эти значения и для новых проектов"), balance);
+    m_forNewProjects->setObjectName(QStringLiteral("ForNewProjectsBox"));
     auto *balanceLayout = new QFormLayout(balance);
     balanceLayout->addRow(QStringLiteral("Относительная влажность в помещении φ, %:"), m_roomHumidity);
     balanceLayout->addRow(QStringLiteral("Перепад температур притока Δt, К:"), m_supplyDt);
+    balanceLayout->addRow(QStringLiteral("Высота города над уровнем моря, м:"), m_altitude);
     balanceLayout->addRow(QStringLiteral("Барометрическое давление p, кПа:"), m_pressure);
+    balanceLayout->addRow(QStringLiteral("Давление:"), m_pressureSource);
+    balanceLayout->addRow(QStringLiteral("Коэффициент обвода воздухоохладителя β:"), m_bypass);
+    balanceLayout->addRow(m_forNewProjects);
     auto *airLayout = new QVBoxLayout(air);
     airLayout->addWidget(balance);
     airLayout->addStretch(1);
     m_tabs->addTab(air, QStringLiteral("Влажный воздух"));
+    // the pressure follows a typed altitude (standard atmosphere); without one it is typed
+    connect(m_altitude, &QLineEdit::textChanged, this, [this] {
+        const QLocale loc;
+        const QString text = m_altitude->text().trimmed();
+        bool ok = false;
+        const double h = loc.toDouble(text, &ok);
+        m_pressure->setReadOnly(!text.isEmpty());
+        BalanceSettings b;
+        if (!text.isEmpty() && ok && std::isfinite(h)) {
+            b.setAltitude(h);
+            m_pressure->setText(loc.toString(b.pressure, 'f', 3));
+        }
+        m_pressureSource->setText(text.isEmpty() ? b.pressureSource(loc)
+                                                 : ok ? b.pressureSource(loc) : QStringLiteral("по высоте города"));
+    });
 
     m_close = new QPushButton(QStringLiteral("Закрыть"), this);
     m_close->setObjectName(QStringLiteral("CloseButton"));
@@ -217,11 +244,21 @@ void SettingsDialog::prepare()
     m_colour->setChecked(m_settings.isColor());
     m_soft->setChecked(m_settings.isSmooth());
     showLogo(path);
-    const BalanceSettings b = m_settings.balanceSettings();
+    // the open project's settings, else the program's that new projects take
+    const std::optional<BalanceSettings> project = projectBalance ? projectBalance() : std::nullopt;
+    m_editsProject = project.has_value();
+    const BalanceSettings b = project.value_or(m_settings.balanceSettings());
+    m_balanceGroup->setTitle(m_editsProject ? QStringLiteral(" Тепловлажностный баланс проекта и I-d диаграмма ")
+                                            : QStringLiteral(" Тепловлажностный баланс новых проектов и I-d диаграмма "));
+    m_forNewProjects->setVisible(m_editsProject);
+    m_forNewProjects->setChecked(false);
     const QLocale loc;
     m_roomHumidity->setText(loc.toString(b.roomHumidity, 'g', 15));
     m_supplyDt->setText(loc.toString(b.supplyDt, 'g', 15));
     m_pressure->setText(loc.toString(b.pressure, 'g', 15));
+    m_altitude->setText(b.altitude ? loc.toString(*b.altitude, 'g', 15) : QString());
+    m_bypass->setText(loc.toString(b.bypassFactor, 'g', 15));
+    m_pressureSource->setText(b.pressureSource(loc));
 }
 
 void SettingsDialog::GetRegisteredState()
@@ -277,18 +314,27 @@ void SettingsDialog::closePressed()
     b.roomHumidity = number(m_roomHumidity);
     b.supplyDt = number(m_supplyDt);
     b.pressure = number(m_pressure);
+    if (!m_altitude->text().trimmed().isEmpty())
+        b.setAltitude(number(m_altitude));
+    b.bypassFactor = number(m_bypass);
     if (const QString problem = b.problem(); !problem.isEmpty()) {
         m_tabs->setCurrentWidget(m_roomHumidity->parentWidget()->parentWidget());
         QLineEdit *bad = problem.contains(QStringLiteral("влажность")) ? m_roomHumidity
                          : problem.contains(QStringLiteral("Перепад")) ? m_supplyDt
+                         : problem.contains(QStringLiteral("Высота"))  ? m_altitude
+                         : problem.contains(QStringLiteral("обвода"))  ? m_bypass
                                                                        : m_pressure;
         m_prompt.notify(problem, QStringLiteral("Ошибка ввода"), PromptIcon::Warning);
         bad->setFocus();
         bad->selectAll();
         return;
     }
-    m_settings.writeBalanceSettings(b);
-    emit balanceChanged();
+    if (m_editsProject)
+        emit projectBalanceChosen(b);
+    if (!m_editsProject || m_forNewProjects->isChecked()) {
+        m_settings.writeBalanceSettings(b);
+        emit balanceChanged();
+    }
     m_settings.writeParams(m_textHeight->text(), m_scale->currentIndex(), m_logoPath->text(), m_colour->isChecked(),
                            m_soft->isChecked());
     emit chartLookChosen(m_colour->isChecked(), m_soft->isChecked());

@@ -1,17 +1,22 @@
 #pragma once
 // SettingsDialog: the settings dialog "Параметры" with the tabs "Общие", "АКАД", "Внешний вид" and
-// "Прочее", and "Влажный воздух" (φ_in, Δt and p of the heat and moisture balance). Created once; every show reads the settings afresh. The two start-up check boxes are
+// "Прочее", and "Влажный воздух" (φ_in, Δt, p and β of the heat and moisture balance: the open
+// project's own, or with no project open the program's that new projects take). Created once;
+// every show reads the settings afresh. The two start-up check boxes are
 // written at once; everything else only by "Закрыть", which refuses an empty text height. The
 // chart look and the menu layout belong to the main window: the dialog calls it through hooks.
 
+#include "calc/MoistAir.h"
 #include "platform/UserPrompt.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,6 +37,9 @@ public:
     // Enables exactly one of the two registration buttons after what is registered.
     void GetRegisteredState();
 
+    // The open project's balance settings (nothing: no project open): the tab then edits them.
+    std::function<std::optional<BalanceSettings>()> projectBalance;
+
     QTabWidget *tabs() const { return m_tabs; }
     QCheckBox *splashBox() const { return m_splash; }
     QCheckBox *tipsBox() const { return m_tips; }
@@ -51,6 +59,10 @@ public:
     QLineEdit *roomHumidityBox() const { return m_roomHumidity; }
     QLineEdit *supplyDtBox() const { return m_supplyDt; }
     QLineEdit *pressureBox() const { return m_pressure; }
+    QLineEdit *altitudeBox() const { return m_altitude; }
+    QLineEdit *bypassBox() const { return m_bypass; }
+    QLabel *pressureSourceLabel() const { return m_pressureSource; }
+    QCheckBox *forNewProjectsBox() const { return m_forNewProjects; }
 
     void chooseLogo();
     void closePressed();
@@ -62,8 +74,10 @@ signals:
     // "Настроить..." (after the dialog closed) and "Сброс настроек...".
     void customizeRequested();
     void resetLayoutRequested();
-    // The balance settings after "Закрыть" wrote them.
+    // The program's balance settings after "Закрыть" wrote them.
     void balanceChanged();
+    // The open project's balance settings chosen by "Закрыть".
+    void projectBalanceChosen(const kelvara::BalanceSettings &b);
 
 private:
     void showLogo(const QString &path);
@@ -89,6 +103,12 @@ private:
     QLineEdit *m_roomHumidity = nullptr;
     QLineEdit *m_supplyDt = nullptr;
     QLineEdit *m_pressure = nullptr;
+    QLineEdit *m_altitude = nullptr;
+    QLineEdit *m_bypass = nullptr;
+    QLabel *m_pressureSource = nullptr;
+    QCheckBox *m_forNewProjects = nullptr;
+    QGroupBox *m_balanceGroup = nullptr;
+    bool m_editsProject = false;   // the tab shows the open project's settings
 };
 
 } // namespace kelvara
