@@ -16,8 +16,8 @@ namespace {
 // end of the first paint, on stdout.
 void reportFirstPaint()
 {
-    const auto wall = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
+    const auto wall =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
     const double cpu = double(std::clock()) / CLOCKS_PER_SEC;
     std::printf("first-paint %lld %lld\n", static_cast<long long>(wall.count()), static_cast<long long>(cpu * 1e9));
     std::fflush(stdout);
@@ -40,7 +40,7 @@ public:
 private:
     bool m_done = false;
 };
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -76,9 +76,9 @@ QByteArray benchModel()
     QByteArray xml;
     xml.reserve(5 * 1024 * 1024);
     auto pt = [&](double x, double y, double z) {
-        xml += "<CartesianPoint><Coordinate>" + QByteArray::number(x) + "</Coordinate><Coordinate>"
-               + QByteArray::number(y) + "</Coordinate><Coordinate>" + QByteArray::number(z)
-               + "</Coordinate></CartesianPoint>";
+        xml += "<CartesianPoint><Coordinate>" + QByteArray::number(x) + "</Coordinate><Coordinate>" +
+               QByteArray::number(y) + "</Coordinate><Coordinate>" + QByteArray::number(z) +
+               "</Coordinate></CartesianPoint>";
     };
     auto poly = [&](std::initializer_list<std::array<double, 3>> points) {
         xml += "<PlanarGeometry><PolyLoop>";
@@ -87,8 +87,8 @@ QByteArray benchModel()
         xml += "</PolyLoop></PlanarGeometry>";
     };
     auto rect = [&](double w, double h) {
-        xml += "<RectangularGeometry><Azimuth>0</Azimuth><Tilt>90</Tilt><Width>" + QByteArray::number(w)
-               + "</Width><Height>" + QByteArray::number(h) + "</Height></RectangularGeometry>";
+        xml += "<RectangularGeometry><Azimuth>0</Azimuth><Tilt>90</Tilt><Width>" + QByteArray::number(w) +
+               "</Width><Height>" + QByteArray::number(h) + "</Height></RectangularGeometry>";
     };
     constexpr int storeys = 14, perStorey = 50;
     xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gbXML xmlns=\"http://www.gbxml.org/schema\" "
@@ -96,25 +96,25 @@ QByteArray benchModel()
            "<Location><CADModelAzimuth>10</CADModelAzimuth></Location><Building id=\"b\" buildingType=\"Office\">\n";
     for (int s = 0; s < storeys; ++s) {
         for (int r = 0; r < perStorey; ++r)
-            xml += "<Space id=\"sp" + QByteArray::number(s * perStorey + r) + "\" buildingStoreyIdRef=\"st"
-                   + QByteArray::number(s) + "\" conditionType=\"HeatedAndCooled\"><Name>"
-                   + QByteArray::number(s * perStorey + r + 1) + " Кабинет</Name><Area>30</Area></Space>\n";
-        xml += "<BuildingStorey id=\"st" + QByteArray::number(s) + "\"><Name>Этаж " + QByteArray::number(s + 1)
-               + "</Name><Level>" + QByteArray::number(s * 3) + "</Level></BuildingStorey>\n";
+            xml += "<Space id=\"sp" + QByteArray::number(s * perStorey + r) + "\" buildingStoreyIdRef=\"st" +
+                   QByteArray::number(s) + "\" conditionType=\"HeatedAndCooled\"><Name>" +
+                   QByteArray::number(s * perStorey + r + 1) + " Кабинет</Name><Area>30</Area></Space>\n";
+        xml += "<BuildingStorey id=\"st" + QByteArray::number(s) + "\"><Name>Этаж " + QByteArray::number(s + 1) +
+               "</Name><Level>" + QByteArray::number(s * 3) + "</Level></BuildingStorey>\n";
     }
     xml += "</Building>\n";
     int id = 0;
     auto surface = [&](const char *type, int space, auto geometry, auto openings) {
-        xml += "<Surface id=\"su" + QByteArray::number(++id) + "\" surfaceType=\"" + type
-               + "\" constructionIdRef=\"cw\"><AdjacentSpaceId spaceIdRef=\"sp" + QByteArray::number(space)
-               + "\"/>";
+        xml += "<Surface id=\"su" + QByteArray::number(++id) + "\" surfaceType=\"" + type +
+               "\" constructionIdRef=\"cw\"><AdjacentSpaceId spaceIdRef=\"sp" + QByteArray::number(space) + "\"/>";
         rect(6, 3);
         geometry();
         openings();
         xml += "</Surface>\n";
     };
     auto window = [&](double x0, double y, double z0, double dir) {
-        xml += "<Opening id=\"op" + QByteArray::number(++id) + "\" openingType=\"OperableWindow\" "
+        xml += "<Opening id=\"op" + QByteArray::number(++id) +
+               "\" openingType=\"OperableWindow\" "
                "windowTypeIdRef=\"wt\">";
         rect(1.5, 1.8);
         poly({{x0, y, z0}, {x0 + dir * 1.5, y, z0}, {x0 + dir * 1.5, y, z0 + 1.8}, {x0, y, z0 + 1.8}});
@@ -124,28 +124,56 @@ QByteArray benchModel()
         for (int r = 0; r < perStorey; ++r) {
             const int space = s * perStorey + r;
             const double x = r * 6, z = s * 3;
-            surface("ExteriorWall", space, [&] { poly({{x, 0, z}, {x + 6, 0, z}, {x + 6, 0, z + 3}, {x, 0, z + 3}}); },
-                    [&] { window(x + 0.75, 0, z + 0.9, 1); window(x + 3.75, 0, z + 0.9, 1); });
-            surface("ExteriorWall", space, [&] { poly({{x + 6, 5, z}, {x, 5, z}, {x, 5, z + 3}, {x + 6, 5, z + 3}}); },
-                    [&] { window(x + 5.25, 5, z + 0.9, -1); window(x + 2.25, 5, z + 0.9, -1); });
+            surface(
+                "ExteriorWall", space,
+                [&] {
+                    poly({{x, 0, z}, {x + 6, 0, z}, {x + 6, 0, z + 3}, {x, 0, z + 3}});
+                },
+                [&] {
+                    window(x + 0.75, 0, z + 0.9, 1);
+                    window(x + 3.75, 0, z + 0.9, 1);
+                });
+            surface(
+                "ExteriorWall", space,
+                [&] {
+                    poly({{x + 6, 5, z}, {x, 5, z}, {x, 5, z + 3}, {x + 6, 5, z + 3}});
+                },
+                [&] {
+                    window(x + 5.25, 5, z + 0.9, -1);
+                    window(x + 2.25, 5, z + 0.9, -1);
+                });
             if (r == 0 || r == perStorey - 1) {
                 const double xe = r == 0 ? x : x + 6;
-                surface("ExteriorWall", space,
-                        [&] {
-                            if (r == 0)
-                                poly({{xe, 5, z}, {xe, 0, z}, {xe, 0, z + 3}, {xe, 5, z + 3}});
-                            else
-                                poly({{xe, 0, z}, {xe, 5, z}, {xe, 5, z + 3}, {xe, 0, z + 3}});
-                        },
-                        [] {});
+                surface(
+                    "ExteriorWall", space,
+                    [&] {
+                        if (r == 0)
+                            poly({{xe, 5, z}, {xe, 0, z}, {xe, 0, z + 3}, {xe, 5, z + 3}});
+                        else
+                            poly({{xe, 0, z}, {xe, 5, z}, {xe, 5, z + 3}, {xe, 0, z + 3}});
+                    },
+                    [] {});
             } else {
-                surface("InteriorWall", space, [&] { poly({{x, 5, z}, {x, 0, z}, {x, 0, z + 3}, {x, 5, z + 3}}); }, [] {});
+                surface(
+                    "InteriorWall", space,
+                    [&] {
+                        poly({{x, 5, z}, {x, 0, z}, {x, 0, z + 3}, {x, 5, z + 3}});
+                    },
+                    [] {});
             }
-            surface(s == 0 ? "SlabOnGrade" : "InteriorFloor", space,
-                    [&] { poly({{x, 0, z}, {x, 5, z}, {x + 6, 5, z}, {x + 6, 0, z}}); }, [] {});
+            surface(
+                s == 0 ? "SlabOnGrade" : "InteriorFloor", space,
+                [&] {
+                    poly({{x, 0, z}, {x, 5, z}, {x + 6, 5, z}, {x + 6, 0, z}});
+                },
+                [] {});
             if (s == storeys - 1)
-                surface("Roof", space, [&] { poly({{x, 0, z + 3}, {x + 6, 0, z + 3}, {x + 6, 5, z + 3}, {x, 5, z + 3}}); },
-                        [] {});
+                surface(
+                    "Roof", space,
+                    [&] {
+                        poly({{x, 0, z + 3}, {x + 6, 0, z + 3}, {x + 6, 5, z + 3}, {x, 5, z + 3}});
+                    },
+                    [] {});
         }
     xml += "</Campus>\n<Construction id=\"cw\"><U-value unit=\"WPerSquareMeterK\">0.35</U-value><Name>Стена</Name>"
            "</Construction>\n<WindowType id=\"wt\"><Name>Стеклопакет</Name><U-value unit=\"WPerSquareMeterK\">1.6"
@@ -213,8 +241,9 @@ void BM_ImportGbXml(benchmark::State &state)
 void BM_ReadGbXmlHugeValue(benchmark::State &state)
 {
     const QByteArray xml = "<gbXML lengthUnit=\"Meters\" areaUnit=\"SquareMeters\"><Campus><Building>"
-                           "<Space id=\"p\"><Name>" + QByteArray(64 * 1024 * 1024, 'x')
-                           + "</Name><Area>12</Area></Space></Building></Campus></gbXML>";
+                           "<Space id=\"p\"><Name>" +
+                           QByteArray(64 * 1024 * 1024, 'x') +
+                           "</Name><Area>12</Area></Space></Building></Campus></gbXML>";
     size_t spaces = 0;
     for (auto _ : state)
         spaces = readGbXml(xml).spaces.size();
@@ -235,9 +264,13 @@ QByteArray benchIfcModel()
         return '#' + QByteArray::number(next);
     };
     auto num = [](double v) { return QByteArray::number(v, 'f', 1); };
-    auto pt = [&](double x, double y, double z) { return e("IFCCARTESIANPOINT((" + num(x) + "," + num(y) + "," + num(z) + "))"); };
+    auto pt = [&](double x, double y, double z) {
+        return e("IFCCARTESIANPOINT((" + num(x) + "," + num(y) + "," + num(z) + "))");
+    };
     auto pt2 = [&](double x, double y) { return e("IFCCARTESIANPOINT((" + num(x) + "," + num(y) + "))"); };
-    auto dir = [&](double x, double y, double z) { return e("IFCDIRECTION((" + num(x) + "," + num(y) + "," + num(z) + "))"); };
+    auto dir = [&](double x, double y, double z) {
+        return e("IFCDIRECTION((" + num(x) + "," + num(y) + "," + num(z) + "))");
+    };
     auto axis = [&](double x, double y, double z, const QByteArray &zAxis = "$", const QByteArray &xAxis = "$") {
         return e("IFCAXIS2PLACEMENT3D(" + pt(x, y, z) + "," + zAxis + "," + xAxis + ")");
     };
@@ -261,24 +294,27 @@ QByteArray benchIfcModel()
             QByteArray p[8];
             for (int i = 0; i < 8; ++i)
                 p[i] = pt(x + (i & 1 ? dx : 0), y0 + (i & 2 ? dy / 2 : 0), z + (i & 4 ? dz : 0));
-            const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+            const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                     {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
             QByteArray list;
             for (const auto &f : faces) {
-                const QByteArray poly = e("IFCPOLYLOOP((" + p[f[0]] + "," + p[f[1]] + "," + p[f[2]] + "," + p[f[3]] + "))");
+                const QByteArray poly =
+                    e("IFCPOLYLOOP((" + p[f[0]] + "," + p[f[1]] + "," + p[f[2]] + "," + p[f[3]] + "))");
                 list += e("IFCFACE((" + e("IFCFACEOUTERBOUND(" + poly + ",.T.)") + "))") + ",";
             }
             list.chop(1);
             solids += e("IFCFACETEDBREP(" + e("IFCCLOSEDSHELL((" + list + "))") + ")") + ",";
         }
         solids.chop(1);
-        return e("IFCPRODUCTDEFINITIONSHAPE($,$,(" + e("IFCSHAPEREPRESENTATION(#7,'Body','Brep',(" + solids + "))") + "))");
+        return e("IFCPRODUCTDEFINITIONSHAPE($,$,(" + e("IFCSHAPEREPRESENTATION(#7,'Body','Brep',(" + solids + "))") +
+                 "))");
     };
     s += "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('ViewDefinition [ReferenceView]'),'2;1');\n"
          "FILE_NAME('bench.ifc','2026-01-01T00:00:00',(''),(''),'bench','bench','');\nFILE_SCHEMA(('IFC4'));\n"
          "ENDSEC;\nDATA;\n";
-    const QByteArray owner = e("IFCOWNERHISTORY($,$,$,.NOCHANGE.,$,$,$,0)");                   // #1
+    const QByteArray owner = e("IFCOWNERHISTORY($,$,$,.NOCHANGE.,$,$,$,0)");   // #1
     const QByteArray units = e("IFCUNITASSIGNMENT((" + e("IFCSIUNIT(*,.LENGTHUNIT.,.MILLI.,.METRE.)") + "))");
-    const QByteArray world = axis(0, 0, 0);                                                    // #6 (#3..#6)
+    const QByteArray world = axis(0, 0, 0);   // #6 (#3..#6)
     e("IFCGEOMETRICREPRESENTATIONCONTEXT($,'Model',3,1.E-05," + world + "," + e("IFCDIRECTION((0.17,0.98))") + ")");
     const QByteArray project = e("IFCPROJECT('0',#1,'Bench',$,$,$,$,(#7),#" + QByteArray::number(3) + ")");
     Q_UNUSED(owner);
@@ -291,39 +327,47 @@ QByteArray benchIfcModel()
     auto pset = [&](const QByteArray &element, const char *name, double u) {
         QByteArray props;
         const std::pair<const char *, QByteArray> values[] = {
-            {"Reference", "IFCIDENTIFIER('Type 1')"}, {"IsExternal", "IFCBOOLEAN(.T.)"},
+            {"Reference", "IFCIDENTIFIER('Type 1')"},
+            {"IsExternal", "IFCBOOLEAN(.T.)"},
             {"ThermalTransmittance", "IFCTHERMALTRANSMITTANCEMEASURE(" + QByteArray::number(u) + ")"},
-            {"FireRating", "IFCLABEL('EI 60')"}, {"AcousticRating", "IFCLABEL('45 dB')"},
+            {"FireRating", "IFCLABEL('EI 60')"},
+            {"AcousticRating", "IFCLABEL('45 dB')"},
             {"Status", "IFCLABEL('New')"}};
         for (const auto &[n, v] : values)
             props += e("IFCPROPERTYSINGLEVALUE('" + QByteArray(n) + "',$," + v + ",$)") + ",";
         props.chop(1);
-        e("IFCRELDEFINESBYPROPERTIES(" + g() + ",#1,$,$,(" + element + ")," + e("IFCPROPERTYSET(" + g() + ",#1,'" + name + "',$,(" + props + "))") + ")");
+        e("IFCRELDEFINESBYPROPERTIES(" + g() + ",#1,$,$,(" + element + ")," +
+          e("IFCPROPERTYSET(" + g() + ",#1,'" + name + "',$,(" + props + "))") + ")");
     };
     constexpr int storeys = 14, perStorey = 50;
     constexpr double w = 6000, d = 5000, h = 3000;
     const QByteArray z = dir(0, 0, 1), xDir = dir(1, 0, 0), north = dir(0, -1, 0), south = dir(0, 1, 0);
     for (int st = 0; st < storeys; ++st) {
         const QByteArray storeyPlacement = e("IFCLOCALPLACEMENT(" + site + "," + axis(0, 0, st * h) + ")");
-        const QByteArray storey = e("IFCBUILDINGSTOREY(" + g() + ",#1,'Этаж " + QByteArray::number(st + 1) + "',$,$,"
-                                    + storeyPlacement + ",$,$,.ELEMENT.," + num(st * h) + ")");
+        const QByteArray storey = e("IFCBUILDINGSTOREY(" + g() + ",#1,'Этаж " + QByteArray::number(st + 1) + "',$,$," +
+                                    storeyPlacement + ",$,$,.ELEMENT.," + num(st * h) + ")");
         storeyList += storey + ",";
         QByteArray spaces;
         for (int r = 0; r < perStorey; ++r) {
             const double x0 = r * w;
-            const QByteArray profile = e("IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$," + loop2({{0, 0}, {w, 0}, {w, d}, {0, d}}) + ")");
-            const QByteArray solid = e("IFCEXTRUDEDAREASOLID(" + profile + "," + axis(0, 0, 0) + "," + z + "," + num(h) + ")");
-            const QByteArray shape = e("IFCPRODUCTDEFINITIONSHAPE($,$,(" + e("IFCSHAPEREPRESENTATION(#7,'Body','SweptSolid',(" + solid + "))") + "))");
+            const QByteArray profile =
+                e("IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$," + loop2({{0, 0}, {w, 0}, {w, d}, {0, d}}) + ")");
+            const QByteArray solid =
+                e("IFCEXTRUDEDAREASOLID(" + profile + "," + axis(0, 0, 0) + "," + z + "," + num(h) + ")");
+            const QByteArray shape = e("IFCPRODUCTDEFINITIONSHAPE($,$,(" +
+                                       e("IFCSHAPEREPRESENTATION(#7,'Body','SweptSolid',(" + solid + "))") + "))");
             const QByteArray placement = e("IFCLOCALPLACEMENT(" + storeyPlacement + "," + axis(x0, 0, 0) + ")");
-            const QByteArray space = e("IFCSPACE(" + g() + ",#1,'" + QByteArray::number(st * perStorey + r + 1)
-                                       + "',$,$," + placement + "," + shape + ",'Кабинет',.ELEMENT.,.SPACE.,$)");
+            const QByteArray space = e("IFCSPACE(" + g() + ",#1,'" + QByteArray::number(st * perStorey + r + 1) +
+                                       "',$,$," + placement + "," + shape + ",'Кабинет',.ELEMENT.,.SPACE.,$)");
             spaces += space + ",";
             const QByteArray area = e("IFCQUANTITYAREA('NetFloorArea',$,$,30000000.,$)");
-            e("IFCRELDEFINESBYPROPERTIES(" + g() + ",#1,$,$,(" + space + ")," + e("IFCELEMENTQUANTITY(" + g() + ",#1,'Qto_SpaceBaseQuantities',$,$,(" + area + "))") + ")");
+            e("IFCRELDEFINESBYPROPERTIES(" + g() + ",#1,$,$,(" + space + ")," +
+              e("IFCELEMENTQUANTITY(" + g() + ",#1,'Qto_SpaceBaseQuantities',$,$,(" + area + "))") + ")");
             // south (y = 0) and north (y = d) walls, each with three windows 1500 × 1800
             for (int side = 0; side < 2; ++side) {
                 const double y = side ? d : 0;
-                const QByteArray wall = e("IFCWALL(" + g() + ",#1,'Wall',$,$," + placement + "," + brep(0, y, 0, w, 300, h) + ",$,.STANDARD.)");
+                const QByteArray wall = e("IFCWALL(" + g() + ",#1,'Wall',$,$," + placement + "," +
+                                          brep(0, y, 0, w, 300, h) + ",$,.STANDARD.)");
                 pset(wall, "Pset_WallCommon", 0.28);
                 const QByteArray plane = e("IFCPLANE(" + axis(0, y, 0, side ? north : south, xDir) + ")");
                 // plane axes: x along the wall, y = z × x (down for the south side, up for the north)
@@ -336,17 +380,20 @@ QByteArray benchIfcModel()
                 }
                 holes.chop(1);
                 const QByteArray cbp = e("IFCCURVEBOUNDEDPLANE(" + plane + "," + outer + ",(" + holes + "))");
-                e("IFCRELSPACEBOUNDARY2NDLEVEL(" + g() + ",#1,'2ndLevel',$," + space + "," + wall + ","
-                  + e("IFCCONNECTIONSURFACEGEOMETRY(" + cbp + ",$)") + ",.PHYSICAL.,.EXTERNAL.,$,$)");
+                e("IFCRELSPACEBOUNDARY2NDLEVEL(" + g() + ",#1,'2ndLevel',$," + space + "," + wall + "," +
+                  e("IFCCONNECTIONSURFACEGEOMETRY(" + cbp + ",$)") + ",.PHYSICAL.,.EXTERNAL.,$,$)");
                 for (int k = 0; k < 3; ++k) {
                     const double a = 500 + k * 1800;
-                    const QByteArray window = e("IFCWINDOW(" + g() + ",#1,'Window',$,$," + placement + ","
-                                                + brep(a, y, 900, 1500, 100, 1800) + ",$,1800.,1500.,.WINDOW.,.SINGLE_PANEL.,$)");
+                    const QByteArray window =
+                        e("IFCWINDOW(" + g() + ",#1,'Window',$,$," + placement + "," +
+                          brep(a, y, 900, 1500, 100, 1800) + ",$,1800.,1500.,.WINDOW.,.SINGLE_PANEL.,$)");
                     pset(window, "Pset_WindowCommon", 1.4);
                     const QByteArray wplane = e("IFCPLANE(" + axis(0, y, 0, side ? north : south, xDir) + ")");
-                    const QByteArray wcbp = e("IFCCURVEBOUNDEDPLANE(" + wplane + "," + loop2({{a, up * 900}, {a + 1500, up * 900}, {a + 1500, up * 2700}, {a, up * 2700}}) + ",())");
-                    e("IFCRELSPACEBOUNDARY2NDLEVEL(" + g() + ",#1,'2ndLevel',$," + space + "," + window + ","
-                      + e("IFCCONNECTIONSURFACEGEOMETRY(" + wcbp + ",$)") + ",.PHYSICAL.,.EXTERNAL.,$,$)");
+                    const QByteArray wcbp =
+                        e("IFCCURVEBOUNDEDPLANE(" + wplane + "," +
+                          loop2({{a, up * 900}, {a + 1500, up * 900}, {a + 1500, up * 2700}, {a, up * 2700}}) + ",())");
+                    e("IFCRELSPACEBOUNDARY2NDLEVEL(" + g() + ",#1,'2ndLevel',$," + space + "," + window + "," +
+                      e("IFCCONNECTIONSURFACEGEOMETRY(" + wcbp + ",$)") + ",.PHYSICAL.,.EXTERNAL.,$,$)");
                 }
             }
         }
@@ -479,7 +526,7 @@ BENCHMARK(BM_ReadIfcBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadIfc)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportIfc)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -112,7 +112,7 @@ void BM_ProjectReportToPdf999Rooms(benchmark::State &state)
 BENCHMARK(BM_ProjectReportPrepare999Rooms)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectReportToPdf999Rooms)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

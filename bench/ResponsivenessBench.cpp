@@ -114,7 +114,7 @@ int intArg(int argc, char **argv, const char *name, int fallback)
     return fallback;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -124,7 +124,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QString project = qEnvironmentVariable("KELVARA_BENCH_PROJECT");
     if (project.isEmpty()) {
-        std::fprintf(stderr, "bench_responsiveness: set KELVARA_BENCH_PROJECT to a project file (scripts/bench makes one)\n");
+        std::fprintf(stderr,
+                     "bench_responsiveness: set KELVARA_BENCH_PROJECT to a project file (scripts/bench makes one)\n");
         return 2;
     }
     const int edits = intArg(argc, argv, "--edits", 200);
@@ -255,8 +256,7 @@ int main(int argc, char **argv)
         cityCpu.push_back(cpuMs() - cityCpuStart);
         const QString now = window.document().QueryProjectData.asString(QStringLiteral("Город"));
         if (now != target)
-            std::fprintf(stderr, "bench_responsiveness: the city is %s, not %s\n", qPrintable(now),
-                         qPrintable(target));
+            std::fprintf(stderr, "bench_responsiveness: the city is %s, not %s\n", qPrintable(now), qPrintable(target));
     }
 
     std::printf("rooms %zu\nedits %zu\ncities %zu\n", selection.size(), edit.size(), city.size());

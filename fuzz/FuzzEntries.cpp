@@ -90,7 +90,7 @@ void tolerate(F &&f)
     }
 }
 
-} // namespace
+}   // namespace
 
 // A table packet of the shape of a memory bomb: `fields` calculated fields (no stored bytes per
 // row) and `rows` rows, as many as the packet's bytes could hold at one byte a row. A reader that
@@ -107,10 +107,10 @@ QByteArray bombPacket(quint32 fields, quint32 rows)
     put(quint16(1));
     put(fields);
     for (quint32 i = 0; i < fields; ++i) {
-        put(quint16(0));    // no name
-        put(quint8(3));     // Float
+        put(quint16(0));   // no name
+        put(quint8(3));    // Float
         put(qint32(0));
-        put(quint8(4));     // calculated
+        put(quint8(4));   // calculated
     }
     put(qint32(1));
     put(rows);
@@ -171,7 +171,7 @@ void readContainer(TDataFile &file)
 
 void readTablePacket(const QByteArray &bytes);
 
-} // namespace
+}   // namespace
 
 void containerReader(const QByteArray &bytes)
 {
@@ -236,7 +236,7 @@ void readTablePacket(const QByteArray &bytes)
     });
 }
 
-} // namespace
+}   // namespace
 
 void xmlPacketReader(const QByteArray &bytes)
 {
@@ -295,9 +295,9 @@ void projectFileLoad(const QByteArray &bytes)
     references().attach(second);
     if (!second.LoadProject(again))
         fail("a saved project does not open");
-    if (second.RoomQuery.saveToBytes() != doc.RoomQuery.saveToBytes()
-        || second.EtazhDataSet.saveToBytes() != doc.EtazhDataSet.saveToBytes()
-        || second.QueryProjectData.saveToBytes() != doc.QueryProjectData.saveToBytes())
+    if (second.RoomQuery.saveToBytes() != doc.RoomQuery.saveToBytes() ||
+        second.EtazhDataSet.saveToBytes() != doc.EtazhDataSet.saveToBytes() ||
+        second.QueryProjectData.saveToBytes() != doc.QueryProjectData.saveToBytes())
         fail("a project changes on its way through a save");
 }
 
@@ -472,9 +472,11 @@ std::vector<QByteArray> fuzzSeeds(const QString &name)
         seeds.push_back(readFile(QStringLiteral(KELVARA_SOURCE_DIR "/tests/data/bim/house_ifc4_no_boundaries.ifc")));
         // the shapes of the hostile inputs: deep lists, a looping placement, an id above 2^31
         const QByteArray head = "ISO-10303-21;HEADER;FILE_SCHEMA(('IFC4'));ENDSEC;DATA;";
-        seeds.push_back(head + "#1=IFCCARTESIANPOINT(" + QByteArray(1000, '(') + QByteArray(1000, ')') + ");ENDSEC;END-ISO-10303-21;");
-        seeds.push_back(head + "#1=IFCPROJECT('p',$,'P',$,$,$,$,$,$);#2=IFCLOCALPLACEMENT(#3,$);#3=IFCLOCALPLACEMENT(#2,$);"
-                               "#4=IFCSPACE('s',$,'1',$,$,#2,$,$,$,$,$);ENDSEC;END-ISO-10303-21;");
+        seeds.push_back(head + "#1=IFCCARTESIANPOINT(" + QByteArray(1000, '(') + QByteArray(1000, ')') +
+                        ");ENDSEC;END-ISO-10303-21;");
+        seeds.push_back(head +
+                        "#1=IFCPROJECT('p',$,'P',$,$,$,$,$,$);#2=IFCLOCALPLACEMENT(#3,$);#3=IFCLOCALPLACEMENT(#2,$);"
+                        "#4=IFCSPACE('s',$,'1',$,$,#2,$,$,$,$,$);ENDSEC;END-ISO-10303-21;");
         seeds.push_back(head + "#4294967296=IFCWALL($);ENDSEC;END-ISO-10303-21;");
         return seeds;
     }
@@ -485,7 +487,8 @@ std::vector<QByteArray> fuzzSeeds(const QString &name)
         return seeds;
     }
     if (name == QLatin1String("cad_line")) {
-        seeds.push_back(bridgeRequestLine(7, QStringLiteral("getVariable"), {{"doc", 1}, {"name", "DISTANCE"}}).chopped(1));
+        seeds.push_back(
+            bridgeRequestLine(7, QStringLiteral("getVariable"), {{"doc", 1}, {"name", "DISTANCE"}}).chopped(1));
         seeds.push_back(bridgeReplyLine(7, {{"value", 875}}).chopped(1));
         seeds.push_back(bridgeErrorLine(8, QStringLiteral("no-document"), QStringLiteral("x")).chopped(1));
         seeds.push_back(bridgeEventLine(QStringLiteral("EndCommand"), 1, QStringLiteral("AREA")).chopped(1));
@@ -525,4 +528,4 @@ std::vector<QByteArray> fuzzSeeds(const QString &name)
     return seeds;
 }
 
-} // namespace kelvara::fuzz
+}   // namespace kelvara::fuzz

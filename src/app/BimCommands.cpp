@@ -50,24 +50,28 @@ BuildingModel readBuildingModelFile(const QString &path, ImportControl &control)
     return readGbXmlFile(path, &control);
 }
 
-} // namespace
+}   // namespace
 
 BimCommands::BimCommands(MainWindow &window, ProjectDocument &doc, ReferenceStore &store, UserPrompt *prompt)
     : QObject(&window), m_window(window), m_doc(doc), m_store(store), m_prompt(prompt)
 {
     m_city.setMaker([this] {
-        return new ImportModelDialog(m_store.newProjectCities(), [this] { return m_store.reopenNewProjectCities(); },
-                                   &m_window);
+        return new ImportModelDialog(
+            m_store.newProjectCities(), [this] { return m_store.reopenNewProjectCities(); }, &m_window);
     });
     m_summary.setMaker([this] { return new ImportSummaryDialog(&m_window); });
     m_assign.setMaker([this] {
         return new AssignConstructionDialog(
             [this](AssignKind kind) -> Table & {
                 switch (kind) {
-                case AssignKind::Glazing: return m_store.glazing();
-                case AssignKind::SunProtection: return m_store.sunProtection();
-                case AssignKind::Walls: return m_store.walls();
-                case AssignKind::Roof: break;
+                case AssignKind::Glazing:
+                    return m_store.glazing();
+                case AssignKind::SunProtection:
+                    return m_store.sunProtection();
+                case AssignKind::Walls:
+                    return m_store.walls();
+                case AssignKind::Roof:
+                    break;
                 }
                 return m_store.roofs();
             },
@@ -158,10 +162,7 @@ std::optional<Result> BimCommands::runInWorker(const QString &label, std::functi
     return std::move(outcome->result);
 }
 
-int BimCommands::run(QDialog &d)
-{
-    return m_window.runDialog ? m_window.runDialog(d) : d.exec();
-}
+int BimCommands::run(QDialog &d) { return m_window.runDialog ? m_window.runDialog(d) : d.exec(); }
 
 void BimCommands::error(const QString &text)
 {
@@ -194,8 +195,8 @@ bool BimCommands::importModelFile(const QString &path)
     };
     std::shared_ptr<const BuildingModel> shared;
     try {
-        std::optional<BuildingModel> read =
-            runInWorker<BuildingModel>(label, [path](ImportControl &control) { return readBuildingModelFile(path, control); });
+        std::optional<BuildingModel> read = runInWorker<BuildingModel>(
+            label, [path](ImportControl &control) { return readBuildingModelFile(path, control); });
         if (!read)
             return false;
         shared = std::make_shared<const BuildingModel>(std::move(*read));
@@ -288,7 +289,8 @@ void BimCommands::assignConstructionCommand()
     const QList<int> rooms = roomsOfNodes(m_doc, nodes);
     if (rooms.isEmpty()) {
         if (m_prompt)
-            m_prompt->notify(QStringLiteral("Выделите в дереве помещения или этаж"), kAssignCaption, PromptIcon::Warning);
+            m_prompt->notify(QStringLiteral("Выделите в дереве помещения или этаж"), kAssignCaption,
+                             PromptIcon::Warning);
         return;
     }
     m_assign->prepare(rooms.size());
@@ -309,4 +311,4 @@ void BimCommands::assignConstructionCommand()
         tree->selectKeys(nodes);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -79,4 +79,4 @@ private:
     std::vector<std::pair<QThread *, std::shared_ptr<ImportControl>>> m_workers;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -17,19 +17,13 @@ namespace kelvara {
 
 namespace {
 
-bool sameNumber(double a, double b)
-{
-    return a == b || std::abs(a - b) <= 1e-12 * std::max(std::abs(a), std::abs(b));
-}
+bool sameNumber(double a, double b) { return a == b || std::abs(a - b) <= 1e-12 * std::max(std::abs(a), std::abs(b)); }
 
-} // namespace
+}   // namespace
 
 // ---- BoundField -----------------------------------------------------------------------------------
 
-bool BoundField::hasRow() const
-{
-    return m_table && m_table->hasCurrent() && m_table->hasField(m_field);
-}
+bool BoundField::hasRow() const { return m_table && m_table->hasCurrent() && m_table->hasField(m_field); }
 
 QVariant BoundField::value() const
 {
@@ -68,8 +62,7 @@ void BoundField::follow(QObject *receiver, const std::function<void()> &f) const
 
 NumberValidator::NumberValidator(double maximum, bool decimals, QObject *parent)
     : QValidator(parent), m_max(maximum), m_decimals(decimals)
-{
-}
+{}
 
 QValidator::State NumberValidator::validate(QString &input, int &) const
 {
@@ -87,7 +80,8 @@ QValidator::State NumberValidator::validate(QString &input, int &) const
     int points = 0;
     for (const QChar c : t) {
         const bool isGroup = group.size() == 1 && c == group.front();
-        const bool isPoint = c == QLatin1Char('.') || c == QLatin1Char(',') || (point.size() == 1 && c == point.front());
+        const bool isPoint =
+            c == QLatin1Char('.') || c == QLatin1Char(',') || (point.size() == 1 && c == point.front());
         if (isPoint && !isGroup) {
             if (!m_decimals || ++points > 1)
                 return Invalid;
@@ -152,8 +146,8 @@ bool BoundLineEdit::typedOutOfRange() const
 void BoundLineEdit::restoreEntry()
 {
     const QVariant now = m_bind.value();
-    const bool same = now.isNull() == m_entry.isNull()
-                      && (now.isNull() || sameNumber(now.toDouble(), m_entry.toDouble()));
+    const bool same =
+        now.isNull() == m_entry.isNull() && (now.isNull() || sameNumber(now.toDouble(), m_entry.toDouble()));
     if (same)
         return;
     m_restoring = true;
@@ -308,8 +302,7 @@ void BoundLineEdit::keyReleaseEvent(QKeyEvent *e)
 
 // ---- BoundSpinBox ---------------------------------------------------------------------------------
 
-BoundSpinBox::BoundSpinBox(Table &table, const QString &field, int minimum, int maximum, int step,
-                           QWidget *parent)
+BoundSpinBox::BoundSpinBox(Table &table, const QString &field, int minimum, int maximum, int step, QWidget *parent)
     : QSpinBox(parent), m_bind(table, field)
 {
     setRange(minimum, maximum);
@@ -387,8 +380,7 @@ void BoundSpinBox::showValue()
 
 // ---- BoundComboBox --------------------------------------------------------------------------------
 
-BoundComboBox::BoundComboBox(Table &table, const QString &field, const QStringList &items,
-                             QWidget *parent)
+BoundComboBox::BoundComboBox(Table &table, const QString &field, const QStringList &items, QWidget *parent)
     : QComboBox(parent), m_bind(table, field)
 {
     setEditable(false);
@@ -415,8 +407,8 @@ void BoundComboBox::showValue()
 
 // ---- BoundRadioGroup ------------------------------------------------------------------------------
 
-BoundRadioGroup::BoundRadioGroup(const QString &title, Table &table, const QString &field,
-                                 const QStringList &items, int columns, QWidget *parent)
+BoundRadioGroup::BoundRadioGroup(const QString &title, Table &table, const QString &field, const QStringList &items,
+                                 int columns, QWidget *parent)
     : QGroupBox(title, parent), m_bind(table, field), m_items(items)
 {
     m_group = new QButtonGroup(this);
@@ -446,10 +438,7 @@ BoundRadioGroup::BoundRadioGroup(const QString &title, Table &table, const QStri
     showValue();
 }
 
-QRadioButton *BoundRadioGroup::button(int i) const
-{
-    return qobject_cast<QRadioButton *>(m_group->button(i));
-}
+QRadioButton *BoundRadioGroup::button(int i) const { return qobject_cast<QRadioButton *>(m_group->button(i)); }
 
 void BoundRadioGroup::showValue()
 {
@@ -471,4 +460,4 @@ void BoundRadioGroup::showValue()
     emit shownChanged(index);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

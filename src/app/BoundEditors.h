@@ -82,7 +82,11 @@ public:
     BoundField &binding() { return m_bind; }
     // Editable number box: 0..maximum (or minimum..maximum), with or without decimals.
     void setNumberRange(double minimum, double maximum, bool decimals);
-    void setGrouping(bool on) { m_grouping = on; showValue(); }
+    void setGrouping(bool on)
+    {
+        m_grouping = on;
+        showValue();
+    }
     // The number the text stands for; none when blank or not a number.
     std::optional<double> number() const;
     bool inRange(double v) const { return v >= m_min && v <= m_max; }
@@ -142,8 +146,7 @@ private:
 class BoundSpinBox : public QSpinBox {
     Q_OBJECT
 public:
-    BoundSpinBox(Table &table, const QString &field, int minimum, int maximum, int step,
-                 QWidget *parent = nullptr);
+    BoundSpinBox(Table &table, const QString &field, int minimum, int maximum, int step, QWidget *parent = nullptr);
     BoundField &binding() { return m_bind; }
     void showValue();
     void setSnapToStep(bool on) { m_snap = on; }
@@ -169,8 +172,7 @@ private:
 class BoundComboBox : public QComboBox {
     Q_OBJECT
 public:
-    BoundComboBox(Table &table, const QString &field, const QStringList &items,
-                  QWidget *parent = nullptr);
+    BoundComboBox(Table &table, const QString &field, const QStringList &items, QWidget *parent = nullptr);
     BoundField &binding() { return m_bind; }
     void showValue();
 
@@ -188,8 +190,8 @@ private:
 class BoundRadioGroup : public QGroupBox {
     Q_OBJECT
 public:
-    BoundRadioGroup(const QString &title, Table &table, const QString &field,
-                    const QStringList &items, int columns, QWidget *parent = nullptr);
+    BoundRadioGroup(const QString &title, Table &table, const QString &field, const QStringList &items, int columns,
+                    QWidget *parent = nullptr);
     BoundField &binding() { return m_bind; }
     const QStringList &items() const { return m_items; }
     int currentIndex() const { return m_index; }
@@ -209,4 +211,4 @@ private:
     bool m_showing = false;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -42,7 +42,8 @@ void CadCommands::connectCommands(const HandlerSetter &setHandler)
 
 void CadCommands::connectEditor(RoomEditor &editor)
 {
-    connect(&editor, &RoomEditor::measureBoxEntered, m_link, [this](int target, bool) { m_link->editorEntered(target); });
+    connect(&editor, &RoomEditor::measureBoxEntered, m_link,
+            [this](int target, bool) { m_link->editorEntered(target); });
     connect(&editor, &RoomEditor::measureBoxLeft, m_link, [this](int target, bool) { m_link->editorLeft(target); });
 }
 
@@ -60,4 +61,4 @@ void CadCommands::showCommands()
     m_window.setCommandEnabled(QStringLiteral("AreaAct"), m_link->areaCommandEnabled());
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -43,4 +43,4 @@ private:
     CadLink *m_link = nullptr;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -18,21 +18,28 @@
 
 namespace kelvara {
 
-CatalogCommands::CatalogCommands(QWidget &window, DialogRunner runDialog, ProjectDocument &doc,
-                                 ReferenceStore &store, UserPrompt *prompt)
-    : QObject(&window), m_runDialog(std::move(runDialog)), m_doc(doc), m_store(store), m_prompt(prompt),
+CatalogCommands::CatalogCommands(QWidget &window, DialogRunner runDialog, ProjectDocument &doc, ReferenceStore &store,
+                                 UserPrompt *prompt)
+    : QObject(&window),
+      m_runDialog(std::move(runDialog)),
+      m_doc(doc),
+      m_store(store),
+      m_prompt(prompt),
       m_window(window)
 {
     const DialogRunner runner = [this](QDialog &d) { return run(d); };
     m_layers.setMaker([this, runner] { return new LayerConstructionDialog(m_store, m_prompt, runner, &m_window); });
-    m_roofs.setMaker([this, runner] { return new RoofCatalogDialog(m_store, m_layers.get(), m_prompt, runner, &m_window); });
-    m_walls.setMaker([this, runner] { return new WallCatalogDialog(m_store, m_layers.get(), m_prompt, runner, &m_window); });
+    m_roofs.setMaker(
+        [this, runner] { return new RoofCatalogDialog(m_store, m_layers.get(), m_prompt, runner, &m_window); });
+    m_walls.setMaker(
+        [this, runner] { return new WallCatalogDialog(m_store, m_layers.get(), m_prompt, runner, &m_window); });
     m_sun.setMaker([this] { return new SunProtectionCatalogDialog(m_store, m_prompt, &m_window); });
     m_glazing.setMaker([this] { return new GlazingCatalogDialog(m_store, m_prompt, &m_window); });
     m_standard.setMaker([this] { return new StandardSurfacesEditor(m_store, m_prompt, &m_window); });
     m_materials.setMaker([this] { return new MaterialsBaseDialog(m_store, m_prompt, &m_window); });
     m_ograda.setMaker([this] {
-        return new EnvelopeKindPicker(m_store.glazing(), m_store.walls(), m_store.roofs(), m_doc.RoomQuery, m_prompt, &m_window);
+        return new EnvelopeKindPicker(m_store.glazing(), m_store.walls(), m_store.roofs(), m_doc.RoomQuery, m_prompt,
+                                      &m_window);
     });
     m_vybor.setMaker([this] { return new SunProtectionPicker(m_store.sunProtection(), m_prompt, &m_window); });
 }
@@ -41,10 +48,7 @@ CatalogCommands::CatalogCommands(QWidget &window, DialogRunner runDialog, Projec
 // (the layer dialog after the wall and roof catalogs that use it: see the declaration order)
 CatalogCommands::~CatalogCommands() = default;
 
-int CatalogCommands::run(QDialog &d)
-{
-    return m_runDialog(d);
-}
+int CatalogCommands::run(QDialog &d) { return m_runDialog(d); }
 
 void CatalogCommands::connectCommands(const HandlerSetter &setHandler)
 {
@@ -116,4 +120,4 @@ void CatalogCommands::pickSunProtection(int window)
     }
 }
 
-} // namespace kelvara
+}   // namespace kelvara

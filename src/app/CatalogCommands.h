@@ -82,4 +82,4 @@ private:
     FirstUse<SunProtectionPicker> m_vybor;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -9,12 +9,12 @@ namespace {
 CommandSpec cmd(const char *name, const char *category, const char *caption, const char *hint,
                 const char *shortcut = "", const char *menuText = nullptr)
 {
-    return {QString::fromUtf8(name), QString::fromUtf8(category), QString::fromUtf8(caption),
-            QString::fromUtf8(menuText ? menuText : caption), QString::fromUtf8(hint),
-            QString::fromUtf8(shortcut)};
+    return {QString::fromUtf8(name),    QString::fromUtf8(category),
+            QString::fromUtf8(caption), QString::fromUtf8(menuText ? menuText : caption),
+            QString::fromUtf8(hint),    QString::fromUtf8(shortcut)};
 }
 
-} // namespace
+}   // namespace
 
 const std::vector<CommandSpec> &commandTable()
 {
@@ -44,12 +44,12 @@ const std::vector<CommandSpec> &commandTable()
         cmd("Action2", "Сервис", "Параметры...", "Параметры | Вызывает диалог настройки параметров программы"),
         cmd("CustomizeActionBars1", "Сервис", "&Настройка...",
             "Настройка... | Вызывает диалог настройки панелей инструментов и меню"),
-        cmd("UndoAction", "Редактирование", "Отменить",
-            "Отменить | Отменяет последнее изменение помещения или здания", "Ctrl+Z", "&Отменить"),
-        cmd("RedoAction", "Редактирование", "Повторить",
-            "Повторить | Повторяет отмененное изменение", "Ctrl+Y", "&Повторить"),
-        cmd("AddFloorAction", "Редактирование", "Добавить этаж",
-            "Добавить этаж | Добавляет в здание новый этаж", "Ctrl+Alt+E"),
+        cmd("UndoAction", "Редактирование", "Отменить", "Отменить | Отменяет последнее изменение помещения или здания",
+            "Ctrl+Z", "&Отменить"),
+        cmd("RedoAction", "Редактирование", "Повторить", "Повторить | Повторяет отмененное изменение", "Ctrl+Y",
+            "&Повторить"),
+        cmd("AddFloorAction", "Редактирование", "Добавить этаж", "Добавить этаж | Добавляет в здание новый этаж",
+            "Ctrl+Alt+E"),
         cmd("AddRoomAction", "Редактирование", "Добавить помещение",
             "Добавить помещение | Добавляет помещение на текущий этаж", "Ctrl+Alt+R"),
         cmd("PrevRoomAction", "Редактирование", "Предыдущее помещение",
@@ -92,8 +92,8 @@ const std::vector<CommandSpec> &commandTable()
         cmd("Action15", "Дополнительно", "Эквивалентные расчетные разности температур для стен",
             "Вызывает диалог эквивалентных расчетных разностей температур для освещенных солнцем кровель"),
         cmd("Action16", "Дополнительно", "Коэффициенты коррекции для наклонной поверхности", ""),
-        cmd("GetAcadAction", "Дополнительно", "Связь с AutoCAD", "Связь с AutoCAD | Соединение с AutoCAD",
-            "Ctrl+Alt+A", "Связь с &AutoCAD"),
+        cmd("GetAcadAction", "Дополнительно", "Связь с AutoCAD", "Связь с AutoCAD | Соединение с AutoCAD", "Ctrl+Alt+A",
+            "Связь с &AutoCAD"),
         cmd("LineAct", "Дополнительно", "Определить длину", "Определить длину | Получает длину из текущего чертежа"),
         cmd("AreaAct", "Дополнительно", "Определить площадь",
             "Определить площадь | Получает площадь из текущего чертежа"),
@@ -203,24 +203,44 @@ QStringList helpMenuItems()
     return items;
 }
 
-} // namespace
+}   // namespace
 
 const std::vector<MenuSpec> &mainMenuLayout()
 {
     static const std::vector<MenuSpec> menus = {
         {QStringLiteral("Файл"),
-         {"NewProjAction", "OpenProjAction", "ImportGbXmlAction", "-", "CloseAction", "-", "SaveAction", "SaveProjAction", "-",
-          "ReportAction>", "SingleReportAct", "FullReportAct", "<", "ExportCsvAction", "-", "RecentFilesAction", "-",
-          "ExitAction"}},
+         {"NewProjAction", "OpenProjAction", "ImportGbXmlAction", "-", "CloseAction", "-", "SaveAction",
+          "SaveProjAction", "-", "ReportAction>", "SingleReportAct", "FullReportAct", "<", "ExportCsvAction", "-",
+          "RecentFilesAction", "-", "ExitAction"}},
         {QStringLiteral("Проект"), {"RoomDefaultsAction"}},
         {QStringLiteral("Сервис"), {"Action2", "-", "CustomizeActionBars1"}},
         {QStringLiteral("Редактирование"),
-         {"UndoAction", "RedoAction", "-", "AddFloorAction", "AddRoomAction", "-", "PrevRoomAction", "NextRoomAction",
-          "ApplyRoomInputsAction", "-", "CityBase", "Action4", "-", "Action5", "Action6", "DialogKrovljaAction", "Action7", "dopistokAction",
-          "-", "Action9", "StroyBaseEdit", "-", "Action8"}},
+         {"UndoAction",
+          "RedoAction",
+          "-",
+          "AddFloorAction",
+          "AddRoomAction",
+          "-",
+          "PrevRoomAction",
+          "NextRoomAction",
+          "ApplyRoomInputsAction",
+          "-",
+          "CityBase",
+          "Action4",
+          "-",
+          "Action5",
+          "Action6",
+          "DialogKrovljaAction",
+          "Action7",
+          "dopistokAction",
+          "-",
+          "Action9",
+          "StroyBaseEdit",
+          "-",
+          "Action8"}},
         {QStringLiteral("Дополнительно"),
-         {"TableIntAction", "SolnNaprAction", "Action10", "GetAcadAction", "LineAct", "AreaAct", "Action14",
-          "Action15", "Action16", "-", "BuildingLoadAction", "CheckInputsAction"}},
+         {"TableIntAction", "SolnNaprAction", "Action10", "GetAcadAction", "LineAct", "AreaAct", "Action14", "Action15",
+          "Action16", "-", "BuildingLoadAction", "CheckInputsAction"}},
         {QStringLiteral("?"), helpMenuItems()},
     };
     return menus;
@@ -228,21 +248,31 @@ const std::vector<MenuSpec> &mainMenuLayout()
 
 QStringList toolBarLayout()
 {
-    return {"NewProjAction", "OpenProjAction", "-", "SaveAction", "-", "AddFloorAction", "AddRoomAction", "-",
-            "GetAcadAction", "-",
-            "LineAct",       "AreaAct",        "-", "StroyBaseEdit", "-"};
+    return {"NewProjAction",  "OpenProjAction", "-", "SaveAction",    "-",
+            "AddFloorAction", "AddRoomAction",  "-", "GetAcadAction", "-",
+            "LineAct",        "AreaAct",        "-", "StroyBaseEdit", "-"};
 }
 
 QStringList floorMenuLayout()
 {
-    return {"AddFloorItem", "RenameFloorItem", "-", "DeleteFloorItem", "-", "AddRoomItem", "-", "AssignConstructionItem"};
+    return {"AddFloorItem",          "RenameFloorItem", "-", "DeleteFloorItem", "-", "AddRoomItem", "-",
+            "AssignConstructionItem"};
 }
 
 QStringList roomMenuLayout()
 {
-    return {"RenameRoomItem", "RenumberRoomItem", "-", "MoveRoomItem", "CopyRoomItem", "-",
-            "DiagramItem",    "-",                "DeleteRoomItem", "-", "AssignConstructionItem",
+    return {"RenameRoomItem",
+            "RenumberRoomItem",
+            "-",
+            "MoveRoomItem",
+            "CopyRoomItem",
+            "-",
+            "DiagramItem",
+            "-",
+            "DeleteRoomItem",
+            "-",
+            "AssignConstructionItem",
             "ApplyRoomInputsItem"};
 }
 
-} // namespace kelvara
+}   // namespace kelvara

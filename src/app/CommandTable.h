@@ -41,4 +41,4 @@ const std::vector<CommandSpec> &treeCommandTable();
 QStringList floorMenuLayout();
 QStringList roomMenuLayout();
 
-} // namespace kelvara
+}   // namespace kelvara

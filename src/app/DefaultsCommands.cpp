@@ -8,10 +8,14 @@
 
 namespace kelvara {
 
-DefaultsCommands::DefaultsCommands(QWidget &window, DialogRunner runDialog, ProjectDocument &doc,
-                                   ReferenceStore &store, UserPrompt &prompt, AppSettings &settings)
-    : m_window(window), m_runDialog(std::move(runDialog)), m_doc(doc), m_store(store),
-      m_prompt(prompt), m_settings(settings)
+DefaultsCommands::DefaultsCommands(QWidget &window, DialogRunner runDialog, ProjectDocument &doc, ReferenceStore &store,
+                                   UserPrompt &prompt, AppSettings &settings)
+    : m_window(window),
+      m_runDialog(std::move(runDialog)),
+      m_doc(doc),
+      m_store(store),
+      m_prompt(prompt),
+      m_settings(settings)
 {
     m_dialog.setMaker([this] {
         return new RoomDefaultsDialog(m_prompt, m_store.glazing(), m_store.walls(), m_store.roofs(), &m_window);
@@ -46,4 +50,4 @@ void DefaultsCommands::editDefaults()
     }
 }
 
-} // namespace kelvara
+}   // namespace kelvara

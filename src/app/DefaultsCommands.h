@@ -43,4 +43,4 @@ private:
     FirstUse<RoomDefaultsDialog> m_dialog;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

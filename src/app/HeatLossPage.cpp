@@ -42,7 +42,7 @@ const QStringList &livingItems()
     return l;
 }
 
-} // namespace
+}   // namespace
 
 HeatLossPage::HeatLossPage(ProjectDocument &doc, UserPrompt *prompt, QWidget *parent)
     : QWidget(parent), m_doc(&doc), m_prompt(prompt)
@@ -65,7 +65,8 @@ HeatLossPage::HeatLossPage(ProjectDocument &doc, UserPrompt *prompt, QWidget *pa
     });
     roomForm->addRow(QStringLiteral("Назначение:"), m_living);
     for (const char *f : {"W_TEMP", "W_AIR"})
-        roomForm->addRow(withUnit(*heatLossField(QString::fromLatin1(f))), numberBox(QString::fromLatin1(f), roomGroup));
+        roomForm->addRow(withUnit(*heatLossField(QString::fromLatin1(f))),
+                         numberBox(QString::fromLatin1(f), roomGroup));
     inputs->addWidget(roomGroup);
 
     auto *floorGroup = new QGroupBox(QStringLiteral(" Пол "), this);
@@ -133,9 +134,9 @@ HeatLossPage::HeatLossPage(ProjectDocument &doc, UserPrompt *prompt, QWidget *pa
     results->addWidget(m_project);
     m_elements = new QTableWidget(0, 8, this);
     m_elements->setObjectName(QStringLiteral("HeatLossElements"));
-    m_elements->setHorizontalHeaderLabels({QStringLiteral("Элемент"), QStringLiteral("Ориент."), QStringLiteral("A, м²"),
-                                           QStringLiteral("K, Вт/(м²·°C)"), QStringLiteral("Δt, °C"), QStringLiteral("n"),
-                                           QStringLiteral("1 + Σβ"), QStringLiteral("Q, Вт")});
+    m_elements->setHorizontalHeaderLabels(
+        {QStringLiteral("Элемент"), QStringLiteral("Ориент."), QStringLiteral("A, м²"), QStringLiteral("K, Вт/(м²·°C)"),
+         QStringLiteral("Δt, °C"), QStringLiteral("n"), QStringLiteral("1 + Σβ"), QStringLiteral("Q, Вт")});
     m_elements->verticalHeader()->setVisible(false);
     m_elements->verticalHeader()->setDefaultSectionSize(m_elements->fontMetrics().height() + 8);
     m_elements->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -169,10 +170,7 @@ HeatLossPage::HeatLossPage(ProjectDocument &doc, UserPrompt *prompt, QWidget *pa
     connect(&doc, &ProjectDocument::climateChanged, this, &HeatLossPage::refreshLater);
 }
 
-QLocale HeatLossPage::numberLocale() const
-{
-    return QLocale();
-}
+QLocale HeatLossPage::numberLocale() const { return QLocale(); }
 
 int HeatLossPage::roomInc() const
 {
@@ -248,10 +246,7 @@ void HeatLossPage::commitNumber(const QString &field)
     store(field, v);
 }
 
-void HeatLossPage::commitChoice(const QString &field)
-{
-    store(field, m_choices.at(field)->currentText());
-}
+void HeatLossPage::commitChoice(const QString &field) { store(field, m_choices.at(field)->currentText()); }
 
 void HeatLossPage::fillZones()
 {
@@ -303,9 +298,7 @@ void HeatLossPage::refresh()
     setEnabled(inc != 0);
     m_showing = true;
     const QLocale loc = numberLocale();
-    const auto number = [&loc](double v, int decimals) {
-        return formatGrouped(roundTo(v, decimals), loc);
-    };
+    const auto number = [&loc](double v, int decimals) { return formatGrouped(roundTo(v, decimals), loc); };
     if (!inc) {
         for (auto &[field, e] : m_numbers) {
             e->clear();
@@ -319,8 +312,8 @@ void HeatLossPage::refresh()
     }
     const Table &rq = m_doc->RoomQuery;
     const RoomValues stored = [this, inc](const QString &f) { return storedHeatLossValue(*m_doc, inc, f); };
-    const HeatLossRoomInputs in = heatLossInputsOf([&rq](const QString &f) { return rq.value(f); }, stored,
-                                                   m_doc->heatLoss);
+    const HeatLossRoomInputs in =
+        heatLossInputsOf([&rq](const QString &f) { return rq.value(f); }, stored, m_doc->heatLoss);
     const std::map<QString, double> defaults{{QStringLiteral("W_TEMP"), in.input.indoorTemp},
                                              {QStringLiteral("W_AIR"), in.input.airFlow},
                                              {QStringLiteral("W_FLOOR_AREA"), in.input.floorArea},
@@ -367,9 +360,9 @@ void HeatLossPage::refresh()
         const QString orient = e.orientation >= 0 && e.orientation < choices::windowOrientation().size()
                                    ? choices::windowOrientation().at(e.orientation)
                                    : QStringLiteral("—");
-        const QStringList cells{heatloss::elementCode(e.kind), orient,         number(e.area, 2),
-                                number(e.k, 3),                number(e.deltaT, 1), number(e.n, 2),
-                                number(e.beta, 3),             formatFixed(e.q, 2, loc)};
+        const QStringList cells{
+            heatloss::elementCode(e.kind), orient,         number(e.area, 2), number(e.k, 3),
+            number(e.deltaT, 1),           number(e.n, 2), number(e.beta, 3), formatFixed(e.q, 2, loc)};
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
             item->setTextAlignment(c < 2 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
@@ -383,4 +376,4 @@ void HeatLossPage::refresh()
     m_total->setText(QStringLiteral("<b>%1</b>").arg(watts(r->total)));
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -62,4 +62,4 @@ private:
     bool m_stale = true;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

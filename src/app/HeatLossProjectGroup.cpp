@@ -71,7 +71,8 @@ void HeatLossProjectGroup::commit()
         return;
     const QLocale loc;
     HeatLossProject p = m_doc.heatLoss;
-    const auto read = [&](QLineEdit *box, const char *field, bool emptyAllowed) -> std::optional<std::optional<double>> {
+    const auto read = [&](QLineEdit *box, const char *field,
+                          bool emptyAllowed) -> std::optional<std::optional<double>> {
         const QString typed = box->text().trimmed();
         if (typed.isEmpty() && emptyAllowed)
             return std::optional<double>();
@@ -79,9 +80,9 @@ void HeatLossProjectGroup::commit()
         const double v = parseNumber(typed, &ok, loc);
         const HeatLossField *f = heatLossField(QString::fromUtf8(field));
         if (!ok || !std::isfinite(v) || v < f->minimum || v > f->maximum) {
-            m_refusal->setText(rangeRefusal(typed.isEmpty() ? QStringLiteral("«пусто»") : typed, f->minimum,
-                                            f->maximum, loc)
-                                   .replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+            m_refusal->setText(
+                rangeRefusal(typed.isEmpty() ? QStringLiteral("«пусто»") : typed, f->minimum, f->maximum, loc)
+                    .replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
             m_refusal->show();
             return std::nullopt;
         }
@@ -106,4 +107,4 @@ void HeatLossProjectGroup::commit()
     }
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -36,4 +36,4 @@ private:
     bool m_showing = false;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -48,4 +48,4 @@ void HeatLossStatus::refresh()
               : QStringLiteral("Теплопотери: нет t_н"));
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -22,4 +22,4 @@ private:
     bool m_pending = false;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

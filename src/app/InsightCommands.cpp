@@ -57,12 +57,9 @@ constexpr int kBookmarkRole = Qt::UserRole;
 constexpr int kPageRole = Qt::UserRole + 1;
 constexpr int kElementRole = Qt::UserRole + 2;
 
-QString nativePath(const QString &path)
-{
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-}
+QString nativePath(const QString &path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
 
-} // namespace
+}   // namespace
 
 InsightCommands::InsightCommands(MainWindow &window, ProjectDocument &doc, UserPrompt *prompt)
     : QObject(&window), m_window(window), m_doc(doc), m_prompt(prompt)
@@ -215,9 +212,10 @@ bool InsightCommands::exportCsv()
                                    "Результаты по помещениям и часам (*.csv)|*.csv");
     choice.defaultSuffix = QStringLiteral("csv");
     const QFileInfo project(m_doc.FFileName);
-    choice.initialName = project.isAbsolute()
-                             ? QDir(project.absolutePath()).filePath(project.completeBaseName() + QStringLiteral(".csv"))
-                             : QStringLiteral("Результаты.csv");
+    choice.initialName =
+        project.isAbsolute()
+            ? QDir(project.absolutePath()).filePath(project.completeBaseName() + QStringLiteral(".csv"))
+            : QStringLiteral("Результаты.csv");
     int filter = 0;
     const QString path = m_prompt->chooseSaveFileAndFilter(choice, &filter);
     if (path.isEmpty())
@@ -242,15 +240,16 @@ std::optional<ProjectLoads> InsightCommands::buildingLoads(const QString &refusa
     try {
         return projectLoads(m_doc);
     } catch (const std::exception &e) {
-        m_prompt->notify(QStringLiteral("%1: %2.").arg(refusal, QString::fromUtf8(e.what())), caption, PromptIcon::Error);
+        m_prompt->notify(QStringLiteral("%1: %2.").arg(refusal, QString::fromUtf8(e.what())), caption,
+                         PromptIcon::Error);
         return std::nullopt;
     }
 }
 
 void InsightCommands::showBuildingLoad()
 {
-    const auto loads = buildingLoads(QStringLiteral("Нагрузка здания не рассчитана"),
-                                     QStringLiteral("Нагрузка здания по часам"));
+    const auto loads =
+        buildingLoads(QStringLiteral("Нагрузка здания не рассчитана"), QStringLiteral("Нагрузка здания по часам"));
     if (!loads)
         return;
     m_buildingDialog->fill(loads->building, int(loads->rooms.size()));
@@ -277,8 +276,8 @@ void InsightCommands::showRoomIdChart()
 
 void InsightCommands::showBuildingIdChart()
 {
-    const auto loads = buildingLoads(QStringLiteral("Тепловлажностный баланс здания не рассчитан"),
-                                     QStringLiteral("I-d диаграмма"));
+    const auto loads =
+        buildingLoads(QStringLiteral("Тепловлажностный баланс здания не рассчитан"), QStringLiteral("I-d диаграмма"));
     if (!loads)
         return;
     m_idChart->fill({QStringLiteral("здание (%1 помещ.)").arg(loads->rooms.size()), loads->buildingBalance,
@@ -364,10 +363,7 @@ std::unique_ptr<QSettings> InsightCommands::settings() const
     return file.isEmpty() ? std::make_unique<QSettings>() : std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 
-QStringList InsightCommands::recentFiles() const
-{
-    return settings()->value(recentKey()).toStringList();
-}
+QStringList InsightCommands::recentFiles() const { return settings()->value(recentKey()).toStringList(); }
 
 void InsightCommands::setRecentFiles(const QStringList &files)
 {
@@ -429,4 +425,4 @@ void InsightCommands::rebuildRecentMenu()
     m_window.setCommandEnabled(QStringLiteral("RecentFilesAction"), !files.isEmpty());
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -89,4 +89,4 @@ private:
     QString m_lastFile;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

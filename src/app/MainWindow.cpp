@@ -112,10 +112,9 @@ public:
     }
 };
 
-} // namespace
+}   // namespace
 
-MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent)
-    : QMainWindow(parent), m_options(options)
+MainWindow::MainWindow(const MainWindowOptions &options, QWidget *parent) : QMainWindow(parent), m_options(options)
 {
     setObjectName(QStringLiteral("TMainForm"));
     setWindowTitle(programTitle());
@@ -254,12 +253,9 @@ void MainWindow::createActions()
         runDialog(*m_newProjForm);
     });
     setHandler(QStringLiteral("OpenProjAction"), [this] { m_doc->openProjectCommand(); });
-    setHandler(QStringLiteral("CloseAction"),
-               [this] { m_doc->closeCommand(nameBox(), numberBox()); });
-    setHandler(QStringLiteral("SaveAction"),
-               [this] { m_doc->saveCommand(nameBox(), numberBox()); });
-    setHandler(QStringLiteral("SaveProjAction"),
-               [this] { m_doc->saveAsCommand(nameBox(), numberBox()); });
+    setHandler(QStringLiteral("CloseAction"), [this] { m_doc->closeCommand(nameBox(), numberBox()); });
+    setHandler(QStringLiteral("SaveAction"), [this] { m_doc->saveCommand(nameBox(), numberBox()); });
+    setHandler(QStringLiteral("SaveProjAction"), [this] { m_doc->saveAsCommand(nameBox(), numberBox()); });
     setHandler(QStringLiteral("ExitAction"), [this] { close(); });
     // heads of submenus: they open their submenu and do nothing themselves
     for (const char *head : {"ReportAction", "Action18", "Action17"})
@@ -395,10 +391,7 @@ CommandLayout MainWindow::designedCommandLayout() const
     return l;
 }
 
-CommandLayout MainWindow::commandLayout() const
-{
-    return m_layout;
-}
+CommandLayout MainWindow::commandLayout() const { return m_layout; }
 
 void MainWindow::applyCommandLayout(const CommandLayout &layout)
 {
@@ -484,15 +477,9 @@ void MainWindow::showFileWritten(const QString &path)
     statusBar()->showMessage(QStringLiteral("Файл сохранен: %1").arg(QDir::toNativeSeparators(path)), 10000);
 }
 
-QString MainWindow::statusPanelText(int panel) const
-{
-    return m_panels[size_t(panel)]->text();
-}
+QString MainWindow::statusPanelText(int panel) const { return m_panels[size_t(panel)]->text(); }
 
-void MainWindow::showLongHint(const QString &hint)
-{
-    m_panels[0]->setText(hint.isEmpty() ? kNoHint : hint);
-}
+void MainWindow::showLongHint(const QString &hint) { m_panels[0]->setText(hint.isEmpty() ? kNoHint : hint); }
 
 void MainWindow::createCentralWidget()
 {
@@ -600,18 +587,15 @@ RoomEditor *MainWindow::makeRoomEditor()
     return editor;
 }
 
-QTabWidget *MainWindow::roomEditorTabs() const
-{
-    return roomEditor()->tabs();
-}
+QTabWidget *MainWindow::roomEditorTabs() const { return roomEditor()->tabs(); }
 
 void MainWindow::createDialogs()
 {
     // Each dialog is made the first time its command runs (start-up builds none of them), and reads
     // its reference tables then.
     m_newProjForm.setMaker([this] {
-        return new NewProjectDialog(*m_doc, *m_prompt, m_store->newProjectCities(),
-                                [this] { return m_store->reopenNewProjectCities(); }, this);
+        return new NewProjectDialog(
+            *m_doc, *m_prompt, m_store->newProjectCities(), [this] { return m_store->reopenNewProjectCities(); }, this);
     });
     m_newFloorForm.setMaker([this] {
         auto *form = new NewFloorDialog(this);
@@ -619,13 +603,13 @@ void MainWindow::createDialogs()
         return form;
     });
     m_newRoomForm.setMaker([this] {
-        return new NewRoomDialog(*m_doc, *m_prompt, m_store->newRoomNames(),
-                                [this] { return m_store->reopenNewRoomNames(); }, this);
+        return new NewRoomDialog(
+            *m_doc, *m_prompt, m_store->newRoomNames(), [this] { return m_store->reopenNewRoomNames(); }, this);
     });
     m_changeForm.setMaker([this] { return new RenameFloorDialog(this); });
     m_chgCityForm.setMaker([this] {
-        return new ChangeCityDialog(*m_doc, *m_prompt, m_store->changeCityCities(),
-                                [this] { return m_store->reopenChangeCityCities(); }, this);
+        return new ChangeCityDialog(
+            *m_doc, *m_prompt, m_store->changeCityCities(), [this] { return m_store->reopenChangeCityCities(); }, this);
     });
     m_chgNumForm.setMaker([this] { return new RenumberRoomDialog(*m_doc, this); });
     m_diagram.setMaker([this] { return new GainDiagramDialog(m_prompt, this); });
@@ -635,23 +619,20 @@ void MainWindow::createDialogs()
     // replace it after the window is built)
     const DialogRunner windowRunner = [this](QDialog &d) { return runDialog ? runDialog(d) : d.exec(); };
     m_catalogs = std::make_unique<CatalogCommands>(*this, windowRunner, *m_doc, *m_store, m_prompt);
-    m_catalogs->connectCommands([this](const QString &name, std::function<void()> handler) {
-        setHandler(name, std::move(handler));
-    });
+    m_catalogs->connectCommands(
+        [this](const QString &name, std::function<void()> handler) { setHandler(name, std::move(handler)); });
     m_insight = std::make_unique<InsightCommands>(*this, *m_doc, m_prompt);
-    m_insight->connectCommands([this](const QString &name, std::function<void()> handler) {
-        setHandler(name, std::move(handler));
-    });
+    m_insight->connectCommands(
+        [this](const QString &name, std::function<void()> handler) { setHandler(name, std::move(handler)); });
     connect(m_projectTab, &ProjectTab::buildingLoadRequested, m_insight.get(), &InsightCommands::showBuildingLoad);
-    connect(m_projectTab, &ProjectTab::buildingIdChartRequested, m_insight.get(), &InsightCommands::showBuildingIdChart);
+    connect(m_projectTab, &ProjectTab::buildingIdChartRequested, m_insight.get(),
+            &InsightCommands::showBuildingIdChart);
     m_cad = std::make_unique<CadCommands>(*this, *m_doc, m_prompt);
-    m_cad->connectCommands([this](const QString &name, std::function<void()> handler) {
-        setHandler(name, std::move(handler));
-    });
+    m_cad->connectCommands(
+        [this](const QString &name, std::function<void()> handler) { setHandler(name, std::move(handler)); });
     m_references = std::make_unique<ReferenceCommands>(*this, windowRunner, *m_doc, *m_store, m_prompt);
-    m_references->connectCommands([this](const QString &name, std::function<void()> handler) {
-        setHandler(name, std::move(handler));
-    });
+    m_references->connectCommands(
+        [this](const QString &name, std::function<void()> handler) { setHandler(name, std::move(handler)); });
     m_references->connectProjectTab(*m_projectTab);
     ServiceHost host;
     host.window = this;
@@ -681,10 +662,9 @@ void MainWindow::createDialogs()
     };
     host.applyProjectBalance = [this](const BalanceSettings &b) { setProjectBalance(*m_doc, b); };
     m_services = std::make_unique<ServiceCommands>(std::move(host), *m_prompt, m_programFolder, m_options.settingsFile,
-                                     m_options.shell);
-    m_services->connectCommands([this](const QString &name, std::function<void()> handler) {
-        setHandler(name, std::move(handler));
-    });
+                                                   m_options.shell);
+    m_services->connectCommands(
+        [this](const QString &name, std::function<void()> handler) { setHandler(name, std::move(handler)); });
     // a new project, and an older one without its own, take the program's balance settings
     m_doc->programBalance = m_services->settings().balanceSettings();
     if (!m_doc->hasProject())
@@ -695,22 +675,19 @@ void MainWindow::createDialogs()
             editor->showBalanceLine();
     });
     // the defaults of new rooms
-    m_defaults = std::make_unique<DefaultsCommands>(*this, windowRunner, *m_doc, *m_store, *m_prompt,
-                                                    m_services->settings());
-    m_defaults->connectCommands([this](const QString &name, std::function<void()> handler) {
-        setHandler(name, std::move(handler));
-    });
+    m_defaults =
+        std::make_unique<DefaultsCommands>(*this, windowRunner, *m_doc, *m_store, *m_prompt, m_services->settings());
+    m_defaults->connectCommands(
+        [this](const QString &name, std::function<void()> handler) { setHandler(name, std::move(handler)); });
     // the import of a building model and the assignment of a construction to many rooms (a child
     // of the window, found by findChild)
     m_bim = std::make_unique<BimCommands>(*this, *m_doc, *m_store, m_prompt);
-    m_bim->connectCommands([this](const QString &name, std::function<void()> handler) {
-        setHandler(name, std::move(handler));
-    });
+    m_bim->connectCommands(
+        [this](const QString &name, std::function<void()> handler) { setHandler(name, std::move(handler)); });
     // one room's inputs given to many (a child of the window, found by findChild)
     m_roomInputs = std::make_unique<RoomInputsCommands>(this, windowRunner, m_tree, *m_doc, m_prompt);
-    m_roomInputs->connectCommands([this](const QString &name, std::function<void()> handler) {
-        setHandler(name, std::move(handler));
-    });
+    m_roomInputs->connectCommands(
+        [this](const QString &name, std::function<void()> handler) { setHandler(name, std::move(handler)); });
 }
 
 QString MainWindow::helpTopic() const
@@ -751,13 +728,14 @@ ReportHost windowReportHost(MainWindow &w, ReportProgressSplash *splash, const Q
     return h;
 }
 
-} // namespace
+}   // namespace
 
 void MainWindow::roomReportCommand()
 {
     m_reports->logoPath = m_services->settings().imagePath();
     const QString room = m_doc->isRoomCurrent() ? m_doc->RoomQuery.asString(QStringLiteral("R_NUMNAME")) : QString();
-    ReportHost host = windowReportHost(*this, m_splash.get(), QStringLiteral("Отчет по помещению %1").arg(room).trimmed());
+    ReportHost host =
+        windowReportHost(*this, m_splash.get(), QStringLiteral("Отчет по помещению %1").arg(room).trimmed());
     m_reports->SingleReportActExecute(host);
 }
 
@@ -794,8 +772,8 @@ void MainWindow::loadLayout()
         // a layout of an earlier version may hold the checks list as a dock of the window: it goes
         // back under the tree
         for (QDockWidget *dock : findChildren<QDockWidget *>())
-            if (dock->parentWidget() != m_leftColumn && m_leftColumn->indexOf(dock) < 0
-                && dockWidgetArea(dock) != Qt::NoDockWidgetArea) {
+            if (dock->parentWidget() != m_leftColumn && m_leftColumn->indexOf(dock) < 0 &&
+                dockWidgetArea(dock) != Qt::NoDockWidgetArea) {
                 removeDockWidget(dock);
                 dock->setFloating(false);
                 placeUnderTree(dock);
@@ -932,11 +910,11 @@ void MainWindow::refreshBuildingCommands()
         rooms = rows.valueAt(i, parent).toInt() != 0;
     setCommandEnabled(QStringLiteral("NextRoomAction"), rooms);
     setCommandEnabled(QStringLiteral("PrevRoomAction"), rooms);
-    m_tree->setEmptyHint(project && !floor ? QStringLiteral("Начните с этажа: Редактирование › Добавить этаж (%1)")
-                                                 .arg(action(QStringLiteral("AddFloorAction"))
-                                                          ->shortcut()
-                                                          .toString(QKeySequence::NativeText))
-                                           : QString());
+    m_tree->setEmptyHint(
+        project && !floor
+            ? QStringLiteral("Начните с этажа: Редактирование › Добавить этаж (%1)")
+                  .arg(action(QStringLiteral("AddFloorAction"))->shortcut().toString(QKeySequence::NativeText))
+            : QString());
 }
 
 void MainWindow::refreshTotal()
@@ -981,10 +959,7 @@ void MainWindow::placeUnderTree(QWidget *panel)
     m_leftColumn->setStretchFactor(1, 2);
 }
 
-void MainWindow::showRoomsPage()
-{
-    m_tabs->setCurrentWidget(m_roomsPage);
-}
+void MainWindow::showRoomsPage() { m_tabs->setCurrentWidget(m_roomsPage); }
 
 void MainWindow::showNewNode()
 {
@@ -1133,4 +1108,4 @@ void MainWindow::closeEvent(QCloseEvent *e)
     e->accept();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

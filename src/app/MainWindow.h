@@ -56,7 +56,7 @@ struct MainWindowOptions {
     QString layoutFile;             // empty: the user's config folder, the user name and ".dat"
     QStringList arguments;          // command-line arguments after the program name
     QString settingsFile;           // empty: the program's settings (QSettings of the application)
-    Shell *shell = nullptr;           // null: documents and addresses open on the desktop
+    Shell *shell = nullptr;         // null: documents and addresses open on the desktop
 };
 
 class MainWindow : public QMainWindow {
@@ -222,7 +222,7 @@ private:
     QWidget *m_roomPanel = nullptr;
     QGridLayout *m_roomPanelLayout = nullptr;
     QLabel *m_selectionNote = nullptr;
-    FirstUse<class RoomEditor> m_roomEditor;   // in the room panel: it goes with the window's widgets
+    FirstUse<class RoomEditor> m_roomEditor;    // in the room panel: it goes with the window's widgets
     std::optional<ChartSettings> m_chartLook;   // applied to the room editor when it is made
 
     // The parts that refer to the document and the store, each with its one owner. Members go in the
@@ -253,4 +253,4 @@ private:
     bool m_shownOnce = false;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -112,7 +112,8 @@ ProjectTab::ProjectTab(ProjectDocument &doc, QWidget *parent) : QWidget(parent),
     m_buildingLoad->setToolTip(QStringLiteral("Сумма теплопритоков всех помещений по часам, пиковый час здания"));
     m_buildingIdChart = new QPushButton(QStringLiteral("I-d диаграмма..."), building);
     m_buildingIdChart->setObjectName(QStringLiteral("BuildingIdChartButton"));
-    m_buildingIdChart->setToolTip(QStringLiteral("Тепловлажностный баланс здания и процесс обработки воздуха на I-d диаграмме"));
+    m_buildingIdChart->setToolTip(
+        QStringLiteral("Тепловлажностный баланс здания и процесс обработки воздуха на I-d диаграмме"));
     auto *buildingLayout = new QHBoxLayout(building);
     buildingLayout->addWidget(m_buildingLoad);
     buildingLayout->addWidget(m_buildingIdChart);
@@ -136,8 +137,7 @@ ProjectTab::ProjectTab(ProjectDocument &doc, QWidget *parent) : QWidget(parent),
             [this](const QString &t) { write(QStringLiteral("Исполнитель"), t); });
     connect(m_company, &QLineEdit::textEdited, this,
             [this](const QString &t) { write(QStringLiteral("Компания"), t); });
-    connect(m_address, &QLineEdit::textEdited, this,
-            [this](const QString &t) { write(QStringLiteral("Адрес"), t); });
+    connect(m_address, &QLineEdit::textEdited, this, [this](const QString &t) { write(QStringLiteral("Адрес"), t); });
     connect(m_date, &QDateEdit::dateChanged, this, [this](const QDate &d) {
         if (!m_showing)
             write(QStringLiteral("Дата"), d == kNoDate ? QVariant() : QVariant(d));
@@ -151,10 +151,7 @@ ProjectTab::ProjectTab(ProjectDocument &doc, QWidget *parent) : QWidget(parent),
     showRow();
 }
 
-void ProjectTab::showAtmosphere(bool isClear)
-{
-    (isClear ? m_clear : m_industrial)->setChecked(true);
-}
+void ProjectTab::showAtmosphere(bool isClear) { (isClear ? m_clear : m_industrial)->setChecked(true); }
 
 void ProjectTab::showRow()
 {
@@ -211,4 +208,4 @@ bool ProjectTab::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

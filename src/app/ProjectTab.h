@@ -70,4 +70,4 @@ private:
     bool m_bookAvailable = false;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -28,7 +28,11 @@ namespace kelvara {
 
 ReferenceCommands::ReferenceCommands(QWidget &window, DialogRunner runDialog, ProjectDocument &doc,
                                      ReferenceStore &store, UserPrompt *prompt)
-    : QObject(&window), m_runDialog(std::move(runDialog)), m_doc(doc), m_store(store), m_prompt(prompt),
+    : QObject(&window),
+      m_runDialog(std::move(runDialog)),
+      m_doc(doc),
+      m_store(store),
+      m_prompt(prompt),
       m_window(window)
 {
     m_ratios.setMaker([this] { return new SolarRatioEditor(m_store, m_prompt, &m_window); });
@@ -51,10 +55,7 @@ ReferenceCommands::ReferenceCommands(QWidget &window, DialogRunner runDialog, Pr
 // the dialogs refer to the store's tables and the document: they go with this object, before them
 ReferenceCommands::~ReferenceCommands() = default;
 
-int ReferenceCommands::run(QDialog &d)
-{
-    return m_runDialog(d);
-}
+int ReferenceCommands::run(QDialog &d) { return m_runDialog(d); }
 
 void ReferenceCommands::connectCommands(const HandlerSetter &setHandler)
 {
@@ -146,9 +147,9 @@ void ReferenceCommands::addToAddressBook()
         book.cancel();
     }
     try {
-        const QStringList cut = AddressBook::addFromProject(book, m_projectTab->executorBox()->text(),
-                                                            m_projectTab->companyBox()->text(),
-                                                            m_projectTab->addressBox()->text());
+        const QStringList cut =
+            AddressBook::addFromProject(book, m_projectTab->executorBox()->text(), m_projectTab->companyBox()->text(),
+                                        m_projectTab->addressBox()->text());
         if (!cut.isEmpty() && m_prompt)
             m_prompt->notify(QStringLiteral("Текст поля \"%1\" длиннее, чем может хранить адресная книга, и сохранен "
                                             "в ней сокращенным.")
@@ -160,4 +161,4 @@ void ReferenceCommands::addToAddressBook()
     }
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -92,4 +92,4 @@ private:
     FirstUse<RoomNamesEditor> m_roomNames;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

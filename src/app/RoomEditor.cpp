@@ -37,10 +37,7 @@ namespace kelvara {
 
 namespace {
 
-QString grp(const char *pattern, int n)
-{
-    return QString::fromUtf8(pattern).arg(n);
-}
+QString grp(const char *pattern, int n) { return QString::fromUtf8(pattern).arg(n); }
 
 // The notes are written with Windows line breaks; a label breaks at "\n".
 QString noteText(const QString &text)
@@ -97,7 +94,7 @@ private:
 const char *const kChartNames[7] = {"NiceChart1", "NiceChart2", "NiceChart3", "NiceChart5",
                                     "NiceChart6", "NiceChart7", "NiceChart4"};
 
-} // namespace
+}   // namespace
 
 RoomEditor::RoomEditor(ProjectDocument &doc, UserPrompt *prompt, QWidget *parent)
     : QWidget(parent), m_doc(&doc), m_prompt(prompt)
@@ -188,34 +185,22 @@ RoomEditor::~RoomEditor()
     }
 }
 
-Table &RoomEditor::room()
-{
-    return m_doc->RoomQuery;
-}
+Table &RoomEditor::room() { return m_doc->RoomQuery; }
 
-QLocale RoomEditor::numberLocale() const
-{
-    return locale();
-}
+QLocale RoomEditor::numberLocale() const { return locale(); }
 
 QString RoomEditor::helpTopic() const
 {
     // in the order of the pages
-    static const char *const pages[] = {"building.html", "windows.html", "walls.html",
+    static const char *const pages[] = {"building.html",   "windows.html",  "walls.html",
                                         "walls.html#roof", "internal.html", "heatloss.html"};
     const int i = m_tabs->currentIndex();
     return i >= 0 && i < int(std::size(pages)) ? QString::fromLatin1(pages[i]) : QString();
 }
 
-QString RoomEditor::nameBoxText() const
-{
-    return m_name->text();
-}
+QString RoomEditor::nameBoxText() const { return m_name->text(); }
 
-QString RoomEditor::numberBoxText() const
-{
-    return m_number->text();
-}
+QString RoomEditor::numberBoxText() const { return m_number->text(); }
 
 void RoomEditor::refresh()
 {
@@ -254,8 +239,8 @@ QWidget *RoomEditor::scrolled(QWidget *page)
 
 BoundLineEdit *RoomEditor::shown(const QString &field, QWidget *parent, bool number)
 {
-    auto *e = new BoundLineEdit(room(), field, number ? BoundLineEdit::Kind::Number : BoundLineEdit::Kind::Text,
-                                parent);
+    auto *e =
+        new BoundLineEdit(room(), field, number ? BoundLineEdit::Kind::Number : BoundLineEdit::Kind::Text, parent);
     e->setObjectName(field);
     if (number) {
         e->setMinimumWidth(70);
@@ -323,7 +308,8 @@ NavigatorBar *RoomEditor::storeNavigator(QWidget *parent)
     post->setMinimumSize(0, 0);
     post->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     post->setFixedSize(post->sizeHint().width() + 8, post->sizeHint().height());
-    setHint(post, QStringLiteral("Принять изменения: записать введенные значения помещения и пересчитать теплопритоки"));
+    setHint(post,
+            QStringLiteral("Принять изменения: записать введенные значения помещения и пересчитать теплопритоки"));
     connect(nav, &NavigatorBar::operationFailed, this, &RoomEditor::reportTableError);
     return nav;
 }
@@ -430,10 +416,9 @@ QWidget *RoomEditor::buildGeneralPage()
     return page;
 }
 
-
 // Width × height = area, with the catalog button, as the window and wall pages show them.
-void RoomEditor::layOutGeometry(::QGridLayout *geo, QWidget *width, QWidget *height, QWidget *area,
-                                QWidget *fromBase, int column)
+void RoomEditor::layOutGeometry(::QGridLayout *geo, QWidget *width, QWidget *height, QWidget *area, QWidget *fromBase,
+                                int column)
 {
     QWidget *group = geo->parentWidget();
     const int c = column;
@@ -499,8 +484,8 @@ QWidget *RoomEditor::buildWindowPage(int n)
 
     auto *tiltGroup = new QGroupBox(QStringLiteral(" Угол наклона остекления"), page);
     const RoomInputRule &tiltRule = *roomInputRule(p + "UGOL");
-    auto *tilt = new BoundSpinBox(room(), p + "UGOL", int(tiltRule.range->low), int(tiltRule.range->high), tiltRule.step,
-                                  tiltGroup);
+    auto *tilt = new BoundSpinBox(room(), p + "UGOL", int(tiltRule.range->low), int(tiltRule.range->high),
+                                  tiltRule.step, tiltGroup);
     tilt->setObjectName(p + "UGOL");
     tilt->setSnapToStep(true);   // the tilt table has a row every 5 degrees
     auto *tiltLayout = new QHBoxLayout(tiltGroup);
@@ -510,8 +495,8 @@ QWidget *RoomEditor::buildWindowPage(int n)
 
     auto *countGroup = new QGroupBox(QStringLiteral(" Количество ограждений "), page);
     const RoomInputRule &countRule = *roomInputRule(p + "NUM");
-    auto *count = new BoundSpinBox(room(), p + "NUM", int(countRule.range->low), int(countRule.range->high), countRule.step,
-                                   countGroup);
+    auto *count = new BoundSpinBox(room(), p + "NUM", int(countRule.range->low), int(countRule.range->high),
+                                   countRule.step, countGroup);
     count->setObjectName(p + "NUM");
     auto *countLayout = new QHBoxLayout(countGroup);
     countLayout->addWidget(count);
@@ -529,9 +514,8 @@ QWidget *RoomEditor::buildWindowPage(int n)
     auto *typeGroup = new QGroupBox(QStringLiteral(" Тип окна  "), page);
     auto *typeLayout = new ::QGridLayout(typeGroup);
     typeLayout->addWidget(shown(p + "NAME", typeGroup, false), 0, 0, 1, 2);
-    typeLayout->addWidget(pickerButtonFor(pick(Picker::Glazing1, n), QStringLiteral("Выбрать наименование окна"),
-                                          typeGroup),
-                          0, 2);
+    typeLayout->addWidget(
+        pickerButtonFor(pick(Picker::Glazing1, n), QStringLiteral("Выбрать наименование окна"), typeGroup), 0, 2);
     typeLayout->addWidget(new QLabel(QStringLiteral("Коэффициент теплопередачи окна, Вт/(м²·°C):"), typeGroup), 1, 0);
     typeLayout->addWidget(shown(p + "K", typeGroup), 1, 1, Qt::AlignLeft);
     typeLayout->setColumnStretch(1, 1);
@@ -633,8 +617,8 @@ QWidget *RoomEditor::buildWallPage(int n)
     auto *nameGroup = new QGroupBox(QStringLiteral(" Наименование стены "), page);
     auto *nameLayout = new QHBoxLayout;
     nameLayout->addWidget(shown(p + "NAME", nameGroup, false), 1);
-    nameLayout->addWidget(pickerButtonFor(Picker(int(Picker::Wall1) + n - 1),
-                                          QStringLiteral("Выбрать наименование стены"), nameGroup));
+    nameLayout->addWidget(
+        pickerButtonFor(Picker(int(Picker::Wall1) + n - 1), QStringLiteral("Выбрать наименование стены"), nameGroup));
 
     auto *typeGroup = new QGroupBox(QStringLiteral(" Тип стены "), page);
     auto *type = new BoundRadioGroup(QString(), room(), p + "TIP", choices::wallType(), 2, typeGroup);
@@ -748,12 +732,11 @@ QWidget *RoomEditor::buildRoofPage()
     name->addWidget(shown(QStringLiteral("R_KROV_K"), nameGroup), 2, 1);
     name->addWidget(new QLabel(QStringLiteral("Вес кровли, кг/м²:"), nameGroup), 3, 0);
     name->addWidget(shown(QStringLiteral("R_KROV_VES"), nameGroup), 3, 1);
-    auto *roofType = new BoundRadioGroup(QString(), room(), QStringLiteral("R_KROV_TIP"), choices::roofType(), 1,
-                                         nameGroup);
+    auto *roofType =
+        new BoundRadioGroup(QString(), room(), QStringLiteral("R_KROV_TIP"), choices::roofType(), 1, nameGroup);
     roofType->setObjectName(QStringLiteral("DBKrovljaRadio"));
-    connect(roofType, &BoundRadioGroup::chosen, this, [this](int index) {
-        chooseRoof(QStringLiteral("R_KROV_TIP"), choices::roofType(), index);
-    });
+    connect(roofType, &BoundRadioGroup::chosen, this,
+            [this](int index) { chooseRoof(QStringLiteral("R_KROV_TIP"), choices::roofType(), index); });
     name->addWidget(roofType, 4, 0, 1, 4);
     // the area stands with the construction: one group less keeps the page on a 1280×720 screen
     name->addWidget(new QLabel(QStringLiteral("Площадь кровли, м²:"), nameGroup), 5, 0);
@@ -767,17 +750,16 @@ QWidget *RoomEditor::buildRoofPage()
     auto *colour = new BoundRadioGroup(QStringLiteral(" Цвет кровли "), room(), QStringLiteral("R_KROV_POKR"),
                                        choices::roofColour(), 3, coverGroup);
     colour->setObjectName(QStringLiteral("DBColorKrov"));
-    connect(colour, &BoundRadioGroup::chosen, this, [this](int index) {
-        chooseRoof(QStringLiteral("R_KROV_POKR"), choices::roofColour(), index);
-    });
+    connect(colour, &BoundRadioGroup::chosen, this,
+            [this](int index) { chooseRoof(QStringLiteral("R_KROV_POKR"), choices::roofColour(), index); });
     auto *chi = new QHBoxLayout;
     chi->addWidget(new QLabel(QStringLiteral("χ = "), coverGroup), 0, Qt::AlignTop);
     chi->addWidget(shown(QStringLiteral("R_KROV_INDX"), coverGroup), 0, Qt::AlignTop);
     chi->addSpacing(8);
-    auto *note = new QLabel(noteText(QStringLiteral(
-                                "Применение значения коэффициента χ < 1 \r\nдолжно быть обосновано условиями \r\n"
+    auto *note = new QLabel(
+        noteText(QStringLiteral("Применение значения коэффициента χ < 1 \r\nдолжно быть обосновано условиями \r\n"
                                 "эксплуатации здания, так как для \r\nзагрязненных поверхностей любого цвета χ = 1 ")),
-                            coverGroup);
+        coverGroup);
     note->setObjectName(QStringLiteral("RoofNote"));
     chi->addWidget(note, 1);   // beside the coefficient it explains
     auto *coverLayout = new QVBoxLayout(coverGroup);
@@ -808,9 +790,8 @@ QWidget *RoomEditor::buildOtherPage()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("OtherPage"));
 
-    auto *note = new QLabel(noteText(QStringLiteral(
-                                "Для расчета теплопритоков от искусственного освещения следует \r\n"
-                                "указать значение площади (на вкладке \"Помещение\").")),
+    auto *note = new QLabel(noteText(QStringLiteral("Для расчета теплопритоков от искусственного освещения следует \r\n"
+                                                    "указать значение площади (на вкладке \"Помещение\").")),
                             page);
     note->setObjectName(QStringLiteral("LightingNote"));
 
@@ -823,7 +804,8 @@ QWidget *RoomEditor::buildOtherPage()
     for (int i = 0; i < 3; ++i) {
         const QString field = QString::fromLatin1(peopleFields[i]);
         const RoomInputRule &rule = *roomInputRule(field);
-        auto *spin = new BoundSpinBox(room(), field, int(rule.range->low), int(rule.range->high), rule.step, countsGroup);
+        auto *spin =
+            new BoundSpinBox(room(), field, int(rule.range->low), int(rule.range->high), rule.step, countsGroup);
         spin->setObjectName(field);
         spin->setMaximumWidth(kNumberWidth);
         connect(spin, &BoundSpinBox::edited, this, [this, field](int v) { peopleCountEdited(field, v); });
@@ -960,8 +942,8 @@ QWidget *RoomEditor::buildOtherPage()
     bindZeroRule(m_other);
     auto *otherLayout = new QHBoxLayout(otherGroup);
     otherLayout->addWidget(m_other);
-    otherLayout->addWidget(pickerButtonFor(Picker::HeatSources,
-                                           QStringLiteral("Дополнительные источники выделений тепла"), otherGroup));
+    otherLayout->addWidget(
+        pickerButtonFor(Picker::HeatSources, QStringLiteral("Дополнительные источники выделений тепла"), otherGroup));
     otherLayout->addStretch(1);
 
     auto *third = new QVBoxLayout;
@@ -1042,8 +1024,8 @@ void RoomEditor::onTabChanged(int index)
         m_revertingTab = false;
         if (m_prompt) {
             m_prompt->beep();
-            m_prompt->notify(QStringLiteral("Поле \"Наименование\" не может быть пустым!\r\n"), QStringLiteral("Ошибка"),
-                             PromptIcon::Warning);
+            m_prompt->notify(QStringLiteral("Поле \"Наименование\" не может быть пустым!\r\n"),
+                             QStringLiteral("Ошибка"), PromptIcon::Warning);
         }
         return;
     }
@@ -1119,9 +1101,9 @@ void RoomEditor::showLampSpecific()
         return;
     }
     try {
-        m_lampSpecific->setText(QStringLiteral("тепловыделение %1 Вт/м²")
-                                    .arg(formatGrouped(roundHalfEven(HeatGainCalculator::lampSpecificOf(room()), 2),
-                                                       numberLocale())));
+        m_lampSpecific->setText(
+            QStringLiteral("тепловыделение %1 Вт/м²")
+                .arg(formatGrouped(roundHalfEven(HeatGainCalculator::lampSpecificOf(room()), 2), numberLocale())));
     } catch (const std::exception &) {
         m_lampSpecific->clear();
     }
@@ -1192,8 +1174,8 @@ void RoomEditor::fieldOfRowChanged(int pos)
 {
     if (!m_doc || !m_doc->isRoomCurrent())
         return;
-    if (const QString &name = room().fieldDef(pos).name; name.startsWith(QLatin1String("R_LAMP"))
-                                                         || name == QLatin1String("R_TIPLAMP"))
+    if (const QString &name = room().fieldDef(pos).name;
+        name.startsWith(QLatin1String("R_LAMP")) || name == QLatin1String("R_TIPLAMP"))
         showLampSpecific();
     if (room().fieldDef(pos).name.startsWith(QLatin1String("RES_"))) {
         m_piePending = true;
@@ -1274,4 +1256,4 @@ void RoomEditor::redraw(ElementChart c)
     m_charts[size_t(c)]->setProfile(elementChartProfile(m_doc->CalcState, c));
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -48,9 +48,15 @@ public:
     // Buttons that open a catalog or a dialog of a later part of the program (disabled until
     // that dialog is connected).
     enum class Picker {
-        Glazing1, Glazing2, Glazing3,
-        SunProtection1, SunProtection2, SunProtection3,
-        Wall1, Wall2, Wall3,
+        Glazing1,
+        Glazing2,
+        Glazing3,
+        SunProtection1,
+        SunProtection2,
+        SunProtection3,
+        Wall1,
+        Wall2,
+        Wall3,
         Roof,
         HeatSources,
         Count
@@ -193,4 +199,4 @@ private:
     QString m_peopleActivity;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

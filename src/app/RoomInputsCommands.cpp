@@ -16,7 +16,7 @@ namespace {
 
 const QString kCaption = QStringLiteral("Применить к выделенным помещениям");
 
-} // namespace
+}   // namespace
 
 RoomInputsCommands::RoomInputsCommands(QWidget *window, DialogRunner run, BuildingTreeView *tree, ProjectDocument &doc,
                                        UserPrompt *prompt)
@@ -103,4 +103,4 @@ void RoomInputsCommands::applyCommand()
                          outcome.notes.isEmpty() ? PromptIcon::Information : PromptIcon::Warning);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

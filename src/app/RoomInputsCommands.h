@@ -46,4 +46,4 @@ private:
     FirstUse<ApplyRoomInputsDialog> m_dialog;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

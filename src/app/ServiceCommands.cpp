@@ -50,11 +50,14 @@ private:
 };
 #endif
 
-} // namespace
+}   // namespace
 
 ServiceCommands::ServiceCommands(ServiceHost host, UserPrompt &prompt, const QString &programFolder,
                                  const QString &settingsFile, Shell *shell)
-    : QObject(host.window), m_host(std::move(host)), m_prompt(prompt), m_programFolder(programFolder),
+    : QObject(host.window),
+      m_host(std::move(host)),
+      m_prompt(prompt),
+      m_programFolder(programFolder),
       m_settings(std::make_unique<AppSettings>(settingsFile))
 {
     if (shell) {
@@ -67,8 +70,8 @@ ServiceCommands::ServiceCommands(ServiceHost host, UserPrompt &prompt, const QSt
     // pages the desktop cannot open are shown in the help window
     m_help.setMaker([] { return new HelpWindow(nullptr); });
     m_launchers->pageViewer = [this](const QString &file) { return m_help->showPage(file); };
-    m_association = std::make_unique<FileAssociation>(
-        QCoreApplication::applicationFilePath(), QDir(programFolder).filePath(QStringLiteral("desktop")));
+    m_association = std::make_unique<FileAssociation>(QCoreApplication::applicationFilePath(),
+                                                      QDir(programFolder).filePath(QStringLiteral("desktop")));
 
     m_paramForm.setMaker([this] {
         auto *form = new SettingsDialog(*m_settings, m_prompt, m_association.get(), m_host.window);
@@ -138,10 +141,7 @@ void ServiceCommands::connectCommands(const HandlerSetter &setHandler)
         setHandler(DocumentLaunchers::lessonCommand(n), [this, n] { m_launchers->openLesson(n); });
 }
 
-void ServiceCommands::windowShown()
-{
-    applyChartLook(m_settings->isColor(), m_settings->isSmooth());
-}
+void ServiceCommands::windowShown() { applyChartLook(m_settings->isColor(), m_settings->isSmooth()); }
 
 void ServiceCommands::windowPainted()
 {
@@ -211,4 +211,4 @@ void ServiceCommands::helpCommand()
                         QStringLiteral("Ошибка"), PromptIcon::Error);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

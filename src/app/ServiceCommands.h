@@ -112,4 +112,4 @@ private:
     std::unique_ptr<QAbstractNativeEventFilter> m_systemMenu;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

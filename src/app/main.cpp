@@ -49,13 +49,12 @@ QPixmap splashPicture(const QString &iconFile)
     return pm;
 }
 
-
 // For scripts/bench: the wall clock (ns since the epoch) and the process's CPU time (ns) at the
 // end of the first paint, on stdout.
 void reportFirstPaint()
 {
-    const auto wall = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
+    const auto wall =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
     const double cpu = double(std::clock()) / CLOCKS_PER_SEC;
     std::printf("first-paint %lld %lld\n", static_cast<long long>(wall.count()), static_cast<long long>(cpu * 1e9));
     std::fflush(stdout);
@@ -64,13 +63,14 @@ void reportFirstPaint()
 class FirstPaintQuit : public QObject {
 public:
     FirstPaintQuit(QWidget *window, bool waitForProject, QObject *parent)
-        : QObject(parent), m_window(window), m_title(window->windowTitle()), m_waitForProject(waitForProject) {}
+        : QObject(parent), m_window(window), m_title(window->windowTitle()), m_waitForProject(waitForProject)
+    {}
 
     bool eventFilter(QObject *watched, QEvent *e) override
     {
-        if (e->type() == QEvent::Paint && !m_done && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->window() == m_window
-            && (!m_waitForProject || m_window->windowTitle() != m_title)) {
+        if (e->type() == QEvent::Paint && !m_done && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->window() == m_window &&
+            (!m_waitForProject || m_window->windowTitle() != m_title)) {
             m_done = true;
             // the rest of this paint pass completes before the time is taken
             QTimer::singleShot(0, qApp, [this] {
@@ -98,7 +98,7 @@ private:
     bool m_reported = false;
 };
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -118,7 +118,8 @@ int main(int argc, char **argv)
     std::unique_ptr<QSplashScreen> splash;
     if (kelvara::AppSettings().isAutoRunSplash()) {
         splash = std::make_unique<QSplashScreen>(splashPicture(iconFile));
-        splash->showMessage(QStringLiteral("Загрузка справочных данных..."), Qt::AlignBottom | Qt::AlignRight, Qt::white);
+        splash->showMessage(QStringLiteral("Загрузка справочных данных..."), Qt::AlignBottom | Qt::AlignRight,
+                            Qt::white);
         splash->show();
         app.processEvents();
     }

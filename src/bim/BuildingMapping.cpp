@@ -25,19 +25,13 @@ constexpr int kHorizontal = 8;
 double maxInput(const char *field) { return roomInputRule(QString::fromLatin1(field))->range->high; }
 int maxWindowCount() { return int(maxInput("R_OKNO1_NUM")); }
 double maxLength() { return maxInput("R_OKNO1_SHIRINA"); }   // m
-double maxRoomArea() { return maxInput("R_AREA"); }           // m²
-double maxRoofArea() { return maxInput("R_KROV_AREA"); }      // m²
-double maxU() { return maxInput("R_KROV_K"); }                // W/(m²·°C)
+double maxRoomArea() { return maxInput("R_AREA"); }          // m²
+double maxRoofArea() { return maxInput("R_KROV_AREA"); }     // m²
+double maxU() { return maxInput("R_KROV_K"); }               // W/(m²·°C)
 
-QString orientationText(int index)
-{
-    return QString::fromUtf8(kOrientations[size_t(index)]);
-}
+QString orientationText(int index) { return QString::fromUtf8(kOrientations[size_t(index)]); }
 
-QString area1(double v)
-{
-    return QLocale(QLocale::Russian, QLocale::Russia).toString(v, 'f', 1);
-}
+QString area1(double v) { return QLocale(QLocale::Russian, QLocale::Russia).toString(v, 'f', 1); }
 
 struct Vec {
     double x = 0, y = 0, z = 0;
@@ -59,8 +53,8 @@ Vec newell(const BimPolygon &p)
 
 struct Plane {
     double area = 0;
-    Vec normal;            // unit, outward
-    double height = 0;     // extent along the plane's upward direction (along +Y for a level plane)
+    Vec normal;          // unit, outward
+    double height = 0;   // extent along the plane's upward direction (along +Y for a level plane)
 };
 
 // The polygon's area, normal and height; nullopt with the reason for one that cannot be taken.
@@ -121,7 +115,7 @@ bool isGlazed(const QString &type)
 // Sums of one wall sector, one window group or the roof, with the thermal data by area.
 struct Thermal {
     double area = 0;
-    double uArea = 0;       // Σ U·A of the parts that have a U
+    double uArea = 0;   // Σ U·A of the parts that have a U
     double uKnownArea = 0;
     double shgcArea = 0;
     double shgcKnownArea = 0;
@@ -148,13 +142,12 @@ struct Thermal {
     std::optional<double> u() const
     {
         return area > 0 && uKnownArea >= area * (1 - 1e-9) ? std::optional<double>(round3(uArea / uKnownArea))
-                                                            : std::nullopt;
+                                                           : std::nullopt;
     }
     std::optional<double> shgc() const
     {
-        return area > 0 && shgcKnownArea >= area * (1 - 1e-9)
-                   ? std::optional<double>(round3(shgcArea / shgcKnownArea))
-                   : std::nullopt;
+        return area > 0 && shgcKnownArea >= area * (1 - 1e-9) ? std::optional<double>(round3(shgcArea / shgcKnownArea))
+                                                              : std::nullopt;
     }
     // mass per m² by area, only when every part has one
     double massArea = 0;
@@ -255,7 +248,7 @@ int afternoonRank(int orientation)
     return rank[size_t(std::clamp(orientation, 0, 8))];
 }
 
-} // namespace
+}   // namespace
 
 int sectorOfAzimuth(double azimuth)
 {
@@ -268,9 +261,12 @@ int sectorOfAzimuth(double azimuth)
 double importMassValue(ImportMass c)
 {
     switch (c) {
-    case ImportMass::Light: return 30;
-    case ImportMass::Medium: return 150;
-    case ImportMass::Heavy: return 400;
+    case ImportMass::Light:
+        return 30;
+    case ImportMass::Medium:
+        return 150;
+    case ImportMass::Heavy:
+        return 400;
     }
     return 150;
 }
@@ -278,9 +274,12 @@ double importMassValue(ImportMass c)
 QString importMassText(ImportMass c)
 {
     switch (c) {
-    case ImportMass::Light: return QStringLiteral("легкая, 30 кг/м²");
-    case ImportMass::Medium: return QStringLiteral("средняя, 150 кг/м²");
-    case ImportMass::Heavy: return QStringLiteral("тяжелая, 400 кг/м²");
+    case ImportMass::Light:
+        return QStringLiteral("легкая, 30 кг/м²");
+    case ImportMass::Medium:
+        return QStringLiteral("средняя, 150 кг/м²");
+    case ImportMass::Heavy:
+        return QStringLiteral("тяжелая, 400 кг/м²");
     }
     return QString();
 }
@@ -337,8 +336,9 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
                 only = &s;
         }
         if (!only)
-            throw BimError(QStringLiteral("В модели нет этажа \"%1\"; этажи модели: %2")
-                               .arg(options.storey, names.isEmpty() ? QStringLiteral("нет") : names.join(QStringLiteral(", "))));
+            throw BimError(
+                QStringLiteral("В модели нет этажа \"%1\"; этажи модели: %2")
+                    .arg(options.storey, names.isEmpty() ? QStringLiteral("нет") : names.join(QStringLiteral(", "))));
     }
     std::vector<const BimSpace *> spaces;
     for (const BimSpace &s : model.spaces) {
@@ -363,7 +363,8 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
         const BimStorey *storey = storeys.value(s->storeyRef);
         if (!storey) {
             if (!s->storeyRef.isEmpty())
-                out.warnings << QStringLiteral("Помещение \"%1\": этаж \"%2\" не найден в модели").arg(s->name, s->storeyRef);
+                out.warnings
+                    << QStringLiteral("Помещение \"%1\": этаж \"%2\" не найден в модели").arg(s->name, s->storeyRef);
             noStorey.push_back(s);
             continue;
         }
@@ -487,8 +488,9 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
         double cut = 1;
         if (!surface.openingsOnly && glazed > plane->area) {
             cut = plane->area / glazed;
-            const QString remark = QStringLiteral("проемы поверхности %1, %2 м², больше ее площади %3 м²: уменьшены до нее")
-                                       .arg(surface.id, area1(glazed), area1(plane->area));
+            const QString remark =
+                QStringLiteral("проемы поверхности %1, %2 м², больше ее площади %3 м²: уменьшены до нее")
+                    .arg(surface.id, area1(glazed), area1(plane->area));
             room.remarks << remark;
             glazed = plane->area;
         }
@@ -501,7 +503,8 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
             w.tiltArea += tiltFromVertical(roof ? op.normal : plane->normal) * area;
             ++w.count;
             if (type.u && !(*type.u >= 0 && *type.u <= maxU()))
-                room.remarks << QStringLiteral("K окна %1 из модели, %2 Вт/(м²·°C), не учтен").arg(opening->id).arg(*type.u);
+                room.remarks
+                    << QStringLiteral("K окна %1 из модели, %2 Вт/(м²·°C), не учтен").arg(opening->id).arg(*type.u);
             w.thermal.add(area, type.u, type.shgc, type.name);
         }
         if (surface.openingsOnly)
@@ -527,7 +530,8 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
         }
     }
     for (const auto &[type, count] : otherTypes)
-        out.leftOut << QStringLiteral("Поверхности %1: %2 — не теплопритоки через наружные ограждения").arg(type).arg(count);
+        out.leftOut
+            << QStringLiteral("Поверхности %1: %2 — не теплопритоки через наружные ограждения").arg(type).arg(count);
 
     // ---- rooms
     const double defaultMass = importMassValue(options.defaultMass);
@@ -550,7 +554,9 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
         }
         r.area = std::round(r.area * 100) / 100;   // to the box's 0.01 m²
         if (r.area > maxRoomArea()) {
-            out.warnings << QStringLiteral("%1: площадь %2 м² больше %3 м², записано %3").arg(label, area1(r.area)).arg(maxRoomArea());
+            out.warnings << QStringLiteral("%1: площадь %2 м² больше %3 м², записано %3")
+                                .arg(label, area1(r.area))
+                                .arg(maxRoomArea());
             r.area = maxRoomArea();
         }
         if (s.people)
@@ -575,7 +581,9 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
             out.warnings << QStringLiteral("%1: %2").arg(label, remark);
         }
         if (sum.doors > 0)
-            out.merged << QStringLiteral("%1: непрозрачных дверей и проемов %2 — входят в площадь стен").arg(label).arg(sum.doors);
+            out.merged << QStringLiteral("%1: непрозрачных дверей и проемов %2 — входят в площадь стен")
+                              .arg(label)
+                              .arg(sum.doors);
 
         // walls: net opaque area by sector, the three largest kept
         std::vector<MappedWall> walls;
@@ -593,7 +601,8 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
             if (net / g.height > maxLength())
                 g.height = net / maxLength();
             if (!fitGroup(net, 1, g.width, g.height))
-                out.warnings << QStringLiteral("%1: стены ориентации %2, %3 м², больше, чем вмещают поля ширины и высоты")
+                out.warnings << QStringLiteral(
+                                    "%1: стены ориентации %2, %3 м², больше, чем вмещают поля ширины и высоты")
                                     .arg(label, orientationText(o), area1(net));
             g.k = w.thermal.u();
             g.name = w.thermal.name();
@@ -641,7 +650,8 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
             if (w.area / (g.height * g.count) > maxLength())
                 g.height = w.area / (maxLength() * g.count);
             if (!fitGroup(w.area, g.count, g.width, g.height))
-                out.warnings << QStringLiteral("%1: окна ориентации %2, %3 м², больше, чем вмещают поля ширины и высоты")
+                out.warnings << QStringLiteral(
+                                    "%1: окна ориентации %2, %3 м², больше, чем вмещают поля ширины и высоты")
                                     .arg(label, orientationText(o), area1(w.area));
             g.tilt = std::clamp(int(std::lround(w.tiltArea / w.area / 5)) * 5, 0, 90);
             g.k = w.thermal.u();
@@ -726,7 +736,8 @@ MappedBuilding mapBuilding(const BuildingModel &model, const MapOptions &options
         out.floors.push_back(std::move(f));
     }
     for (MappedFloor &f : out.floors)
-        std::stable_sort(f.rooms.begin(), f.rooms.end(), [](const MappedRoom &a, const MappedRoom &b) { return a.number < b.number; });
+        std::stable_sort(f.rooms.begin(), f.rooms.end(),
+                         [](const MappedRoom &a, const MappedRoom &b) { return a.number < b.number; });
     if (massByClass > 0)
         out.converted << QStringLiteral("Масса стен и кровли: у %1 групп конструкция без слоев в модели — принят класс "
                                         "массивности \"%2\" (выбран при импорте)")
@@ -744,24 +755,43 @@ QJsonObject importLogJson(const MappedBuilding &building, const QString &source)
         for (const MappedRoom &r : f.rooms) {
             QJsonArray walls, windows;
             for (const MappedWall &w : r.walls)
-                walls.append(QJsonObject{{"orientation", orientationText(w.orientation)}, {"area", w.area},
-                                         {"width", w.width}, {"height", w.height}, {"k", optional(w.k)},
-                                         {"construction", w.name}, {"mass", w.mass},
+                walls.append(QJsonObject{{"orientation", orientationText(w.orientation)},
+                                         {"area", w.area},
+                                         {"width", w.width},
+                                         {"height", w.height},
+                                         {"k", optional(w.k)},
+                                         {"construction", w.name},
+                                         {"mass", w.mass},
                                          {"massSource", w.massFromLayers ? "layers" : "class"}});
             for (const MappedWindow &w : r.windows)
-                windows.append(QJsonObject{{"orientation", orientationText(w.orientation)}, {"area", w.area},
-                                           {"width", w.width}, {"height", w.height}, {"count", w.count},
-                                           {"tilt", w.tilt}, {"k", optional(w.k)}, {"kAlpha", optional(w.kAlpha)},
-                                           {"shgc", optional(w.shgc)}, {"glazing", w.name}});
-            rooms.append(QJsonObject{{"floor", f.name}, {"number", r.number}, {"name", r.name}, {"space", r.spaceId},
-                                     {"area", r.area}, {"unconditioned", r.unconditioned}, {"walls", walls},
-                                     {"windows", windows}, {"roofArea", r.roofArea}, {"roofK", optional(r.roofK)},
-                                     {"roofConstruction", r.roofName}, {"roofMass", r.roofMass},
-                                     {"roofMassSource", r.roofArea > 0 ? (r.roofMassFromLayers ? "layers" : "class") : ""},
-                                     {"people", r.people ? QJsonValue(*r.people) : QJsonValue(QJsonValue::Null)},
-                                     {"lightingPerArea", optional(r.lightingPerArea)},
-                                     {"equipmentPerArea", optional(r.equipmentPerArea)},
-                                     {"remarks", QJsonArray::fromStringList(r.remarks)}});
+                windows.append(QJsonObject{{"orientation", orientationText(w.orientation)},
+                                           {"area", w.area},
+                                           {"width", w.width},
+                                           {"height", w.height},
+                                           {"count", w.count},
+                                           {"tilt", w.tilt},
+                                           {"k", optional(w.k)},
+                                           {"kAlpha", optional(w.kAlpha)},
+                                           {"shgc", optional(w.shgc)},
+                                           {"glazing", w.name}});
+            rooms.append(
+                QJsonObject{{"floor", f.name},
+                            {"number", r.number},
+                            {"name", r.name},
+                            {"space", r.spaceId},
+                            {"area", r.area},
+                            {"unconditioned", r.unconditioned},
+                            {"walls", walls},
+                            {"windows", windows},
+                            {"roofArea", r.roofArea},
+                            {"roofK", optional(r.roofK)},
+                            {"roofConstruction", r.roofName},
+                            {"roofMass", r.roofMass},
+                            {"roofMassSource", r.roofArea > 0 ? (r.roofMassFromLayers ? "layers" : "class") : ""},
+                            {"people", r.people ? QJsonValue(*r.people) : QJsonValue(QJsonValue::Null)},
+                            {"lightingPerArea", optional(r.lightingPerArea)},
+                            {"equipmentPerArea", optional(r.equipmentPerArea)},
+                            {"remarks", QJsonArray::fromStringList(r.remarks)}});
         }
     }
     return QJsonObject{{"source", source},
@@ -773,4 +803,4 @@ QJsonObject importLogJson(const MappedBuilding &building, const QString &source)
                        {"warnings", QJsonArray::fromStringList(building.warnings)}};
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -33,8 +33,8 @@ struct MappedWindow {
     double width = 0;      // of one window, m
     double height = 0;     // area-weighted mean height of the openings, m
     int count = 0;
-    int tilt = 0;          // degrees from vertical (0 vertical, 90 horizontal), in steps of 5
-    double area = 0;       // glazed area of the group, m²
+    int tilt = 0;      // degrees from vertical (0 vertical, 90 horizontal), in steps of 5
+    double area = 0;   // glazed area of the group, m²
     std::optional<double> k, kAlpha;
     std::optional<double> shgc;   // the model's g the Kα was worked out from
     QString name;
@@ -47,24 +47,24 @@ struct MappedWall {
     double area = 0;       // net opaque area, m²
     std::optional<double> k;
     QString name;
-    double mass = 0;              // kg/m²
-    bool massFromLayers = false;  // from the layers of the model; else the import's class
+    double mass = 0;               // kg/m²
+    bool massFromLayers = false;   // from the layers of the model; else the import's class
 };
 
 struct MappedRoom {
     QString spaceId;
     int number = 0;
     QString name;
-    double area = 0;       // floor area, m², to 0.01
+    double area = 0;   // floor area, m², to 0.01
     bool unconditioned = false;
     std::vector<MappedWall> walls;       // at most three
     std::vector<MappedWindow> windows;   // at most three
-    double roofArea = 0;   // net, m², to 0.01
+    double roofArea = 0;                 // net, m², to 0.01
     std::optional<double> roofK;
     QString roofName;
-    double roofMass = 0;              // kg/m²
+    double roofMass = 0;   // kg/m²
     bool roofMassFromLayers = false;
-    QStringList remarks;                 // what the room could not hold
+    QStringList remarks;   // what the room could not hold
     // The space's internal loads, where the model gives them.
     std::optional<int> people;                // persons, whole
     std::optional<double> lightingPerArea;    // W/m²
@@ -78,10 +78,10 @@ struct MappedFloor {
 
 struct MappedBuilding {
     std::vector<MappedFloor> floors;
-    QStringList warnings;   // anything the designer should look at
-    QStringList merged;     // what was merged into one group
-    QStringList leftOut;    // surfaces and sectors not taken, with the reason
-    QStringList converted;  // values the model gives in another sense, and what they became
+    QStringList warnings;    // anything the designer should look at
+    QStringList merged;      // what was merged into one group
+    QStringList leftOut;     // surfaces and sectors not taken, with the reason
+    QStringList converted;   // values the model gives in another sense, and what they became
     int roomCount() const;
 };
 
@@ -93,7 +93,7 @@ double importMassValue(ImportMass c);
 QString importMassText(ImportMass c);
 
 struct MapOptions {
-    QString storey;           // non-empty: only the spaces of the storey of this name
+    QString storey;   // non-empty: only the spaces of the storey of this name
     int defaultTemperature = 23;
     ImportMass defaultMass = ImportMass::Medium;
 };
@@ -114,4 +114,4 @@ int sectorOfAzimuth(double azimuth);
 // The import log: rooms with their groups, floors, what was merged or left out, warnings.
 QJsonObject importLogJson(const MappedBuilding &building, const QString &source);
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -20,7 +20,7 @@ using BimPolygon = std::vector<BimPoint>;
 
 struct BimOpening {
     QString id;
-    QString type;              // FixedWindow, OperableWindow, SlidingDoor, FixedSkylight, NonSlidingDoor, ...
+    QString type;   // FixedWindow, OperableWindow, SlidingDoor, FixedSkylight, NonSlidingDoor, ...
     QString name;
     QString windowTypeRef;
     QString constructionRef;
@@ -30,10 +30,10 @@ struct BimOpening {
 
 struct BimSurface {
     QString id;
-    QString type;              // ExteriorWall, Roof, InteriorWall, SlabOnGrade, Shade, Air, ...
+    QString type;   // ExteriorWall, Roof, InteriorWall, SlabOnGrade, Shade, Air, ...
     QString name;
     QString constructionRef;
-    QString adjacentSpace;     // spaceIdRef of the first AdjacentSpaceId
+    QString adjacentSpace;   // spaceIdRef of the first AdjacentSpaceId
     BimPolygon polygon;
     bool badCoordinate = false;
     std::vector<BimOpening> openings;
@@ -44,23 +44,23 @@ struct BimSurface {
 
 struct BimSpace {
     QString id;
-    QString storeyRef;         // buildingStoreyIdRef; empty when the space has no storey
+    QString storeyRef;   // buildingStoreyIdRef; empty when the space has no storey
     QString name;
     QString number;
-    QString conditionType;     // HeatedAndCooled, Unconditioned, ...
+    QString conditionType;        // HeatedAndCooled, Unconditioned, ...
     std::optional<double> area;   // m²
     BimPolygon floorPolygon;      // the space's own planar geometry, if any
     // The internal loads the model gives, when it does.
     std::optional<double> people;             // persons
     std::optional<double> lightingPerArea;    // W/m² of floor area
     std::optional<double> equipmentPerArea;   // W/m² of floor area
-    QStringList notes;            // what the designer must know of this room (named in the warnings)
+    QStringList notes;                        // what the designer must know of this room (named in the warnings)
 };
 
 struct BimStorey {
     QString id;
     QString name;
-    double level = 0;          // m
+    double level = 0;   // m
 };
 
 struct BimWindowType {
@@ -86,15 +86,15 @@ struct BimMaterial {
 struct BuildingModel {
     QString version;
     QString lengthUnit, areaUnit;
-    double azimuth = 0;           // degrees clockwise from true north to the model's +Y axis
+    double azimuth = 0;   // degrees clockwise from true north to the model's +Y axis
     std::vector<BimStorey> storeys;
     std::vector<BimSpace> spaces;
     std::vector<BimSurface> surfaces;
     QHash<QString, BimWindowType> windowTypes;
     QHash<QString, BimConstruction> constructions;
-    QHash<QString, QStringList> layers;          // layer id -> its materials' ids
+    QHash<QString, QStringList> layers;   // layer id -> its materials' ids
     QHash<QString, BimMaterial> materials;
-    QStringList warnings;         // what the reader noticed (unknown units of a value, ...)
+    QStringList warnings;   // what the reader noticed (unknown units of a value, ...)
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -21,10 +21,10 @@ namespace kelvara {
 std::optional<double> lengthUnitFactor(const QString &unit)
 {
     static const QHash<QString, double> factors{
-        {QStringLiteral("Feet"), 0.3048},        {QStringLiteral("Inches"), 0.0254},
-        {QStringLiteral("Meters"), 1.0},         {QStringLiteral("Millimeters"), 0.001},
-        {QStringLiteral("Centimeters"), 0.01},   {QStringLiteral("Kilometers"), 1000.0},
-        {QStringLiteral("Miles"), 1609.344},     {QStringLiteral("Yards"), 0.9144},
+        {QStringLiteral("Feet"), 0.3048},      {QStringLiteral("Inches"), 0.0254},
+        {QStringLiteral("Meters"), 1.0},       {QStringLiteral("Millimeters"), 0.001},
+        {QStringLiteral("Centimeters"), 0.01}, {QStringLiteral("Kilometers"), 1000.0},
+        {QStringLiteral("Miles"), 1609.344},   {QStringLiteral("Yards"), 0.9144},
     };
     const auto it = factors.constFind(unit);
     return it == factors.cend() ? std::nullopt : std::optional<double>(*it);
@@ -33,10 +33,10 @@ std::optional<double> lengthUnitFactor(const QString &unit)
 std::optional<double> areaUnitFactor(const QString &unit)
 {
     static const QHash<QString, double> factors{
-        {QStringLiteral("SquareFeet"), 0.09290304},        {QStringLiteral("SquareInches"), 0.00064516},
-        {QStringLiteral("SquareMeters"), 1.0},             {QStringLiteral("SquareMillimeters"), 1e-6},
-        {QStringLiteral("SquareCentimeters"), 1e-4},       {QStringLiteral("SquareKilometers"), 1e6},
-        {QStringLiteral("SquareMiles"), 2589988.110336},   {QStringLiteral("SquareYards"), 0.83612736},
+        {QStringLiteral("SquareFeet"), 0.09290304},      {QStringLiteral("SquareInches"), 0.00064516},
+        {QStringLiteral("SquareMeters"), 1.0},           {QStringLiteral("SquareMillimeters"), 1e-6},
+        {QStringLiteral("SquareCentimeters"), 1e-4},     {QStringLiteral("SquareKilometers"), 1e6},
+        {QStringLiteral("SquareMiles"), 2589988.110336}, {QStringLiteral("SquareYards"), 0.83612736},
     };
     const auto it = factors.constFind(unit);
     return it == factors.cend() ? std::nullopt : std::optional<double>(*it);
@@ -71,8 +71,8 @@ QString cleanModelName(const QString &text, bool *changed)
             continue;
         }
         const QChar::Category cat = c.category();
-        if (c.isSurrogate() || c.isNonCharacter() || cat == QChar::Other_Control || cat == QChar::Separator_Line
-            || cat == QChar::Separator_Paragraph) {
+        if (c.isSurrogate() || c.isNonCharacter() || cat == QChar::Other_Control || cat == QChar::Separator_Line ||
+            cat == QChar::Separator_Paragraph) {
             out[i] = QLatin1Char(' ');
             any = true;
         }
@@ -113,7 +113,6 @@ std::optional<double> densityFactor(const QString &unit)
         return 16.01846337;
     return std::nullopt;
 }
-
 
 // Keeps whole characters: a cut never leaves half of a character beyond the basic plane.
 QString cutToChars(const QString &text, qsizetype limit)
@@ -207,11 +206,22 @@ private:
         if (!encoding)
             return;
         switch (*encoding) {
-        case QStringConverter::Utf16LE: m_width = 2; break;
-        case QStringConverter::Utf16BE: m_width = 2; m_bigEndian = true; break;
-        case QStringConverter::Utf32LE: m_width = 4; break;
-        case QStringConverter::Utf32BE: m_width = 4; m_bigEndian = true; break;
-        default: break;
+        case QStringConverter::Utf16LE:
+            m_width = 2;
+            break;
+        case QStringConverter::Utf16BE:
+            m_width = 2;
+            m_bigEndian = true;
+            break;
+        case QStringConverter::Utf32LE:
+            m_width = 4;
+            break;
+        case QStringConverter::Utf32BE:
+            m_width = 4;
+            m_bigEndian = true;
+            break;
+        default:
+            break;
         }
     }
 
@@ -219,10 +229,13 @@ private:
     {
         const auto b = [p](int i) { return char32_t(static_cast<unsigned char>(p[i])); };
         switch (m_width) {
-        case 1: return b(0);
-        case 2: return m_bigEndian ? (b(0) << 8 | b(1)) : (b(1) << 8 | b(0));
+        case 1:
+            return b(0);
+        case 2:
+            return m_bigEndian ? (b(0) << 8 | b(1)) : (b(1) << 8 | b(0));
         default:
-            return m_bigEndian ? (b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3)) : (b(3) << 24 | b(2) << 16 | b(1) << 8 | b(0));
+            return m_bigEndian ? (b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3))
+                               : (b(3) << 24 | b(2) << 16 | b(1) << 8 | b(0));
         }
     }
 
@@ -325,7 +338,8 @@ private:
                 } else if (m_bang == "[CDATA[") {
                     startRun(State::CData);
                 } else if (m_bang == "DOCTYPE") {
-                    m_pending = QStringLiteral("Файл модели содержит описание типа документа (DTD); такие файлы не читаются");
+                    m_pending =
+                        QStringLiteral("Файл модели содержит описание типа документа (DTD); такие файлы не читаются");
                     return stop(out, keepUpTo, i + m_width);
                 } else if (!prefix) {
                     m_state = State::Markup;   // not XML: the reader says so
@@ -348,11 +362,12 @@ private:
                     m_quote = u;
                 } else if (u == '=') {
                     if (++m_attributes > kMaxModelAttributes) {
-                        m_pending = QStringLiteral("Файл модели: у элемента <%1> в строке %2 больше %3 атрибутов; такие "
-                                                   "модели не импортируются")
-                                        .arg(tagName())
-                                        .arg(m_tagLine)
-                                        .arg(kMaxModelAttributes);
+                        m_pending =
+                            QStringLiteral("Файл модели: у элемента <%1> в строке %2 больше %3 атрибутов; такие "
+                                           "модели не импортируются")
+                                .arg(tagName())
+                                .arg(m_tagLine)
+                                .arg(kMaxModelAttributes);
                         return stop(out, keepUpTo, i);
                     }
                 } else if (u == '>') {
@@ -530,16 +545,26 @@ public:
                     m_xml.addData(piece);
                 }
                 break;
-            case QXmlStreamReader::EndDocument: done = true; break;
+            case QXmlStreamReader::EndDocument:
+                done = true;
+                break;
             case QXmlStreamReader::DTD:
                 throw BimError(QStringLiteral("Файл модели содержит описание типа документа (DTD); "
                                               "такие файлы не читаются"));
             case QXmlStreamReader::EntityReference:
-                throw BimError(QStringLiteral("Файл модели ссылается на сущность &%1;").arg(shown(m_xml.name().toString())));
-            case QXmlStreamReader::StartElement: start(); break;
-            case QXmlStreamReader::EndElement: end(); break;
-            case QXmlStreamReader::Characters: addText(m_xml.text()); break;
-            default: break;
+                throw BimError(
+                    QStringLiteral("Файл модели ссылается на сущность &%1;").arg(shown(m_xml.name().toString())));
+            case QXmlStreamReader::StartElement:
+                start();
+                break;
+            case QXmlStreamReader::EndElement:
+                end();
+                break;
+            case QXmlStreamReader::Characters:
+                addText(m_xml.text());
+                break;
+            default:
+                break;
             }
         }
         if (m_xml.hasError()) {
@@ -610,8 +635,8 @@ private:
     // name where the model gives none, so control characters become blanks in it as in names.
     QString attr(const char *name) const
     {
-        return cleanModelName(cutToChars(m_xml.attributes().value(QLatin1String(name)).trimmed().toString(),
-                                         kMaxModelValueChars));
+        return cleanModelName(
+            cutToChars(m_xml.attributes().value(QLatin1String(name)).trimmed().toString(), kMaxModelValueChars));
     }
 
     void start()
@@ -625,7 +650,8 @@ private:
         if (m_stack.size() == 1) {
             m_rootSeen = true;
             if (name != u"gbXML")
-                throw BimError(QStringLiteral("Файл не является моделью gbXML: корневой элемент <%1>").arg(shown(name)));
+                throw BimError(
+                    QStringLiteral("Файл не является моделью gbXML: корневой элемент <%1>").arg(shown(name)));
             m_model.version = attr("version");
             m_model.lengthUnit = attr("lengthUnit");
             m_model.areaUnit = attr("areaUnit");
@@ -637,9 +663,11 @@ private:
             const auto length = lengthUnitFactor(m_model.lengthUnit);
             const auto area = areaUnitFactor(m_model.areaUnit);
             if (!length)
-                throw BimError(QStringLiteral("Неизвестная единица длины модели: lengthUnit=\"%1\"").arg(shown(m_model.lengthUnit)));
+                throw BimError(QStringLiteral("Неизвестная единица длины модели: lengthUnit=\"%1\"")
+                                   .arg(shown(m_model.lengthUnit)));
             if (!area)
-                throw BimError(QStringLiteral("Неизвестная единица площади модели: areaUnit=\"%1\"").arg(shown(m_model.areaUnit)));
+                throw BimError(
+                    QStringLiteral("Неизвестная единица площади модели: areaUnit=\"%1\"").arg(shown(m_model.areaUnit)));
             m_length = *length;
             m_area = *area;
             return;
@@ -700,8 +728,8 @@ private:
             m_material = BimMaterial{};
             m_materialId = attr("id");
             m_inMaterial = true;
-        } else if (name == u"U-value" || name == u"SolarHeatGainCoeff" || name == u"Thickness" || name == u"Density"
-                   || name == u"PeopleNumber" || name == u"LightPowerPerArea" || name == u"EquipPowerPerArea") {
+        } else if (name == u"U-value" || name == u"SolarHeatGainCoeff" || name == u"Thickness" || name == u"Density" ||
+                   name == u"PeopleNumber" || name == u"LightPowerPerArea" || name == u"EquipPowerPerArea") {
             m_unit = attr("unit");
         } else if (name == u"CartesianPoint" && up == u"PolyLoop" && parent(2) == u"PlanarGeometry") {
             counted(m_points, 20LL * kMaxModelSurfaces, "точек геометрии");
@@ -713,12 +741,12 @@ private:
             m_extraLoop = polygon && !polygon->empty();
             if (m_extraLoop)
                 warn(QStringLiteral("%1 %2: второй контур геометрии не учтен")
-                                        .arg(parent(2) == u"Opening" ? QStringLiteral("Проем") : parent(2) == u"Space"
-                                                                                                 ? QStringLiteral("Помещение")
-                                                                                                 : QStringLiteral("Поверхность"),
-                                             shown(parent(2) == u"Opening" ? m_opening.id
-                                                   : parent(2) == u"Space" ? m_space.id
-                                                                           : m_surface.id)));
+                         .arg(parent(2) == u"Opening" ? QStringLiteral("Проем")
+                              : parent(2) == u"Space" ? QStringLiteral("Помещение")
+                                                      : QStringLiteral("Поверхность"),
+                              shown(parent(2) == u"Opening" ? m_opening.id
+                                    : parent(2) == u"Space" ? m_space.id
+                                                            : m_surface.id)));
         }
     }
 
@@ -754,7 +782,8 @@ private:
             m_firstCutLine = m_feed.fileLine(m_xml.lineNumber());
         }
         const QString text = (name == u"Name" || name == u"Number") ? nameText(m_text.trimmed()) : m_text.trimmed();
-        if (name == u"Coordinate" && up == u"CartesianPoint" && parent(2) == u"PolyLoop" && parent(3) == u"PlanarGeometry") {
+        if (name == u"Coordinate" && up == u"CartesianPoint" && parent(2) == u"PolyLoop" &&
+            parent(3) == u"PlanarGeometry") {
             if (const auto v = number())
                 m_coords.push_back(*v * m_length);
             else
@@ -788,13 +817,15 @@ private:
             if (const auto v = number(); v && *v >= 0 && !m_space.people)
                 m_space.people = *v;
         } else if ((name == u"LightPowerPerArea" || name == u"EquipPowerPerArea") && up == u"Space" && m_inSpace) {
-            std::optional<double> &target = name == u"LightPowerPerArea" ? m_space.lightingPerArea : m_space.equipmentPerArea;
+            std::optional<double> &target =
+                name == u"LightPowerPerArea" ? m_space.lightingPerArea : m_space.equipmentPerArea;
             const auto factor = powerPerAreaFactor(m_unit);
             const auto v = number();
             if (!target && factor && v && *v >= 0)
                 target = *v * *factor;
             else if (!factor)
-                warn(QStringLiteral("Помещение \"%1\": %2 в единицах \"%3\" не учтено").arg(shown(m_space.id), name, shown(m_unit)));
+                warn(QStringLiteral("Помещение \"%1\": %2 в единицах \"%3\" не учтено")
+                         .arg(shown(m_space.id), name, shown(m_unit)));
         } else if (name == u"Thickness" && up == u"Material" && m_inMaterial) {
             const auto factor = m_unit.isEmpty() ? std::optional<double>(m_length) : lengthUnitFactor(m_unit);
             if (const auto v = number(); v && factor && *v >= 0)
@@ -818,8 +849,8 @@ private:
         } else if (name == u"CADModelAzimuth") {
             if (const auto v = number())
                 m_model.azimuth = *v;
-        } else if (name == u"U-value" && (m_inConstruction || m_inWindowType)
-                   && (up == u"Construction" || up == u"WindowType")) {
+        } else if (name == u"U-value" && (m_inConstruction || m_inWindowType) &&
+                   (up == u"Construction" || up == u"WindowType")) {
             std::optional<double> &u = m_inConstruction ? m_construction.u : m_windowType.u;
             const auto factor = uValueFactor(m_unit);
             const auto v = number();
@@ -899,12 +930,9 @@ private:
     bool m_extraLoop = false;   // the points belong to a second loop of one geometry
 };
 
-} // namespace
+}   // namespace
 
-BuildingModel readGbXml(QIODevice &device, ImportControl *control)
-{
-    return Reader(device, control).read();
-}
+BuildingModel readGbXml(QIODevice &device, ImportControl *control) { return Reader(device, control).read(); }
 
 BuildingModel readGbXml(const QByteArray &bytes)
 {
@@ -929,4 +957,4 @@ BuildingModel readGbXmlFile(const QString &path, ImportControl *control)
     return readGbXml(file, control);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

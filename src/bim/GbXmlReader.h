@@ -41,8 +41,8 @@ inline constexpr int kMaxModelTagChars = 64 * 1024;   // of one start or end tag
 inline constexpr int kMaxModelRunChars = 4096;        // a text, comment or CDATA, in code units
 inline constexpr int kMaxModelValueChars = 1024;      // a value (text or attribute) taken from the model
 inline constexpr int kMaxModelSpaces = 100000;
-inline constexpr int kMaxModelSurfaces = 500000;      // surfaces, and openings as well
-inline constexpr int kMaxModelWarnings = 1000;        // said one by one; the rest are counted
+inline constexpr int kMaxModelSurfaces = 500000;   // surfaces, and openings as well
+inline constexpr int kMaxModelWarnings = 1000;     // said one by one; the rest are counted
 
 // The import was cancelled (ImportControl::cancel); the caller tells nobody.
 class BimCancelled : public BimError {
@@ -83,4 +83,4 @@ QString cleanModelName(const QString &text, bool *changed = nullptr);
 std::optional<double> lengthUnitFactor(const QString &unit);
 std::optional<double> areaUnitFactor(const QString &unit);
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -142,10 +142,10 @@ struct Face {
 
 struct Body {
     bool ok = false;
-    Frame frame;                 // in the space's coordinates
-    Poly outer;                  // profile, in the frame's XY
+    Frame frame;   // in the space's coordinates
+    Poly outer;    // profile, in the frame's XY
     std::vector<Poly> holes;
-    V3 dir{0, 0, 1};             // extrusion, in the frame
+    V3 dir{0, 0, 1};   // extrusion, in the frame
     double depth = 0;
     double area() const
     {
@@ -176,9 +176,9 @@ struct SpaceInfo {
     Id id = 0;
     Frame frame;
     Body body;
-    V3 centre;            // of its boundaries, when its body gives no answer
+    V3 centre;   // of its boundaries, when its body gives no answer
     bool hasBoundaries = false;
-    size_t index = 0;     // in model.spaces
+    size_t index = 0;   // in model.spaces
 };
 
 struct BoundaryFace {
@@ -191,9 +191,9 @@ struct BoundaryFace {
     Id parent = 0;          // ParentBoundary of a 2nd-level boundary
     Id corresponding = 0;   // CorrespondingBoundary
     int part = 0;
-    Poly poly;              // world, counter-clockwise seen from outside the space
+    Poly poly;   // world, counter-clockwise seen from outside the space
     V3 normal, centre;
-    bool interior = false;  // a party wall: external by its flag, rooms on both sides
+    bool interior = false;   // a party wall: external by its flag, rooms on both sides
 };
 
 struct Prop {
@@ -247,7 +247,8 @@ private:
     }
     // The attributes of a referenced instance that must be one of `types` (by prefix when a name
     // ends with '*').
-    std::vector<StepValue> expect(Id id, Id from, std::initializer_list<const char *> types, std::string *type = nullptr) const
+    std::vector<StepValue> expect(Id id, Id from, std::initializer_list<const char *> types,
+                                  std::string *type = nullptr) const
     {
         const StepFile::Entry &e = entry(id, from);
         const std::string t = f.typeNameOf(e);
@@ -328,8 +329,8 @@ private:
     double lengthFactor = 1, areaFactor = 1;
     bool areaDeclared = false;
     std::unordered_map<Id, Frame> frames;
-    std::unordered_map<Id, Id> parentOf;           // spatial and roof aggregation: child -> parent
-    std::unordered_map<Id, Id> containedIn;        // element -> spatial structure
+    std::unordered_map<Id, Id> parentOf;      // spatial and roof aggregation: child -> parent
+    std::unordered_map<Id, Id> containedIn;   // element -> spatial structure
     std::unordered_map<Id, std::vector<Id>> psetsOf;
     std::unordered_map<Id, Id> typeOfElement;
     std::unordered_map<Id, Id> openingOfFilling;   // window or door -> opening element
@@ -349,18 +350,21 @@ std::optional<double> Reader::unitFactor(Id unit, Id from, QString *kind, QStrin
     if (depth > 8)
         bad(QStringLiteral("единицы измерения в записи #%1 ссылаются друг на друга по кругу").arg(unit));
     std::string type;
-    const auto a = expect(unit, from, {"IFCSIUNIT", "IFCCONVERSIONBASEDUNIT*", "IFCDERIVEDUNIT", "IFCMONETARYUNIT", "IFCCONTEXTDEPENDENTUNIT"}, &type);
+    const auto a =
+        expect(unit, from,
+               {"IFCSIUNIT", "IFCCONVERSIONBASEDUNIT*", "IFCDERIVEDUNIT", "IFCMONETARYUNIT", "IFCCONTEXTDEPENDENTUNIT"},
+               &type);
     if (type == "IFCSIUNIT") {
         *kind = at(a, 1).text;
         const QString prefix = at(a, 2).text;
         const QString base = at(a, 3).text;
         *name = (prefix.isEmpty() ? QString() : prefix + QLatin1Char(' ')) + base;
         static const QHash<QString, double> prefixes{
-            {QStringLiteral("EXA"), 1e18},  {QStringLiteral("PETA"), 1e15}, {QStringLiteral("TERA"), 1e12},
-            {QStringLiteral("GIGA"), 1e9},  {QStringLiteral("MEGA"), 1e6},  {QStringLiteral("KILO"), 1e3},
-            {QStringLiteral("HECTO"), 1e2}, {QStringLiteral("DECA"), 1e1},  {QStringLiteral("DECI"), 1e-1},
+            {QStringLiteral("EXA"), 1e18},   {QStringLiteral("PETA"), 1e15},  {QStringLiteral("TERA"), 1e12},
+            {QStringLiteral("GIGA"), 1e9},   {QStringLiteral("MEGA"), 1e6},   {QStringLiteral("KILO"), 1e3},
+            {QStringLiteral("HECTO"), 1e2},  {QStringLiteral("DECA"), 1e1},   {QStringLiteral("DECI"), 1e-1},
             {QStringLiteral("CENTI"), 1e-2}, {QStringLiteral("MILLI"), 1e-3}, {QStringLiteral("MICRO"), 1e-6},
-            {QStringLiteral("NANO"), 1e-9}, {QStringLiteral("PICO"), 1e-12}};
+            {QStringLiteral("NANO"), 1e-9},  {QStringLiteral("PICO"), 1e-12}};
         const double p = prefix.isEmpty() ? 1.0 : prefixes.value(prefix, 0.0);
         if (p == 0)
             return std::nullopt;
@@ -386,10 +390,11 @@ std::optional<double> Reader::unitFactor(Id unit, Id from, QString *kind, QStrin
                     return value.asNumber() * *base;
             }
         }
-        static const QHash<QString, double> known{
-            {QStringLiteral("FOOT"), 0.3048},         {QStringLiteral("INCH"), 0.0254},
-            {QStringLiteral("SQUARE FOOT"), 0.09290304}, {QStringLiteral("SQUARE INCH"), 0.00064516},
-            {QStringLiteral("YARD"), 0.9144}};
+        static const QHash<QString, double> known{{QStringLiteral("FOOT"), 0.3048},
+                                                  {QStringLiteral("INCH"), 0.0254},
+                                                  {QStringLiteral("SQUARE FOOT"), 0.09290304},
+                                                  {QStringLiteral("SQUARE INCH"), 0.00064516},
+                                                  {QStringLiteral("YARD"), 0.9144}};
         const auto it = known.constFind(name->toUpper());
         return it == known.cend() ? std::nullopt : std::optional<double>(*it);
     }
@@ -437,7 +442,8 @@ void Reader::readNorth(const std::vector<StepValue> &project, Id projectId)
     bool model3d = false;
     for (Id context : refs(at(project, 7))) {
         std::string type;
-        const auto c = expect(context, projectId, {"IFCGEOMETRICREPRESENTATIONCONTEXT", "IFCGEOMETRICREPRESENTATIONSUBCONTEXT"}, &type);
+        const auto c = expect(context, projectId,
+                              {"IFCGEOMETRICREPRESENTATIONCONTEXT", "IFCGEOMETRICREPRESENTATIONSUBCONTEXT"}, &type);
         if (type != "IFCGEOMETRICREPRESENTATIONCONTEXT" || !at(c, 5).isRef())
             continue;
         const bool isModel = at(c, 1).asText().compare(QLatin1String("Model"), Qt::CaseInsensitive) == 0;
@@ -543,7 +549,8 @@ Frame Reader::placement(const StepValue &v, Id from)
     }
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         std::string type;
-        const auto a = expect(it->first, it->second, {"IFCLOCALPLACEMENT", "IFCGRIDPLACEMENT", "IFCLINEARPLACEMENT"}, &type);
+        const auto a =
+            expect(it->first, it->second, {"IFCLOCALPLACEMENT", "IFCGRIDPLACEMENT", "IFCLINEARPLACEMENT"}, &type);
         if (type == "IFCLOCALPLACEMENT")
             base = base.then(axisPlacement(at(a, 1), it->first));
         frames[it->first] = base;
@@ -587,7 +594,8 @@ Poly Reader::curve(Id id, Id from, int depth) const
                     basisType == "IFCLINE" && at(basis, 0).isRef() && at(basis, 1).isRef()) {
                     const auto vector = expect(at(basis, 1).ref, at(a, 0).ref, {"IFCVECTOR"});
                     const V3 d = direction(at(vector, 0), at(basis, 1).ref, {1, 0, 0});
-                    return point(at(basis, 0).ref, at(a, 0).ref) + d * (at(vector, 1).asNumber() * lengthFactor * t.asNumber());
+                    return point(at(basis, 0).ref, at(a, 0).ref) +
+                           d * (at(vector, 1).asNumber() * lengthFactor * t.asNumber());
                 }
             }
             return std::nullopt;
@@ -759,7 +767,9 @@ std::vector<Face> Reader::faces(const StepValue &geometry, Id from) const
     } else if (type == "IFCSURFACEOFLINEAREXTRUSION") {
         if (!at(s, 0).isRef())
             return out;
-        const auto prof = expect(at(s, 0).ref, surface, {"IFCARBITRARYOPENPROFILEDEF", "IFCARBITRARYCLOSEDPROFILEDEF", "IFCCENTERLINEPROFILEDEF"});
+        const auto prof =
+            expect(at(s, 0).ref, surface,
+                   {"IFCARBITRARYOPENPROFILEDEF", "IFCARBITRARYCLOSEDPROFILEDEF", "IFCCENTERLINEPROFILEDEF"});
         if (!at(prof, 2).isRef())
             return out;
         const Poly line = curve(at(prof, 2).ref, at(s, 0).ref);
@@ -767,7 +777,8 @@ std::vector<Face> Reader::faces(const StepValue &geometry, Id from) const
         const V3 d = direction(at(s, 2), surface, {0, 0, 1}) * (at(s, 3).asNumber() * lengthFactor);
         for (size_t i = 0; i + 1 < line.size(); ++i) {
             Face face;
-            face.outer = {pos.point(line[i]), pos.point(line[i + 1]), pos.point(line[i + 1] + d), pos.point(line[i] + d)};
+            face.outer = {pos.point(line[i]), pos.point(line[i + 1]), pos.point(line[i + 1] + d),
+                          pos.point(line[i] + d)};
             out.push_back(face);
         }
     } else if (type == "IFCFACEBASEDSURFACEMODEL" || type == "IFCSHELLBASEDSURFACEMODEL") {
@@ -947,13 +958,13 @@ QString Reader::thermalRef(Id element, bool window)
     if (window ? model.windowTypes.contains(ref) : model.constructions.contains(ref))
         return ref;
     std::optional<double> u = number(element, {"ThermalTransmittance", "ThermalTransmittanceSummer",
-                                              "Heat Transfer Coefficient (U)", "HeatTransferCoefficient"});
+                                               "Heat Transfer Coefficient (U)", "HeatTransferCoefficient"});
     if (u && !(*u > 0 && *u <= 50))
         u.reset();
     const QString name = typeName(element);
     if (window) {
         std::optional<double> g = number(element, {"SolarHeatGainTransmittance", "SolarHeatGainCoefficient",
-                                                  "Solar Heat Gain Coefficient", "SHGC", "g-value", "GValue"});
+                                                   "Solar Heat Gain Coefficient", "SHGC", "g-value", "GValue"});
         if (g && !(*g > 0 && *g <= 1))
             g.reset();
         model.windowTypes.insert(ref, BimWindowType{name, u, g});
@@ -1026,7 +1037,8 @@ void Reader::readSpaces()
             s.area = *gross;
         } else {
             for (const auto &[propName, prop] : props(id)) {
-                if (prop.text == u"area" && prop.number > 0 && !propName.contains(QLatin1String("Wall"), Qt::CaseInsensitive) &&
+                if (prop.text == u"area" && prop.number > 0 &&
+                    !propName.contains(QLatin1String("Wall"), Qt::CaseInsensitive) &&
                     !propName.contains(QLatin1String("Ceiling"), Qt::CaseInsensitive)) {
                     s.area = prop.number;
                     break;
@@ -1038,7 +1050,8 @@ void Reader::readSpaces()
         spaceOrder.push_back(id);
     }
     if (outside > 0)
-        model.warnings << QStringLiteral("Наружных пространств (IfcSpace вне здания): %1 — не импортированы").arg(outside);
+        model.warnings
+            << QStringLiteral("Наружных пространств (IfcSpace вне здания): %1 — не импортированы").arg(outside);
 }
 
 // Orients a face of a boundary outward of its space and puts it into the world: a point a little
@@ -1205,7 +1218,8 @@ void Reader::readBoundaries()
         }
         for (size_t j : byElement[b.element]) {
             const BoundaryFace &o = out[j];
-            if (o.space == b.space || dot(o.normal, b.normal) > -0.9 || std::fabs(dot(o.centre - b.centre, b.normal)) > 1.0)
+            if (o.space == b.space || dot(o.normal, b.normal) > -0.9 ||
+                std::fabs(dot(o.centre - b.centre, b.normal)) > 1.0)
                 continue;
             if (insidePlanar(b.poly, b.normal, o.centre) || insidePlanar(o.poly, o.normal, b.centre)) {
                 b.interior = true;
@@ -1213,8 +1227,9 @@ void Reader::readBoundaries()
             }
         }
         if (b.interior)
-            model.warnings << QStringLiteral("Граница #%1 помещения \"%2\": стена отмечена наружной, но по другую сторону "
-                                             "помещение; принята внутренней")
+            model.warnings << QStringLiteral(
+                                  "Граница #%1 помещения \"%2\": стена отмечена наружной, но по другую сторону "
+                                  "помещение; принята внутренней")
                                   .arg(b.boundary)
                                   .arg(model.spaces[spaces[b.space].index].name);
     }
@@ -1230,7 +1245,8 @@ void Reader::placeOpenings(const std::vector<BoundaryFace> &faces)
         if (!b.external || b.interior || (b.kind != Kind::Wall && b.kind != Kind::Roof))
             continue;
         BimSurface s;
-        s.id = b.part ? QStringLiteral("#%1/%2").arg(b.boundary).arg(b.part + 1) : QStringLiteral("#%1").arg(b.boundary);
+        s.id =
+            b.part ? QStringLiteral("#%1/%2").arg(b.boundary).arg(b.part + 1) : QStringLiteral("#%1").arg(b.boundary);
         s.type = b.kind == Kind::Wall ? QStringLiteral("ExteriorWall") : QStringLiteral("Roof");
         s.name = typeName(b.element);
         s.constructionRef = thermalRef(b.element, false);
@@ -1301,7 +1317,9 @@ void Reader::placeOpenings(const std::vector<BoundaryFace> &faces)
             }
         }
         const bool roof = best >= 0 ? model.surfaces[size_t(best)].type == u"Roof" : std::fabs(b.normal.z) > 0.5;
-        op.type = !window ? QStringLiteral("NonSlidingDoor") : roof ? QStringLiteral("FixedSkylight") : QStringLiteral("OperableWindow");
+        op.type = !window ? QStringLiteral("NonSlidingDoor")
+                  : roof  ? QStringLiteral("FixedSkylight")
+                          : QStringLiteral("OperableWindow");
         if (best < 0) {
             BimSurface carrier;
             carrier.id = op.id;
@@ -1336,7 +1354,8 @@ void Reader::openingsWithoutBoundaries()
     if (candidates.empty() && withoutBody == 0)
         return;
     if (withoutBody > 0)
-        model.warnings << QStringLiteral("Помещений без границ и без объемной геометрии: %1 — окна к ним не отнесены").arg(withoutBody);
+        model.warnings << QStringLiteral("Помещений без границ и без объемной геометрии: %1 — окна к ним не отнесены")
+                              .arg(withoutBody);
     if (candidates.empty())
         return;
     std::vector<Id> openings = all("IFCWINDOW");
@@ -1434,7 +1453,8 @@ BuildingModel Reader::read()
     else if (schema.startsWith(QLatin1String("IFC4")))
         model.version = QStringLiteral("IFC4");
     else
-        throw BimError(QStringLiteral("Схема файла IFC \"%1\" не поддерживается: читаются IFC2X3, IFC4 и IFC4X3").arg(schema));
+        throw BimError(
+            QStringLiteral("Схема файла IFC \"%1\" не поддерживается: читаются IFC2X3, IFC4 и IFC4X3").arg(schema));
 
     const std::vector<Id> projects = all("IFCPROJECT");
     if (projects.empty())
@@ -1458,11 +1478,14 @@ BuildingModel Reader::read()
     stage();
     openingsWithoutBoundaries();
     if (skippedGeometry > 0)
-        model.warnings << QStringLiteral("Наружных границ помещений без поддерживаемой геометрии: %1 — не учтены").arg(skippedGeometry);
+        model.warnings << QStringLiteral("Наружных границ помещений без поддерживаемой геометрии: %1 — не учтены")
+                              .arg(skippedGeometry);
     if (!cleanedNames.isEmpty())
-        model.warnings << QStringLiteral("Имена модели с управляющими символами (%1): символы заменены пробелами, первое — \"%2\"")
+        model.warnings << QStringLiteral(
+                              "Имена модели с управляющими символами (%1): символы заменены пробелами, первое — \"%2\"")
                               .arg(cleanedNames.size())
-                              .arg(firstCleanedName.size() <= 60 ? firstCleanedName : firstCleanedName.left(59) + QChar(0x2026));
+                              .arg(firstCleanedName.size() <= 60 ? firstCleanedName
+                                                                 : firstCleanedName.left(59) + QChar(0x2026));
     bool anyBoundary = false;
     for (const auto &[id, s] : spaces)
         anyBoundary = anyBoundary || s.hasBoundaries;
@@ -1472,7 +1495,7 @@ BuildingModel Reader::read()
     return std::move(model);
 }
 
-} // namespace
+}   // namespace
 
 bool looksLikeIfc(const QByteArray &head)
 {
@@ -1503,10 +1526,7 @@ BuildingModel readIfc(const char *data, qint64 size, ImportControl *control)
     return reader.read();
 }
 
-BuildingModel readIfc(const QByteArray &bytes)
-{
-    return readIfc(bytes.constData(), bytes.size());
-}
+BuildingModel readIfc(const QByteArray &bytes) { return readIfc(bytes.constData(), bytes.size()); }
 
 BuildingModel readIfcFile(const QString &path, ImportControl *control)
 {
@@ -1539,4 +1559,4 @@ BuildingModel readIfcFile(const QString &path, ImportControl *control)
     return readIfc(bytes.constData(), bytes.size(), control);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -39,4 +39,4 @@ BuildingModel readIfc(const QByteArray &bytes);
 // Maps the file and reads it: only an ordinary file of at most kMaxIfcBytes; throws BimError.
 BuildingModel readIfcFile(const QString &path, ImportControl *control = nullptr);
 
-} // namespace kelvara
+}   // namespace kelvara

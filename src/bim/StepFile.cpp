@@ -54,7 +54,7 @@ void appendCode(QString &out, char32_t code)
     out.append(QString::fromUcs4(&code, 1));
 }
 
-} // namespace
+}   // namespace
 
 void StepFile::fail(std::int64_t at, const QString &what) const
 {
@@ -165,7 +165,8 @@ std::int64_t StepFile::readHeader(std::int64_t p)
             return p + 1;
         }
         const std::int64_t nameStart = p;
-        while (p < m_size && (isAlpha(m_data[p]) || isDigit(m_data[p])) && p - nameStart < std::int64_t(kMaxTypeNameLength))
+        while (p < m_size && (isAlpha(m_data[p]) || isDigit(m_data[p])) &&
+               p - nameStart < std::int64_t(kMaxTypeNameLength))
             ++p;
         if (p == nameStart)
             fail(p, QStringLiteral("ошибка в заголовке"));
@@ -347,7 +348,8 @@ QString StepFile::decodeString(const char *begin, const char *end)
         } else if (c == '\\' && p + 3 < end && p[1] == 'P' && p[3] == '\\' && p[2] >= 'A' && p[2] <= 'I') {
             page = p[2];
             p += 4;
-        } else if (c == '\\' && p + 4 < end && p[1] == 'X' && p[2] == '\\' && hexValue(p[3]) >= 0 && hexValue(p[4]) >= 0) {
+        } else if (c == '\\' && p + 4 < end && p[1] == 'X' && p[2] == '\\' && hexValue(p[3]) >= 0 &&
+                   hexValue(p[4]) >= 0) {
             flush();
             appendCode(out, char32_t(hexValue(p[3]) * 16 + hexValue(p[4])));
             p += 5;
@@ -400,9 +402,7 @@ std::vector<StepValue> StepFile::attributes(const Entry &e) const
 {
     const char *p = m_data + e.begin;
     const char *const end = m_data + e.end;
-    auto bad = [&](const char *at) {
-        fail(at - m_data, QStringLiteral("неверное значение в записи #%1").arg(e.id));
-    };
+    auto bad = [&](const char *at) { fail(at - m_data, QStringLiteral("неверное значение в записи #%1").arg(e.id)); };
     auto blank = [&] {
         for (;;) {
             while (p < end && isBlank(*p))
@@ -565,4 +565,4 @@ std::vector<StepValue> StepFile::attributes(const Entry &e) const
     return list.items;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -29,12 +29,15 @@ inline constexpr int kMaxStepDepth = 100;
 struct StepValue {
     enum Kind : std::uint8_t { Null, Derived, Integer, Real, String, Enum, Ref, Binary, List, Typed };
     Kind kind = Null;
-    double number = 0;           // Integer and Real
-    std::uint32_t ref = 0;       // Ref
-    QString text;                // String; Enum (upper case, no dots); Typed: the type name (upper case)
+    double number = 0;              // Integer and Real
+    std::uint32_t ref = 0;          // Ref
+    QString text;                   // String; Enum (upper case, no dots); Typed: the type name (upper case)
     std::vector<StepValue> items;   // List; Typed: its one value
 
-    bool isNumber() const { return kind == Integer || kind == Real || (kind == Typed && !items.empty() && items[0].isNumber()); }
+    bool isNumber() const
+    {
+        return kind == Integer || kind == Real || (kind == Typed && !items.empty() && items[0].isNumber());
+    }
     double asNumber() const { return kind == Typed && !items.empty() ? items[0].asNumber() : number; }
     bool isRef() const { return kind == Ref; }
     bool isList() const { return kind == List; }
@@ -76,7 +79,10 @@ public:
     const std::vector<Entry> &entries() const { return m_entries; }
     const Entry *find(std::uint32_t id) const;
     const std::string &typeName(std::uint32_t type) const;
-    std::string typeNameOf(const Entry &e) const { return e.type == kComplex ? std::string("(complex)") : typeName(e.type); }
+    std::string typeNameOf(const Entry &e) const
+    {
+        return e.type == kComplex ? std::string("(complex)") : typeName(e.type);
+    }
     // The index of an upper-case type name; kComplex when the file has no instance of it.
     std::uint32_t typeCode(const std::string &upperName) const;
 
@@ -103,4 +109,4 @@ private:
     std::unordered_map<std::string, std::uint32_t> m_typeCodes;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -8,13 +8,13 @@
 #include <QTimer>
 
 #ifdef Q_OS_UNIX
-#  include <cerrno>
-#  include <cstring>
-#  include <pwd.h>
-#  include <sys/socket.h>
-#  include <sys/stat.h>
-#  include <sys/types.h>
-#  include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
 #endif
 
 namespace kelvara {
@@ -46,7 +46,7 @@ QString privateFolderProblem(const QByteArray &path)
     return {};
 }
 
-} // namespace
+}   // namespace
 
 QString bridgeSocketFolder(QString *error)
 {
@@ -66,8 +66,9 @@ QString bridgeSocketFolder(QString *error)
     // The name is taken (another user made it first, or it is open to others): a folder of a random
     // name that nobody else can have made, the first of the user's own private ones when there are.
     const QString prefix = QStringLiteral("kelvara-runtime-") + QString::number(::geteuid()) + QLatin1Char('-');
-    const QStringList taken = QDir(QDir::tempPath()).entryList({prefix + QStringLiteral("??????")},
-                                                               QDir::Dirs | QDir::Hidden | QDir::System, QDir::Name);
+    const QStringList taken =
+        QDir(QDir::tempPath())
+            .entryList({prefix + QStringLiteral("??????")}, QDir::Dirs | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString &name : taken) {
         const QString candidate = QDir::tempPath() + QLatin1Char('/') + name;
         if (privateFolderProblem(QFile::encodeName(candidate)).isEmpty())
@@ -93,19 +94,19 @@ QString bridgeSocketPath(const QString &name, QString *error)
 
 qint64 bridgePeerUserId(qintptr socketDescriptor)
 {
-#  if defined(SO_PEERCRED)
+#if defined(SO_PEERCRED)
     struct ucred cred {};
     socklen_t size = sizeof cred;
     if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred)
         return -1;
     return qint64(cred.uid);
-#  else
+#else
     uid_t uid = 0;
     gid_t gid = 0;
     if (::getpeereid(int(socketDescriptor), &uid, &gid) != 0)
         return -1;
     return qint64(uid);
-#  endif
+#endif
 }
 
 namespace {
@@ -117,7 +118,7 @@ QString userName(qint64 uid)
     return QString::number(uid);
 }
 
-} // namespace
+}   // namespace
 
 #else
 
@@ -130,7 +131,7 @@ qint64 bridgePeerUserId(qintptr) { return -1; }
 namespace {
 // A bridge flooding events does not eat the memory while the window is busy.
 constexpr qsizetype kMaxQueuedEvents = 10000;
-} // namespace
+}   // namespace
 
 // ---- Connection ---------------------------------------------------------------------------------
 
@@ -174,9 +175,8 @@ void BridgeConnection::open(const QString &serverName)
                              .arg(QDir::toNativeSeparators(path), who));
     }
 #endif
-    const QJsonObject hello =
-        call(QStringLiteral("hello"), {{QStringLiteral("protocol"), kBridgeProtocolVersion},
-                                       {QStringLiteral("client"), QStringLiteral("Kelvara")}});
+    const QJsonObject hello = call(QStringLiteral("hello"), {{QStringLiteral("protocol"), kBridgeProtocolVersion},
+                                                             {QStringLiteral("client"), QStringLiteral("Kelvara")}});
     const QJsonValue version = hello.value(QLatin1String("protocol"));
     if (!version.isDouble() || version.toDouble() != kBridgeProtocolVersion) {
         close();
@@ -186,15 +186,9 @@ void BridgeConnection::open(const QString &serverName)
     }
 }
 
-bool BridgeConnection::isOpen() const
-{
-    return m_socket->state() == QLocalSocket::ConnectedState;
-}
+bool BridgeConnection::isOpen() const { return m_socket->state() == QLocalSocket::ConnectedState; }
 
-void BridgeConnection::close()
-{
-    m_socket->abort();
-}
+void BridgeConnection::close() { m_socket->abort(); }
 
 QJsonObject BridgeConnection::call(const QString &method, const QJsonObject &params)
 {
@@ -204,7 +198,8 @@ QJsonObject BridgeConnection::call(const QString &method, const QJsonObject &par
     const QByteArray request = bridgeRequestLine(id, method, params);
     // a bridge that takes nothing of what it is sent is not given the memory for more
     if (m_socket->bytesToWrite() + request.size() > kMaxUnsentBridgeBytes)
-        throw CadError(QStringLiteral("the bridge does not read its requests (%1 bytes unsent)").arg(m_socket->bytesToWrite()));
+        throw CadError(
+            QStringLiteral("the bridge does not read its requests (%1 bytes unsent)").arg(m_socket->bytesToWrite()));
     m_socket->write(request);
     m_socket->flush();
     const QDeadlineTimer deadline(m_timeoutMs);
@@ -313,10 +308,7 @@ void BridgeConnection::dispatch()
 
 namespace {
 
-QJsonObject docParams(qint64 doc)
-{
-    return {{QStringLiteral("doc"), double(doc)}};
-}
+QJsonObject docParams(qint64 doc) { return {{QStringLiteral("doc"), double(doc)}}; }
 
 QString textOf(const QJsonObject &o, const char *key)
 {
@@ -357,10 +349,7 @@ public:
 
     QString path() override { return textOf(info(), "path"); }
     QString name() override { return textOf(info(), "name"); }
-    std::shared_ptr<CadApplication> application() override
-    {
-        return std::make_shared<BridgeApplication>(m_conn);
-    }
+    std::shared_ptr<CadApplication> application() override { return std::make_shared<BridgeApplication>(m_conn); }
     void sendCommand(const QString &line) override
     {
         QJsonObject p = docParams(m_id);
@@ -415,14 +404,13 @@ std::shared_ptr<CadDocument> BridgeApplication::activeDocument()
     return std::make_shared<BridgeDocument>(m_conn, id);
 }
 
-} // namespace
+}   // namespace
 
 // ---- Backend ------------------------------------------------------------------------------------
 
 BridgeBackend::BridgeBackend(QString serverName, int timeoutMs)
     : m_serverName(std::move(serverName)), m_timeoutMs(timeoutMs)
-{
-}
+{}
 
 BridgeBackend::~BridgeBackend() = default;
 
@@ -436,4 +424,4 @@ std::shared_ptr<CadApplication> BridgeBackend::runningApplication()
     return std::make_shared<BridgeApplication>(m_connection);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -95,4 +95,4 @@ private:
     std::shared_ptr<BridgeConnection> m_connection;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

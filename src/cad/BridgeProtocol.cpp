@@ -19,12 +19,9 @@ BridgeMessage invalid(const QString &problem)
     return m;
 }
 
-QByteArray line(const QJsonObject &o)
-{
-    return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
-}
+QByteArray line(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n'; }
 
-} // namespace
+}   // namespace
 
 qint64 bridgeId(const QJsonValue &v)
 {
@@ -110,8 +107,8 @@ BridgeMessage parseBridgeLine(QByteArrayView text)
 
 QByteArray bridgeRequestLine(qint64 id, const QString &method, const QJsonObject &params)
 {
-    return line({{QStringLiteral("id"), double(id)}, {QStringLiteral("method"), method},
-                 {QStringLiteral("params"), params}});
+    return line(
+        {{QStringLiteral("id"), double(id)}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}});
 }
 
 QByteArray bridgeReplyLine(qint64 id, const QJsonObject &result)
@@ -121,9 +118,9 @@ QByteArray bridgeReplyLine(qint64 id, const QJsonObject &result)
 
 QByteArray bridgeErrorLine(qint64 id, const QString &code, const QString &message)
 {
-    return line({{QStringLiteral("id"), double(id)},
-                 {QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), code},
-                                                       {QStringLiteral("message"), message}}}});
+    return line(
+        {{QStringLiteral("id"), double(id)},
+         {QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}}}});
 }
 
 QByteArray bridgeEventLine(const QString &event, qint64 doc, const QString &command)
@@ -134,4 +131,4 @@ QByteArray bridgeEventLine(const QString &event, qint64 doc, const QString &comm
     return line(o);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -52,4 +52,4 @@ QByteArray bridgeEventLine(const QString &event, qint64 doc, const QString &comm
 // A positive whole number that a JSON value holds exactly (ids and document numbers); 0 if none.
 qint64 bridgeId(const QJsonValue &v);
 
-} // namespace kelvara
+}   // namespace kelvara

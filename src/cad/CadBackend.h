@@ -78,4 +78,4 @@ public:
     virtual std::shared_ptr<CadApplication> runningApplication() = 0;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -44,12 +44,9 @@ const QString kDist = QStringLiteral("DIST");
 const QString kArea = QStringLiteral("AREA");
 const QString kAreaMark = QStringLiteral("Area = ");
 
-QString documentKey(CadDocument &doc)
-{
-    return doc.path() + QLatin1Char('\\') + doc.name();
-}
+QString documentKey(CadDocument &doc) { return doc.path() + QLatin1Char('\\') + doc.name(); }
 
-} // namespace
+}   // namespace
 
 const CadTarget *cadTarget(int number)
 {
@@ -133,7 +130,8 @@ std::shared_ptr<CadApplication> CadLink::GetAcadApplication(bool visible)
         // a bridge of another user is named as such; every other failure means no drawing
         const auto *refusal = dynamic_cast<const CadRefusal *>(&e);
         if (m_prompt)
-            m_prompt->notify(refusal ? refusal->userText() : QStringLiteral("Не удалось найти открытый чертеж AutoCAD\r\n"),
+            m_prompt->notify(refusal ? refusal->userText()
+                                     : QStringLiteral("Не удалось найти открытый чертеж AutoCAD\r\n"),
                              QStringLiteral("Ошибка соединения с AutoCAD"), PromptIcon::Error);
         AcadCheckTimer.stop();
         bAcadConnected = false;
@@ -202,15 +200,9 @@ void CadLink::editorLeft(int number)
         setCommandEnabled(true, false);
 }
 
-void CadLink::LineActExecute()
-{
-    sendCommand(QStringLiteral("_dist\r"));
-}
+void CadLink::LineActExecute() { sendCommand(QStringLiteral("_dist\r")); }
 
-void CadLink::AreaActExecute()
-{
-    sendCommand(QStringLiteral("_area\r"));
-}
+void CadLink::AreaActExecute() { sendCommand(QStringLiteral("_area\r")); }
 
 void CadLink::sendCommand(const QString &line)
 {
@@ -336,4 +328,4 @@ void CadLink::AcadCheckTimerTimer()
     }
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -125,4 +125,4 @@ private:
     bool m_areaEnabled = false;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

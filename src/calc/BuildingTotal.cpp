@@ -34,8 +34,8 @@ void BuildingTotal::onRowsChanged()
     // a post of an edited row changes that row alone, and leaves it current; where it stays at its
     // place (its number unchanged) only its part is read again
     const int row = m_rooms.recNo() - 1;
-    if (posting && m_rooms.rowCount() == int(m_parts.size()) && row >= 0 && row < int(m_parts.size())
-        && m_parts[size_t(row)].id == m_rooms.bookmark() && m_rooms.bookmarkAt(row) == m_rooms.bookmark()) {
+    if (posting && m_rooms.rowCount() == int(m_parts.size()) && row >= 0 && row < int(m_parts.size()) &&
+        m_parts[size_t(row)].id == m_rooms.bookmark() && m_rooms.bookmarkAt(row) == m_rooms.bookmark()) {
         m_parts[size_t(row)] = partAt(row);
         m_total.reset();
         return;
@@ -45,8 +45,8 @@ void BuildingTotal::onRowsChanged()
 
 bool BuildingTotal::readFields()
 {
-    if (m_rooms.aggregateCount() < kParts || m_rooms.isFiltered()
-        || (m_rooms.master() && !m_rooms.masterField().isEmpty()))
+    if (m_rooms.aggregateCount() < kParts || m_rooms.isFiltered() ||
+        (m_rooms.master() && !m_rooms.masterField().isEmpty()))
         return false;
     static const QRegularExpression re(QStringLiteral("^\\s*SUM\\s*\\(\\s*([^)\\s]+)\\s*\\)\\s*$"),
                                        QRegularExpression::CaseInsensitiveOption);
@@ -120,4 +120,4 @@ std::optional<QString> BuildingTotal::status(const QLocale &locale)
     return QStringLiteral("Итого: ") + formatGrouped(*t, locale) + QStringLiteral(" Вт");
 }
 
-} // namespace kelvara
+}   // namespace kelvara

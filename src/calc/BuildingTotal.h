@@ -55,4 +55,4 @@ private:
     TableState m_lastState = TableState::Inactive;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

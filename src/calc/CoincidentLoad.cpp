@@ -19,7 +19,7 @@ void roundedInto(const HourlyProfile &from, HourlyProfile &to)
         to[s] = roundTo(from[s], 2);
 }
 
-} // namespace
+}   // namespace
 
 void HourlyLoad::settle()
 {
@@ -82,21 +82,29 @@ HourlyLoad buildingHourlyLoad(const std::vector<HourlyLoad> &rooms)
 QString peakLine(const HourlyLoad &load, const QLocale &locale)
 {
     const QString hour = load.hasPeak() ? QStringLiteral("%1 ч").arg(load.peakHour) : QStringLiteral("—");
-    return QStringLiteral("Пиковый час: %1, совпадающая нагрузка %2 Вт").arg(hour, formatFixed(load.peakValue, 1, locale));
+    return QStringLiteral("Пиковый час: %1, совпадающая нагрузка %2 Вт")
+        .arg(hour, formatFixed(load.peakValue, 1, locale));
 }
 
 QString loadKindName(LoadKind k)
 {
     switch (k) {
-    case LoadKind::Windows: return QStringLiteral("Окна");
-    case LoadKind::Walls: return QStringLiteral("Стены");
-    case LoadKind::Roof: return QStringLiteral("Кровля");
-    case LoadKind::People: return QStringLiteral("Люди");
-    case LoadKind::Lighting: return QStringLiteral("Освещение");
-    case LoadKind::Air: return QStringLiteral("Наружный воздух");
-    case LoadKind::Other: return QStringLiteral("Дополнительные источники");
+    case LoadKind::Windows:
+        return QStringLiteral("Окна");
+    case LoadKind::Walls:
+        return QStringLiteral("Стены");
+    case LoadKind::Roof:
+        return QStringLiteral("Кровля");
+    case LoadKind::People:
+        return QStringLiteral("Люди");
+    case LoadKind::Lighting:
+        return QStringLiteral("Освещение");
+    case LoadKind::Air:
+        return QStringLiteral("Наружный воздух");
+    case LoadKind::Other:
+        return QStringLiteral("Дополнительные источники");
     }
     return {};
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -27,7 +27,7 @@ struct HourlyLoad {
     HourlyProfile total{};                            // W, sum of the kinds
     int peakHour = kFirstHour;                        // first hour of the largest total
     double peakValue = 0;                             // W
-    double designSum = 0;   // RES_ITOG of the room, or the sum over the rooms of the building
+    double designSum = 0;                             // RES_ITOG of the room, or the sum over the rooms of the building
 
     const HourlyProfile &kind(LoadKind k) const { return byKind[size_t(k)]; }
     // A load peaks only when some hour takes heat in: a room without gains has no peak hour.
@@ -57,4 +57,4 @@ QString peakLine(const HourlyLoad &load, const QLocale &locale = QLocale());
 // Russian name of a kind, as in the chart legend and the report.
 QString loadKindName(LoadKind k);
 
-} // namespace kelvara
+}   // namespace kelvara

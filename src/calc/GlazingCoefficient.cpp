@@ -4,9 +4,6 @@
 
 namespace kelvara {
 
-double glazingCoefficientFromSolarGain(double g)
-{
-    return roundTo(g / kClearGlassSolarGain, 2);
-}
+double glazingCoefficientFromSolarGain(double g) { return roundTo(g / kClearGlassSolarGain, 2); }
 
-} // namespace kelvara
+}   // namespace kelvara

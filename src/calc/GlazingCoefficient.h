@@ -15,4 +15,4 @@ inline constexpr double kClearGlassSolarGain = 0.87;   // g of 3–4 mm clear fl
 // Kα = g ⁄ 0.87, rounded to 0.01 (halves to even): 0.60 → 0.69, 0.78 → 0.90.
 double glazingCoefficientFromSolarGain(double g);
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -24,8 +24,17 @@ struct BandSource {
 };
 
 constexpr std::array<BandSource, 11> kBands{{
-    {24, 0, 1}, {32, 1, 2}, {36, -1, 3}, {40, 2, 4}, {44, 3, 5}, {48, 4, 6},
-    {52, 5, 7}, {56, 6, 8}, {60, 7, 9}, {64, 8, 10}, {68, 8, 10},
+    {24, 0, 1},
+    {32, 1, 2},
+    {36, -1, 3},
+    {40, 2, 4},
+    {44, 3, 5},
+    {48, 4, 6},
+    {52, 5, 7},
+    {56, 6, 8},
+    {60, 7, 9},
+    {64, 8, 10},
+    {68, 8, 10},
 }};
 
 long double rnd2(long double x) { return roundHalfEven(x, 2); }
@@ -58,12 +67,9 @@ double sumOfElements(const std::array<HourlyProfile, kElements> &each, HourlyPro
     return double(rnd2(maxOf(sum)));
 }
 
-bool isRoom(const Table &room)
-{
-    return room.hasCurrent() && room.value(QStringLiteral("R_PARENT")).toInt() != 0;
-}
+bool isRoom(const Table &room) { return room.hasCurrent() && room.value(QStringLiteral("R_PARENT")).toInt() != 0; }
 
-} // namespace
+}   // namespace
 
 void CalcTables::setSolarTable(int band, Table *t)
 {
@@ -72,11 +78,10 @@ void CalcTables::setSolarTable(int band, Table *t)
             sumRad[i] = t;
 }
 
-HeatGainCalculator::HeatGainCalculator(HeatGainState &state, const TProjectData &project,
-                                       const Table &projectRow, CalcTables tables)
+HeatGainCalculator::HeatGainCalculator(HeatGainState &state, const TProjectData &project, const Table &projectRow,
+                                       CalcTables tables)
     : m_state(state), m_project(project), m_projectRow(projectRow), m_tables(tables)
-{
-}
+{}
 
 void HeatGainCalculator::takeReferencesOf(const HeatGainCalculator &other)
 {
@@ -116,8 +121,7 @@ void HeatGainCalculator::notifyBoxes() const
 
 std::vector<int> HeatGainCalculator::solarTablesOfBand(int sh)
 {
-    const auto it = std::find_if(kBands.begin(), kBands.end(),
-                                 [sh](const BandSource &b) { return b.band == sh; });
+    const auto it = std::find_if(kBands.begin(), kBands.end(), [sh](const BandSource &b) { return b.band == sh; });
     if (it == kBands.end())
         return {};
     return it->table >= 0 ? std::vector<int>{it->table} : std::vector<int>{1, 2};
@@ -125,8 +129,7 @@ std::vector<int> HeatGainCalculator::solarTablesOfBand(int sh)
 
 void HeatGainCalculator::TP_DoLoadSumArray(int sh)
 {
-    const auto it = std::find_if(kBands.begin(), kBands.end(),
-                                 [sh](const BandSource &b) { return b.band == sh; });
+    const auto it = std::find_if(kBands.begin(), kBands.end(), [sh](const BandSource &b) { return b.band == sh; });
     if (it == kBands.end())
         return;
     // A solar table of the band that did not load (or lacks hour rows) must not leave the window
@@ -243,7 +246,7 @@ QString profileTableName(const Table *t, const char *fallback)
     return t && !t->tableName().isEmpty() ? t->tableName() : QString::fromLatin1(fallback);
 }
 
-} // namespace
+}   // namespace
 
 void HeatGainCalculator::fillRoofProfiles(Table *sun, Table *shade)
 {
@@ -454,8 +457,7 @@ double HeatGainCalculator::TP_SolveKrovlja(const Table &room)
         throw TableError(QStringLiteral("Не загружена таблица эквивалентных температур кровли %1")
                              .arg(m_missingRoofTables.join(u", ")));
     const int ves = whole(room, QStringLiteral("R_KROV_VES"));
-    const long double delta =
-        GetPopravka(ves, tOut(), whole(room, QStringLiteral("R_TEMP")), m_project.Ampl);
+    const long double delta = GetPopravka(ves, tOut(), whole(room, QStringLiteral("R_TEMP")), m_project.Ampl);
     TP_GetT3Array(num(room, QStringLiteral("R_KROV_INDX")), ves);
     const long double k = num(room, QStringLiteral("R_KROV_K"));
     const long double area = num(room, QStringLiteral("R_KROV_AREA"));
@@ -472,8 +474,7 @@ double HeatGainCalculator::TP_SolveKrovlja(const Table &room)
 
 // ---- Internal and air gains ----------------------------------------------------------------------
 
-PeopleHeat HeatGainCalculator::CountQ_people(const QString &tempText, Table *people, int men,
-                                             int women, int children)
+PeopleHeat HeatGainCalculator::CountQ_people(const QString &tempText, Table *people, int men, int women, int children)
 {
     if (!people)
         throw TableError(QStringLiteral("Таблица тепловыделений людей не загружена"));
@@ -521,9 +522,8 @@ std::optional<PeopleHeat> HeatGainCalculator::peopleOf(const Table &room) const
 {
     if (!m_tables.peopleLoaded || !m_tables.people)
         return std::nullopt;
-    return CountQ_people(room.asString(QStringLiteral("R_TEMP")), m_tables.people,
-                         whole(room, QStringLiteral("R_MAN")), whole(room, QStringLiteral("R_WOMAN")),
-                         whole(room, QStringLiteral("R_CHILD")));
+    return CountQ_people(room.asString(QStringLiteral("R_TEMP")), m_tables.people, whole(room, QStringLiteral("R_MAN")),
+                         whole(room, QStringLiteral("R_WOMAN")), whole(room, QStringLiteral("R_CHILD")));
 }
 
 namespace {
@@ -534,20 +534,19 @@ int lampPlaceIndex(const Table &room)
     return int(choices::lampPlace().indexOf(choices::currentSpelling(QStringLiteral("R_LAMPPLACE"), stored)));
 }
 
-} // namespace
+}   // namespace
 
 double HeatGainCalculator::lampOf(const Table &room)
 {
     return CountQ_lamp(int(choices::lampType().indexOf(room.asString(QStringLiteral("R_TIPLAMP")))),
-                       lampPlaceIndex(room),
-                       num(room, QStringLiteral("R_LAMPINT")), num(room, QStringLiteral("R_AREA")));
+                       lampPlaceIndex(room), num(room, QStringLiteral("R_LAMPINT")),
+                       num(room, QStringLiteral("R_AREA")));
 }
 
 double HeatGainCalculator::lampSpecificOf(const Table &room)
 {
     return CountQ_lamp(int(choices::lampType().indexOf(room.asString(QStringLiteral("R_TIPLAMP")))),
-                       lampPlaceIndex(room),
-                       num(room, QStringLiteral("R_LAMPINT")), 1.0);
+                       lampPlaceIndex(room), num(room, QStringLiteral("R_LAMPINT")), 1.0);
 }
 
 double HeatGainCalculator::airOf(const Table &room)
@@ -586,8 +585,7 @@ void HeatGainCalculator::RoomQueryBeforePost(Table &room)
         if (wallsComputable(room))
             room.setValue(QStringLiteral("RES_STENA"), TP_SolveStena(room, b.walls[0], b.walls[1], b.walls[2]));
         // 6. Windows.
-        room.setValue(QStringLiteral("RES_OKNO"),
-                      TP_SolveOkno(room, b.windows[0], b.windows[1], b.windows[2]));
+        room.setValue(QStringLiteral("RES_OKNO"), TP_SolveOkno(room, b.windows[0], b.windows[1], b.windows[2]));
         // 7. The roof once more for its result box.
         if (m_roofFilled)
             b.roof = TP_SolveKrovlja(room);
@@ -659,11 +657,9 @@ bool HeatGainCalculator::chooseOrientation(Table &room, bool window, int element
         room.setValue(group(orind, element), index);
         auto &b = m_boxes;
         if (window)
-            room.setValue(QStringLiteral("RES_OKNO"),
-                          TP_SolveOkno(room, b.windows[0], b.windows[1], b.windows[2]));
+            room.setValue(QStringLiteral("RES_OKNO"), TP_SolveOkno(room, b.windows[0], b.windows[1], b.windows[2]));
         else
-            room.setValue(QStringLiteral("RES_STENA"),
-                          TP_SolveStena(room, b.walls[0], b.walls[1], b.walls[2]));
+            room.setValue(QStringLiteral("RES_STENA"), TP_SolveStena(room, b.walls[0], b.walls[1], b.walls[2]));
     } catch (const std::exception &) {
         return false;
     }
@@ -683,8 +679,7 @@ bool HeatGainCalculator::chooseWallType(Table &room, int wall, int typeIndex)
         setChoice(room, group("R_STENA%1_TIP", wall), items.at(typeIndex));
         room.setValue(group("R_STENA%1_KOMEGA", wall), *choices::wallOmega(items.at(typeIndex)));
         auto &b = m_boxes;
-        room.setValue(QStringLiteral("RES_STENA"),
-                      TP_SolveStena(room, b.walls[0], b.walls[1], b.walls[2]));
+        room.setValue(QStringLiteral("RES_STENA"), TP_SolveStena(room, b.walls[0], b.walls[1], b.walls[2]));
     } catch (const std::exception &) {
         return false;
     }
@@ -770,8 +765,7 @@ QString HeatGainCalculator::roomGainsStatus(const Table &room, const QLocale &lo
     return QStringLiteral("Теплопритоки: ") + text + QStringLiteral(" Вт");
 }
 
-std::optional<QString> HeatGainCalculator::buildingTotalStatus(const Table &roomQuery,
-                                                               const QLocale &locale)
+std::optional<QString> HeatGainCalculator::buildingTotalStatus(const Table &roomQuery, const QLocale &locale)
 {
     const auto total = buildingTotal(roomQuery);
     if (!total)
@@ -779,4 +773,4 @@ std::optional<QString> HeatGainCalculator::buildingTotalStatus(const Table &room
     return QStringLiteral("Итого: ") + formatGrouped(*total, locale) + QStringLiteral(" Вт");
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -52,10 +52,10 @@ struct PeopleHeat {
 // What the result boxes of the room editor show after a hook or a trigger; a value that was not
 // computed by the last run keeps its previous content.
 struct ResultBoxes {
-    PeopleHeat people;                      // "Полное тепло", "Явное тепло", "Количество влаги"
-    double lamp = 0;                        // lighting box
-    double air = 0;                         // air box
-    double roof = 0;                        // "Теплопритоки через кровлю, Вт:"
+    PeopleHeat people;   // "Полное тепло", "Явное тепло", "Количество влаги"
+    double lamp = 0;     // lighting box
+    double air = 0;      // air box
+    double roof = 0;     // "Теплопритоки через кровлю, Вт:"
     std::array<double, kElements> windows{};   // "Теплопритоки через окно 1..3, Вт:"
     std::array<double, kElements> walls{};     // "Теплопритоки через стену 1..3, Вт:"
 };
@@ -122,8 +122,7 @@ public:
     // ---- Internal and air gains -----------------------------------------------------------------
     // Locates the row of `Temp` = tempText (when not empty) and sums over the persons; throws
     // TableError when the people table is missing.
-    static PeopleHeat CountQ_people(const QString &tempText, Table *people, int men, int women,
-                                    int children);
+    static PeopleHeat CountQ_people(const QString &tempText, Table *people, int men, int women, int children);
     // Lamp type 0/1 and placement 0..3; any other index (no item chosen) gives a factor 0.
     static double CountQ_lamp(int lampType, int lampPlace, double e, double area);
     static double CountQ_vozdux(double tSupply, double tIn, double flow);
@@ -154,15 +153,15 @@ public:
     bool chooseWindowOrientation(Table &room, int window, int index);   // window 1..3, index 0..8
     bool chooseWallOrientation(Table &room, int wall, int index);       // wall 1..3, index 0..7
     bool chooseWallType(Table &room, int wall, int typeIndex);          // wall 1..3
-    bool recalcPeople(Table &room);   // RES_PEOPLE
-    bool recalcLamp(Table &room);     // RES_LAMP
-    bool recalcAir(Table &room);      // RES_VOZDUX
+    bool recalcPeople(Table &room);                                     // RES_PEOPLE
+    bool recalcLamp(Table &room);                                       // RES_LAMP
+    bool recalcAir(Table &room);                                        // RES_VOZDUX
 
     // ---- Totals and status texts ----------------------------------------------------------------
     // Sum of the seven aggregates rounded to 0.01 W; none when a sum cannot be formed.
     static std::optional<double> buildingTotal(const Table &roomQuery);
-    static QString roomNumberStatus(const Table &room);                       // panel 4
-    static QString roomGainsStatus(const Table &room, const QLocale &locale); // panel 5
+    static QString roomNumberStatus(const Table &room);                         // panel 4
+    static QString roomGainsStatus(const Table &room, const QLocale &locale);   // panel 5
     // Panel 2; none when the building total cannot be formed (the panel keeps its text).
     static std::optional<QString> buildingTotalStatus(const Table &roomQuery, const QLocale &locale);
 
@@ -188,4 +187,4 @@ private:
     QString m_postFailure;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -11,4 +11,4 @@ MassClass massClassOf(int ves)
     return MassClass::Heavy;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

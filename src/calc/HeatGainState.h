@@ -66,4 +66,4 @@ public:
     }
 };
 
-} // namespace kelvara
+}   // namespace kelvara

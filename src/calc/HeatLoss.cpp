@@ -12,11 +12,15 @@ namespace heatloss {
 double orientationAddition(int orientation)
 {
     switch (orientation) {
-    case 0: case 1: case 2: case 7:   // С, СВ, В, СЗ
+    case 0:
+    case 1:
+    case 2:
+    case 7:   // С, СВ, В, СЗ
         return 0.10;
-    case 3: case 6:                   // ЮВ, З
+    case 3:
+    case 6:   // ЮВ, З
         return 0.05;
-    default:                          // Ю, ЮЗ, horizontal
+    default:   // Ю, ЮЗ, horizontal
         return 0.0;
     }
 }
@@ -24,10 +28,14 @@ double orientationAddition(int orientation)
 double doorAddition(DoorKind kind)
 {
     switch (kind) {
-    case DoorKind::Single: return 0.22;
-    case DoorKind::DoubleWithoutVestibule: return 0.34;
-    case DoorKind::DoubleWithVestibule: return 0.27;
-    case DoorKind::TripleTwoVestibules: return 0.2;
+    case DoorKind::Single:
+        return 0.22;
+    case DoorKind::DoubleWithoutVestibule:
+        return 0.34;
+    case DoorKind::DoubleWithVestibule:
+        return 0.27;
+    case DoorKind::TripleTwoVestibules:
+        return 0.2;
     }
     return 0.22;
 }
@@ -35,10 +43,14 @@ double doorAddition(DoorKind kind)
 double floorFactor(FloorKind kind)
 {
     switch (kind) {
-    case FloorKind::BasementWithOpenings: return 0.75;
-    case FloorKind::BasementWithoutOpenings: return 0.6;
-    case FloorKind::CrawlSpaceBelowGround: return 0.4;
-    case FloorKind::AboveOutdoorAir: return 1.0;
+    case FloorKind::BasementWithOpenings:
+        return 0.75;
+    case FloorKind::BasementWithoutOpenings:
+        return 0.6;
+    case FloorKind::CrawlSpaceBelowGround:
+        return 0.4;
+    case FloorKind::AboveOutdoorAir:
+        return 1.0;
     case FloorKind::AboveHeated:
     case FloorKind::OnGround:
         break;
@@ -91,16 +103,21 @@ double roundWatts(long double value)
 QString elementCode(HeatLossElementKind kind)
 {
     switch (kind) {
-    case HeatLossElementKind::Window: return QStringLiteral("ОК");
-    case HeatLossElementKind::Wall: return QStringLiteral("НС");
-    case HeatLossElementKind::Door: return QStringLiteral("ДВ");
-    case HeatLossElementKind::Roof: return QStringLiteral("ПТ");
-    case HeatLossElementKind::Floor: return QStringLiteral("ПЛ");
+    case HeatLossElementKind::Window:
+        return QStringLiteral("ОК");
+    case HeatLossElementKind::Wall:
+        return QStringLiteral("НС");
+    case HeatLossElementKind::Door:
+        return QStringLiteral("ДВ");
+    case HeatLossElementKind::Roof:
+        return QStringLiteral("ПТ");
+    case HeatLossElementKind::Floor:
+        return QStringLiteral("ПЛ");
     }
     return QString();
 }
 
-} // namespace heatloss
+}   // namespace heatloss
 
 using namespace heatloss;
 
@@ -155,8 +172,8 @@ HeatLossResult calculateHeatLoss(const HeatLossInput &in)
             add(HeatLossElementKind::Wall, w.orientation, w.area, w.k, 1.0, double(verticalBeta(w.orientation)));
     if (in.door.area > 0)
         add(HeatLossElementKind::Door, in.door.orientation, in.door.area, in.door.k, 1.0,
-            double(verticalBeta(in.door.orientation)
-                   + static_cast<long double>(doorAddition(in.doorKind)) * in.buildingHeight));
+            double(verticalBeta(in.door.orientation) +
+                   static_cast<long double>(doorAddition(in.doorKind)) * in.buildingHeight));
     if (in.roofArea > 0)
         add(HeatLossElementKind::Roof, -1, in.roofArea, in.roofK, in.roofN, 1.0);
     if (in.floorKind == FloorKind::OnGround) {
@@ -185,10 +202,11 @@ HeatLossResult calculateHeatLoss(const HeatLossInput &in)
     // Q_в = 0.28 · L · ρ · c · Δt, ρ = 353 ⁄ (273 + t_в), c = 1.0 kJ/(kg·°C)
     const long double density = 353.0L / (273.0L + in.indoorTemp);
     r.air = in.airFlow > 0 ? roundWatts(0.28L * in.airFlow * density * 1.0L * dt) : 0.0;
-    r.household = in.dwelling && in.roomArea > 0 ? roundWatts(kHouseholdGainPerArea * static_cast<long double>(in.roomArea))
-                                                 : 0.0;
+    r.household = in.dwelling && in.roomArea > 0
+                      ? roundWatts(kHouseholdGainPerArea * static_cast<long double>(in.roomArea))
+                      : 0.0;
     r.total = std::max(0.0, roundWatts(static_cast<long double>(r.envelope) + r.air - r.household));
     return r;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

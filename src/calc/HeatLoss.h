@@ -18,12 +18,12 @@ namespace kelvara {
 // "Г" (windows only).
 
 enum class FloorKind {
-    AboveHeated,             // "Над отапливаемым помещением": no loss
-    OnGround,                // "На грунте": zones I–IV
-    BasementWithOpenings,    // n = 0.75
-    BasementWithoutOpenings, // n = 0.6
-    CrawlSpaceBelowGround,   // n = 0.4
-    AboveOutdoorAir,         // n = 1
+    AboveHeated,               // "Над отапливаемым помещением": no loss
+    OnGround,                  // "На грунте": zones I–IV
+    BasementWithOpenings,      // n = 0.75
+    BasementWithoutOpenings,   // n = 0.6
+    CrawlSpaceBelowGround,     // n = 0.4
+    AboveOutdoorAir,           // n = 1
 };
 
 enum class DoorKind { Single, DoubleWithoutVestibule, DoubleWithVestibule, TripleTwoVestibules };
@@ -31,22 +31,22 @@ enum class DoorKind { Single, DoubleWithoutVestibule, DoubleWithVestibule, Tripl
 enum class HeatLossElementKind { Window, Wall, Door, Roof, Floor };
 
 struct HeatLossSurface {
-    double area = 0;     // m²
-    double k = 0;        // W/(m²·°C)
-    int orientation = 0; // 0..7, kHorizontal for a roof light
+    double area = 0;       // m²
+    double k = 0;          // W/(m²·°C)
+    int orientation = 0;   // 0..7, kHorizontal for a roof light
 };
 
 struct HeatLossInput {
-    double indoorTemp = 20;    // t_в, °C
-    double outdoorTemp = -23;  // t_н, °C: the coldest five-day period at 0.92
-    bool dwelling = false;     // a dwelling room: no β_c, household gain deducted
-    double roomArea = 0;       // R_AREA, m² (household gain)
-    double airFlow = 0;        // L, m³/h heated by the room's heating
+    double indoorTemp = 20;                     // t_в, °C
+    double outdoorTemp = -23;                   // t_н, °C: the coldest five-day period at 0.92
+    bool dwelling = false;                      // a dwelling room: no β_c, household gain deducted
+    double roomArea = 0;                        // R_AREA, m² (household gain)
+    double airFlow = 0;                         // L, m³/h heated by the room's heating
     std::array<HeatLossSurface, 3> windows{};   // area = width × height × count
     std::array<HeatLossSurface, 3> walls{};     // net opaque areas
     HeatLossSurface door{};
     DoorKind doorKind = DoorKind::Single;
-    double buildingHeight = 0; // H, m (the door's β_d · H)
+    double buildingHeight = 0;   // H, m (the door's β_d · H)
     double roofArea = 0, roofK = 0, roofN = 1;
     FloorKind floorKind = FloorKind::AboveHeated;
     double floorArea = 0, floorK = 0;
@@ -57,9 +57,9 @@ struct HeatLossElement {
     HeatLossElementKind kind = HeatLossElementKind::Wall;
     int orientation = -1;   // -1: none (roof, floor)
     double area = 0, k = 0, deltaT = 0;
-    double n = 1;           // factor of the position (roof, floor)
-    double beta = 1;        // 1 + Σβ
-    double q = 0;           // W, rounded to 0.01
+    double n = 1;      // factor of the position (roof, floor)
+    double beta = 1;   // 1 + Σβ
+    double q = 0;      // W, rounded to 0.01
 };
 
 struct HeatLossResult {
@@ -101,8 +101,8 @@ double roundWatts(long double value);
 // The short code of an element in the lists: ОК, НС, ДВ, ПТ, ПЛ.
 QString elementCode(HeatLossElementKind kind);
 
-} // namespace heatloss
+}   // namespace heatloss
 
 HeatLossResult calculateHeatLoss(const HeatLossInput &in);
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -25,8 +25,7 @@ class Frame {
 public:
     Frame(const QRectF &plot, double tMin, double tMax, double dMax)
         : m_plot(plot), m_dMax(dMax), m_y0(upOf(enthalpy(tMin, 0), 0)), m_y1(upOf(enthalpy(tMax, 0), 0))
-    {
-    }
+    {}
     QPointF at(double d, double i) const
     {
         return {m_plot.left() + d / m_dMax * m_plot.width(),
@@ -63,7 +62,7 @@ double saturatedTemperature(double i, double tLo, double tHi, double p)
     return (tLo + tHi) / 2;
 }
 
-} // namespace
+}   // namespace
 
 void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, const QLocale &loc, IdChartTexts *texts)
 {
@@ -118,11 +117,13 @@ void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, cons
     // title
     p.setFont(bold);
     p.setPen(QColor(0, 0, 128));
-    p.drawText(QRectF(area.left(), area.top() + unit * 0.3, area.width(), unit * 1.8), Qt::AlignHCenter | Qt::AlignVCenter,
+    p.drawText(QRectF(area.left(), area.top() + unit * 0.3, area.width(), unit * 1.8),
+               Qt::AlignHCenter | Qt::AlignVCenter,
                QStringLiteral("I-d диаграмма влажного воздуха: %1").arg(data.subject));
     p.setFont(small);
     p.setPen(Qt::black);
-    p.drawText(QRectF(area.left(), area.top() + unit * 1.95, area.width(), unit * 1.15), Qt::AlignHCenter | Qt::AlignVCenter,
+    p.drawText(QRectF(area.left(), area.top() + unit * 1.95, area.width(), unit * 1.15),
+               Qt::AlignHCenter | Qt::AlignVCenter,
                QStringLiteral("Барометрическое давление p = %1 кПа (%2); φ в помещении %3 %; Δt притока %4 К; "
                               "коэффициент обвода охладителя β = %5")
                    .arg(number(loc, pressure, 3), data.settings.pressureSource(loc),
@@ -213,8 +214,8 @@ void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, cons
                    number(loc, d, 0));
     }
     p.setFont(font);
-    p.drawText(QRectF(plot.left(), plot.bottom() + unit * 1.6, plot.width(), unit * 1.4), Qt::AlignHCenter | Qt::AlignVCenter,
-               QStringLiteral("Влагосодержание d, г/кг сухого воздуха"));
+    p.drawText(QRectF(plot.left(), plot.bottom() + unit * 1.6, plot.width(), unit * 1.4),
+               Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Влагосодержание d, г/кг сухого воздуха"));
     p.setFont(small);
     for (int t = int(tMin); t <= int(tMax); t += 5) {
         const QPointF q = f.at(0, enthalpy(t, 0));
@@ -251,8 +252,8 @@ void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, cons
         labels.push_back({text, rect});
     }
     p.setFont(font);
-    p.drawText(QRectF(plot.left(), plot.bottom() + unit * 1.6, plot.width(), unit * 1.4), Qt::AlignRight | Qt::AlignVCenter,
-               QStringLiteral("Энтальпия I, кДж/кг — наклонные линии"));
+    p.drawText(QRectF(plot.left(), plot.bottom() + unit * 1.6, plot.width(), unit * 1.4),
+               Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Энтальпия I, кДж/кг — наклонные линии"));
 
     // the process: the ray through the room point with the slope ε, the supply point on it
     const QPointF room = f.state(b.room);
@@ -331,10 +332,9 @@ void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, cons
     if (load >= 0)
         lines << QStringLiteral("       %1").arg(coilText.mid(load + 2));
     // a sample of the line before the lines of the ray, of Н–В and of the coil
-    const std::vector<std::pair<int, QPen>> samples{
-        {rayLine, QPen(rayColour, thin * 1.5, Qt::DashLine)},
-        {outdoorLine, QPen(QColor(120, 120, 120), thin * 1.5, Qt::DotLine)},
-        {coilLineAt, QPen(coilColour, thin * 3)}};
+    const std::vector<std::pair<int, QPen>> samples{{rayLine, QPen(rayColour, thin * 1.5, Qt::DashLine)},
+                                                    {outdoorLine, QPen(QColor(120, 120, 120), thin * 1.5, Qt::DotLine)},
+                                                    {coilLineAt, QPen(coilColour, thin * 3)}};
     p.setFont(small);
     const QFontMetricsF fm(small);
     const double sampleW = unit * 2.2;
@@ -353,7 +353,8 @@ void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, cons
         for (const auto &[index, pen] : samples)
             if (index == k) {
                 p.setPen(pen);
-                p.drawLine(QPointF(line.left(), line.center().y()), QPointF(line.left() + sampleW * 0.8, line.center().y()));
+                p.drawLine(QPointF(line.left(), line.center().y()),
+                           QPointF(line.left() + sampleW * 0.8, line.center().y()));
             }
         p.setPen(Qt::black);
         p.drawText(line.adjusted(sampleW, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, lines.at(k));
@@ -375,4 +376,4 @@ QImage renderIdChart(const IdChartData &data, const QSize &pixels, const QLocale
     return image;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

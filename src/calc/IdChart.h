@@ -26,10 +26,10 @@ class QPainter;
 namespace kelvara {
 
 struct IdChartData {
-    QString subject;                 // "Помещение 101 Офис", "Здание"
+    QString subject;   // "Помещение 101 Офис", "Здание"
     MoistBalance balance;
     BalanceSettings settings;
-    QString outdoorNote;             // where the outdoor point's humidity comes from, under the settings
+    QString outdoorNote;   // where the outdoor point's humidity comes from, under the settings
 };
 
 // Where the chart put its texts: the labels on the plot (curves of φ, isenthalps) with their
@@ -50,4 +50,4 @@ void paintIdChart(QPainter &p, const QRectF &area, const IdChartData &data, cons
 // The chart as an image of that many pixels on a white ground.
 QImage renderIdChart(const IdChartData &data, const QSize &pixels, const QLocale &locale = QLocale());
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -11,20 +11,20 @@ namespace kelvara {
 
 namespace {
 
-constexpr double kRatio = 621.945;         // g/kg: molar mass of water over that of dry air, × 1000
-constexpr double kVapourHeat = 2501;       // kJ/kg at 0 °C
-constexpr double kVapourCp = 1.86;         // kJ/(kg·K)
-constexpr double kAirCp = 1.006;           // kJ/(kg·K)
-constexpr double kAirDensity = 1.2;        // kg/m³
-constexpr double kAirHeatPerFlow = 0.336;  // W per m³/h and K
+constexpr double kRatio = 621.945;          // g/kg: molar mass of water over that of dry air, × 1000
+constexpr double kVapourHeat = 2501;        // kJ/kg at 0 °C
+constexpr double kVapourCp = 1.86;          // kJ/(kg·K)
+constexpr double kAirCp = 1.006;            // kJ/(kg·K)
+constexpr double kAirDensity = 1.2;         // kg/m³
+constexpr double kAirHeatPerFlow = 0.336;   // W per m³/h and K
 
-} // namespace
+}   // namespace
 
 double saturationPressure(double t)
 {
     // Hyland–Wexler over liquid water, T in K, p in Pa
-    constexpr double c8 = -5.8002206e3, c9 = 1.3914993, c10 = -4.8640239e-2, c11 = 4.1764768e-5,
-                     c12 = -1.4452093e-8, c13 = 6.5459673;
+    constexpr double c8 = -5.8002206e3, c9 = 1.3914993, c10 = -4.8640239e-2, c11 = 4.1764768e-5, c12 = -1.4452093e-8,
+                     c13 = 6.5459673;
     const double T = t + 273.15;
     const double lnp = c8 / T + c9 + c10 * T + c11 * T * T + c12 * T * T * T + c13 * std::log(T);
     return std::exp(lnp) / 1000.0;
@@ -44,10 +44,7 @@ double moistureContent(double t, double phi, double pressure)
     return moistureFromVapour(std::clamp(phi, 0.0, 1.0) * saturationPressure(t), pressure);
 }
 
-double enthalpy(double t, double d)
-{
-    return kAirCp * t + d / 1000.0 * (kVapourHeat + kVapourCp * t);
-}
+double enthalpy(double t, double d) { return kAirCp * t + d / 1000.0 * (kVapourHeat + kVapourCp * t); }
 
 double relativeHumidity(double t, double d, double pressure)
 {
@@ -57,10 +54,7 @@ double relativeHumidity(double t, double d, double pressure)
     return pw / saturationPressure(t);
 }
 
-double temperatureOf(double i, double d)
-{
-    return (i - d / 1000.0 * kVapourHeat) / (kAirCp + d / 1000.0 * kVapourCp);
-}
+double temperatureOf(double i, double d) { return (i - d / 1000.0 * kVapourHeat) / (kAirCp + d / 1000.0 * kVapourCp); }
 
 double dewPoint(double d, double pressure)
 {
@@ -77,10 +71,7 @@ double dewPoint(double d, double pressure)
     return (lo + hi) / 2;
 }
 
-double pressureAtAltitude(double metres)
-{
-    return 101325.0 * std::pow(1.0 - 2.25577e-5 * metres, 5.25588) / 1000.0;
-}
+double pressureAtAltitude(double metres) { return 101325.0 * std::pow(1.0 - 2.25577e-5 * metres, 5.25588) / 1000.0; }
 
 AirState AirState::of(double t, double phi, double pressure)
 {
@@ -166,7 +157,7 @@ void settle(MoistBalance &b, const BalanceSettings &s)
     b.supply = supplyState(b.room, b.epsilon, s.supplyDt, s.pressure);
 }
 
-} // namespace
+}   // namespace
 
 MoistBalance roomBalance(const BalanceInputs &in, const BalanceSettings &s)
 {
@@ -258,10 +249,11 @@ QString epsilonText(const std::optional<double> &epsilon, const QLocale &locale)
 
 QString balanceLine(const MoistBalance &b, const QLocale &locale)
 {
-    const QString eps = b.epsilon ? epsilonText(b.epsilon, locale) + QStringLiteral(" кДж/кг") : epsilonText(b.epsilon, locale);
+    const QString eps =
+        b.epsilon ? epsilonText(b.epsilon, locale) + QStringLiteral(" кДж/кг") : epsilonText(b.epsilon, locale);
     return QStringLiteral("Явные %1 Вт · скрытые %2 Вт · влага %3 г/ч · ε %4 · приток %5 м³/ч")
-        .arg(formatFixed(b.sensible, 0, locale), formatFixed(b.latent, 0, locale),
-             formatFixed(b.moisture, 0, locale), eps, formatFixed(b.supplyAirflow, 0, locale));
+        .arg(formatFixed(b.sensible, 0, locale), formatFixed(b.latent, 0, locale), formatFixed(b.moisture, 0, locale),
+             eps, formatFixed(b.supplyAirflow, 0, locale));
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -108,13 +108,13 @@ struct BalanceInputs {
 };
 
 struct MoistBalance {
-    double sensible = 0;                  // W
-    double latent = 0;                    // W
-    double moisture = 0;                  // W, g/h
-    double airMoisture = 0;               // the outdoor air's part of it, g/h
-    std::optional<double> epsilon;        // ε, kJ/kg; none when W is not positive
-    double supplyAirflow = 0;             // m³/h
-    double outdoorFlow = 0;               // the outdoor air the room takes, m³/h
+    double sensible = 0;             // W
+    double latent = 0;               // W
+    double moisture = 0;             // W, g/h
+    double airMoisture = 0;          // the outdoor air's part of it, g/h
+    std::optional<double> epsilon;   // ε, kJ/kg; none when W is not positive
+    double supplyAirflow = 0;        // m³/h
+    double outdoorFlow = 0;          // the outdoor air the room takes, m³/h
     // The states of the I-d chart: outdoor air (at the supply temperature of the outdoor air and
     // the outdoor humidity), the room air, and the supply air where the process ray through the
     // room point meets t_in − Δt (none when the ray runs along that isotherm).
@@ -145,11 +145,11 @@ std::optional<AirState> supplyState(const AirState &room, std::optional<double> 
 // О = A is the dew point of the supply air. Outdoor air no moister than the supply is cooled dry
 // (О at d_Н and t_П). The coil's load Q = G · (I_Н − I_О).
 struct CoilProcess {
-    bool dry = false;          // no moisture taken out: cooled along d = const
-    AirState apparatus;        // A, the apparatus dew point (the same as О when dry or β = 0)
-    AirState leaving;          // О, the air after the coil
-    double massFlow = 0;       // G, kg/s
-    double load = 0;           // Q, W
+    bool dry = false;      // no moisture taken out: cooled along d = const
+    AirState apparatus;    // A, the apparatus dew point (the same as О when dry or β = 0)
+    AirState leaving;      // О, the air after the coil
+    double massFlow = 0;   // G, kg/s
+    double load = 0;       // Q, W
 };
 // None when there is no supply point, no outdoor air, or the supply lies beyond saturation (it
 // cannot be reached by warming the coil's air) or the outdoor air is no warmer than the supply.
@@ -162,4 +162,4 @@ QString balanceLine(const MoistBalance &b, const QLocale &locale);
 // ε as shown: whole kJ/kg, or "—" when there is none.
 QString epsilonText(const std::optional<double> &epsilon, const QLocale &locale);
 
-} // namespace kelvara
+}   // namespace kelvara

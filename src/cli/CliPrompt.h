@@ -38,4 +38,4 @@ public:
     QStringList notices;   // error and warning notices, one line each
 };
 
-} // namespace kelvara
+}   // namespace kelvara

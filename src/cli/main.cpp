@@ -39,10 +39,10 @@
 #include <optional>
 
 #ifdef Q_OS_WIN
-#  include <io.h>
+#include <io.h>
 #else
-#  include <sys/stat.h>
-#  include <unistd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace kelvara {
@@ -138,14 +138,17 @@ Options parse(const QStringList &args)
         else if (a == u"--specific")
             o.specific = next();
         else if (a == u"--room-humidity")
-            o.roomHumidity = o.balance.roomHumidity = balanceNumber(a, next(), BalanceSettings::kMinRoomHumidity,
-                                                   BalanceSettings::kMaxRoomHumidity, BalanceSettings::roomHumidityRange());
+            o.roomHumidity = o.balance.roomHumidity =
+                balanceNumber(a, next(), BalanceSettings::kMinRoomHumidity, BalanceSettings::kMaxRoomHumidity,
+                              BalanceSettings::roomHumidityRange());
         else if (a == u"--supply-dt")
-            o.supplyDt = o.balance.supplyDt = balanceNumber(a, next(), BalanceSettings::kMinSupplyDt, BalanceSettings::kMaxSupplyDt,
-                                               BalanceSettings::supplyDtRange());
+            o.supplyDt = o.balance.supplyDt =
+                balanceNumber(a, next(), BalanceSettings::kMinSupplyDt, BalanceSettings::kMaxSupplyDt,
+                              BalanceSettings::supplyDtRange());
         else if (a == u"--pressure")
-            o.pressure = o.balance.pressure = balanceNumber(a, next(), BalanceSettings::kMinPressure, BalanceSettings::kMaxPressure,
-                                               BalanceSettings::pressureRange());
+            o.pressure = o.balance.pressure =
+                balanceNumber(a, next(), BalanceSettings::kMinPressure, BalanceSettings::kMaxPressure,
+                              BalanceSettings::pressureRange());
         else if (a == u"--city")
             o.city = next();
         else if (a == u"--log")
@@ -179,9 +182,7 @@ QString onePath(const Options &o, const QString &what)
 // The reference tables of the calculation, from --data or Xml_db beside the program.
 std::unique_ptr<CalcReferences> loadReferences(const Options &o)
 {
-    const QString folder = o.dataFolder.isEmpty()
-                               ? installDataFolder() + QStringLiteral("/Xml_db")
-                               : o.dataFolder;
+    const QString folder = o.dataFolder.isEmpty() ? installDataFolder() + QStringLiteral("/Xml_db") : o.dataFolder;
     try {
         return std::make_unique<CalcReferences>(folder);
     } catch (const TableError &e) {
@@ -297,13 +298,14 @@ void importModel(ProjectDocument &doc, const Options &o, const QString &path, bo
     // that cannot be written must not leave a project behind as if the run had succeeded
     const bool toStdout = o.output == u"-";
     if (!o.log.isEmpty()) {
-        if (o.log == o.output
-            || (!toStdout && o.log != u"-" && QFileInfo(o.log).absoluteFilePath() == QFileInfo(o.output).absoluteFilePath()))
-            throw CliFailure{QStringLiteral("журнал импорта (--log) и файл проекта (-o) должны быть разными файлами"), 2};
+        if (o.log == o.output || (!toStdout && o.log != u"-" &&
+                                  QFileInfo(o.log).absoluteFilePath() == QFileInfo(o.output).absoluteFilePath()))
+            throw CliFailure{QStringLiteral("журнал импорта (--log) и файл проекта (-o) должны быть разными файлами"),
+                             2};
         if (o.log != u"-" && !QFileInfo(QFileInfo(o.log).absolutePath()).isDir())
-            throw CliFailure{QStringLiteral("Не удается записать журнал импорта \"%1\": папка \"%2\" не существует.")
-                                 .arg(QDir::toNativeSeparators(o.log),
-                                      QDir::toNativeSeparators(QFileInfo(o.log).absolutePath()))};
+            throw CliFailure{
+                QStringLiteral("Не удается записать журнал импорта \"%1\": папка \"%2\" не существует.")
+                    .arg(QDir::toNativeSeparators(o.log), QDir::toNativeSeparators(QFileInfo(o.log).absolutePath()))};
     }
     MappedBuilding building;
     try {
@@ -429,7 +431,8 @@ int run(const QStringList &args)
     if (o.command == u"results") {
         const QString path = onePath(o, QStringLiteral("FILE.qtx2"));
         if (!o.csv)
-            throw CliFailure{QStringLiteral("использование: kelvara-cli results FILE.qtx2 --csv [--hourly] [-o OUT.csv]"), 2};
+            throw CliFailure{
+                QStringLiteral("использование: kelvara-cli results FILE.qtx2 --csv [--hourly] [-o OUT.csv]"), 2};
         auto refs = loadReferences(o);
         refs->attach(doc);
         openProject(doc, prompt, path);
@@ -494,7 +497,8 @@ int run(const QStringList &args)
                 bool found = false;
                 if (ok) {
                     for (rooms.first(); !rooms.eof(); rooms.next())
-                        if (rooms.asInt(QStringLiteral("R_PARENT")) != 0 && rooms.asInt(QStringLiteral("R_NUM")) == number) {
+                        if (rooms.asInt(QStringLiteral("R_PARENT")) != 0 &&
+                            rooms.asInt(QStringLiteral("R_NUM")) == number) {
                             found = true;
                             break;
                         }
@@ -525,8 +529,8 @@ int run(const QStringList &args)
     throw CliFailure{QStringLiteral("неизвестная команда: %1").arg(o.command), 2};
 }
 
-} // namespace
-} // namespace kelvara
+}   // namespace
+}   // namespace kelvara
 
 namespace {
 
@@ -538,7 +542,7 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
         fprintf(stderr, "%s\n", qPrintable(message));
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -548,8 +552,8 @@ int main(int argc, char **argv)
     if (report && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietMessages);
-    std::unique_ptr<QCoreApplication> app = report ? std::make_unique<QGuiApplication>(argc, argv)
-                                                   : std::make_unique<QCoreApplication>(argc, argv);
+    std::unique_ptr<QCoreApplication> app =
+        report ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Ostrand"));
     QCoreApplication::setApplicationName(QStringLiteral("Kelvara1.2"));
     QTextStream err(stderr);

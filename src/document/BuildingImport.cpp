@@ -26,8 +26,8 @@ int editDistance(const QString &a, const QString &b)
         row[0] = i;
         for (int j = 1; j <= b.size(); ++j) {
             const int up = row[size_t(j)];
-            row[size_t(j)] = std::min({row[size_t(j)] + 1, row[size_t(j - 1)] + 1,
-                                       diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            row[size_t(j)] =
+                std::min({row[size_t(j)] + 1, row[size_t(j - 1)] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
             diagonal = up;
         }
     }
@@ -57,18 +57,18 @@ void insertInternalLoads(QJsonObject &room, const MappedRoom &r)
         const double watts = std::min(std::round(*r.equipmentPerArea * r.area), 99999.0);
         room.insert("RES_DRUGOE", watts);
         const QLocale loc(QLocale::Russian, QLocale::Russia);
-        room.insert("equipment",
-                    QJsonObject{{"KNEODN", 1.0},
-                                {"items", QJsonArray{QJsonObject{
-                                              {"NAME", QStringLiteral("Оборудование по модели, %1 Вт/м²")
-                                                           .arg(loc.toString(*r.equipmentPerArea, 'g', 4))},
-                                              {"TEPLO", watts},
-                                              {"KT", 1.0},
-                                              {"KOLVO", 1}}}}});
+        room.insert(
+            "equipment",
+            QJsonObject{{"KNEODN", 1.0},
+                        {"items", QJsonArray{QJsonObject{{"NAME", QStringLiteral("Оборудование по модели, %1 Вт/м²")
+                                                                      .arg(loc.toString(*r.equipmentPerArea, 'g', 4))},
+                                                         {"TEPLO", watts},
+                                                         {"KT", 1.0},
+                                                         {"KOLVO", 1}}}}});
     }
 }
 
-} // namespace
+}   // namespace
 
 QStringList nearCities(const Table &cities, const QString &name, int limit)
 {
@@ -94,10 +94,9 @@ int findCity(const Table &cities, const QString &name)
         if (cities.valueAt(r, 0).toString().trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
             return r;
     const QStringList near = nearCities(cities, wanted);
-    throw ProjectJsonError(near.isEmpty()
-                               ? QStringLiteral("Город \"%1\" не найден в таблице городов").arg(wanted)
-                               : QStringLiteral("Город \"%1\" не найден в таблице городов; похожие: %2")
-                                     .arg(wanted, near.join(QStringLiteral(", "))));
+    throw ProjectJsonError(near.isEmpty() ? QStringLiteral("Город \"%1\" не найден в таблице городов").arg(wanted)
+                                          : QStringLiteral("Город \"%1\" не найден в таблице городов; похожие: %2")
+                                                .arg(wanted, near.join(QStringLiteral(", "))));
 }
 
 QJsonObject buildingProjectJson(const MappedBuilding &building, const QString &city, int temperature, bool isClear,
@@ -120,19 +119,16 @@ QJsonObject buildingProjectJson(const MappedBuilding &building, const QString &c
     std::vector<int> floorIncs;
     for (const MappedFloor &f : building.floors) {
         floorIncs.push_back(inc);
-        rows.append(QJsonObject{{"R_INC", inc++}, {"R_PARENT", 0},
-                                {"R_NUMNAME", fit(f.name, ProjectDocument::kFloorNameLength)}});
+        rows.append(QJsonObject{
+            {"R_INC", inc++}, {"R_PARENT", 0}, {"R_NUMNAME", fit(f.name, ProjectDocument::kFloorNameLength)}});
     }
     const QStringList &wallItems = choices::wallOrientation();
     const QStringList &windowItems = choices::windowOrientation();
     for (size_t fi = 0; fi < building.floors.size(); ++fi) {
         for (const MappedRoom &r : building.floors[fi].rooms) {
-            QJsonObject room{{"R_INC", inc++},
-                             {"R_PARENT", floorIncs[fi]},
-                             {"R_NUM", r.number},
-                             {"R_NAME", fit(r.name, ProjectDocument::kRoomNameLength)},
-                             {"R_TEMP", temperature},
-                             {"R_AREA", r.area}};
+            QJsonObject room{{"R_INC", inc++},        {"R_PARENT", floorIncs[fi]},
+                             {"R_NUM", r.number},     {"R_NAME", fit(r.name, ProjectDocument::kRoomNameLength)},
+                             {"R_TEMP", temperature}, {"R_AREA", r.area}};
             for (size_t n = 0; n < r.walls.size() && n < 3; ++n) {
                 const MappedWall &w = r.walls[n];
                 const QString p = QStringLiteral("R_STENA%1_").arg(n + 1);
@@ -236,4 +232,4 @@ ImportRemarks *ImportRemarks::of(const ProjectDocument &doc)
     return doc.findChild<ImportRemarks *>(QStringLiteral("ImportRemarks"), Qt::FindDirectChildrenOnly);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -59,4 +59,4 @@ public:
 void importBuilding(const MappedBuilding &building, ProjectDocument &doc, const Table &cities, int cityRow,
                     std::optional<int> temperature = std::nullopt, bool isClear = true);
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -17,7 +17,7 @@ public:
     QString chooseSaveFile(const FileChoice &) override { return {}; }
 };
 
-} // namespace
+}   // namespace
 
 BuiltProject::BuiltProject(ProjectDocument &open)
     : m_silent(std::make_unique<SilentPrompt>()), m_doc(std::make_unique<ProjectDocument>(m_silent.get()))
@@ -81,4 +81,4 @@ void commitBuiltProject(ProjectDocument &open, ProjectDocument &built)
     open.SetModified(true);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -41,4 +41,4 @@ private:
 // without its floors' master link and is not to be used again.
 void commitBuiltProject(ProjectDocument &open, ProjectDocument &built);
 
-} // namespace kelvara
+}   // namespace kelvara

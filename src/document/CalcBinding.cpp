@@ -73,4 +73,4 @@ void bindCalculation(ReferenceStore &store, ProjectDocument &doc)
     store.setWindSpeed(doc.ProjectData.Vnar);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -11,4 +11,4 @@ class ReferenceStore;
 
 void bindCalculation(ReferenceStore &store, ProjectDocument &doc);
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -14,12 +14,9 @@ double number(const Table &t, const QString &field)
     return v.isNull() ? 0.0 : v.toDouble();
 }
 
-} // namespace
+}   // namespace
 
-QString assignStepText()
-{
-    return QStringLiteral("Назначение конструкции");
-}
+QString assignStepText() { return QStringLiteral("Назначение конструкции"); }
 
 QList<int> roomsOfNodes(const ProjectDocument &doc, const QList<int> &nodeKeys)
 {
@@ -106,4 +103,4 @@ AssignResult assignConstruction(ProjectDocument &doc, Table &catalog, int positi
     return result;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -32,4 +32,4 @@ AssignResult assignConstruction(ProjectDocument &doc, Table &catalog, int positi
 
 QString assignStepText();
 
-} // namespace kelvara
+}   // namespace kelvara

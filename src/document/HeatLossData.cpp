@@ -31,22 +31,32 @@ double number(const QVariant &v) { return v.isNull() ? 0.0 : v.toDouble(); }
 FloorKind floorKindOf(const QString &text)
 {
     switch (choices::floorKind().indexOf(text)) {
-    case 1: return FloorKind::OnGround;
-    case 2: return FloorKind::BasementWithOpenings;
-    case 3: return FloorKind::BasementWithoutOpenings;
-    case 4: return FloorKind::CrawlSpaceBelowGround;
-    case 5: return FloorKind::AboveOutdoorAir;
-    default: return FloorKind::AboveHeated;
+    case 1:
+        return FloorKind::OnGround;
+    case 2:
+        return FloorKind::BasementWithOpenings;
+    case 3:
+        return FloorKind::BasementWithoutOpenings;
+    case 4:
+        return FloorKind::CrawlSpaceBelowGround;
+    case 5:
+        return FloorKind::AboveOutdoorAir;
+    default:
+        return FloorKind::AboveHeated;
     }
 }
 
 DoorKind doorKindOf(const QString &text)
 {
     switch (choices::doorKind().indexOf(text)) {
-    case 1: return DoorKind::DoubleWithoutVestibule;
-    case 2: return DoorKind::DoubleWithVestibule;
-    case 3: return DoorKind::TripleTwoVestibules;
-    default: return DoorKind::Single;
+    case 1:
+        return DoorKind::DoubleWithoutVestibule;
+    case 2:
+        return DoorKind::DoubleWithVestibule;
+    case 3:
+        return DoorKind::TripleTwoVestibules;
+    default:
+        return DoorKind::Single;
     }
 }
 
@@ -73,7 +83,7 @@ std::optional<HeatLossResult> heatLossOf(const ProjectDocument &doc, const RoomV
     return calculateHeatLoss(heatLossInputsOf(room, stored, doc.heatLoss).input);
 }
 
-} // namespace
+}   // namespace
 
 QVariant storedHeatLossValue(const ProjectDocument &doc, int roomInc, const QString &field)
 {
@@ -91,7 +101,7 @@ HeatLossRoomInputs heatLossInputsOf(const RoomValues &room, const RoomValues &st
     for (int n = 1; n <= 3; ++n) {
         const QString w = QStringLiteral("R_OKNO%1_").arg(n);
         in.windows[size_t(n - 1)] = {r(w + "SHIRINA") * r(w + "VYSOTA") * r(w + "NUM"), r(w + "K"),
-                                      int(r(w + "ORIND"))};
+                                     int(r(w + "ORIND"))};
         const QString s = QStringLiteral("R_STENA%1_").arg(n);
         in.walls[size_t(n - 1)] = {r(s + "SHIRINA") * r(s + "VYSOTA"), r(s + "K"), int(r(s + "ORIND"))};
     }
@@ -194,8 +204,8 @@ std::optional<QString> heatLossValueRefusal(const QString &field, const QVariant
     if (value.isNull())
         return std::nullopt;   // the default (or 0, or the first item)
     if (f->type == FieldType::Text) {
-        const QStringList *items = field == u"W_FLOOR_KIND"   ? &choices::floorKind()
-                                   : field == u"W_DOOR_KIND"  ? &choices::doorKind()
+        const QStringList *items = field == u"W_FLOOR_KIND"    ? &choices::floorKind()
+                                   : field == u"W_DOOR_KIND"   ? &choices::doorKind()
                                    : field == u"W_DOOR_ORIENT" ? &choices::wallOrientation()
                                                                : nullptr;
         if (items && !items->contains(value.toString()))
@@ -397,4 +407,4 @@ LoadedHeatLoss readHeatLossRecords(TDataFile &file)
     return out;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -30,7 +30,7 @@ QVariant storedHeatLossValue(const ProjectDocument &doc, int roomInc, const QStr
 // W_TEMP 20 °C, 22 °C for a corner room of a dwelling; W_AIR 0, for a dwelling room 3 m³/h per m²
 // of R_AREA; W_FLOOR_AREA = R_AREA; W_ROOF_N 1 for "Бесчердачная кровля", 0.9 for the attic roof.
 struct HeatLossRoomInputs {
-    HeatLossInput input;                 // outdoorTemp from the project (0 while it is not known)
+    HeatLossInput input;   // outdoorTemp from the project (0 while it is not known)
     bool outdoorKnown = false;
     QString floorKind, doorKind, doorOrientation;
 };
@@ -80,4 +80,4 @@ struct LoadedHeatLoss {
 // Reads and checks the records; a damaged one throws TableError with the cause.
 LoadedHeatLoss readHeatLossRecords(TDataFile &file);
 
-} // namespace kelvara
+}   // namespace kelvara

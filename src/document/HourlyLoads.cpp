@@ -23,10 +23,7 @@ void requireSolarTables(ProjectDocument &doc)
                                      .toStdString());
 }
 
-double orZero(const QVariant &v)
-{
-    return v.isNull() ? 0.0 : v.toDouble();
-}
+double orZero(const QVariant &v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
 // Restores the cursor and the views however the walk ends.
 class WalkGuard {
@@ -91,7 +88,7 @@ double projectDesignTemperature(ProjectDocument &doc)
     return p.hasCurrent() ? orZero(p.value(QStringLiteral("Тр"))) : 0.0;
 }
 
-} // namespace
+}   // namespace
 
 PeakSplit RoomLoadEntry::peakSplit() const
 {
@@ -216,7 +213,7 @@ std::optional<HourlyLoad> currentRoomLoad(ProjectDocument &doc)
     }
 }
 
-} // namespace kelvara
+}   // namespace kelvara
 
 namespace kelvara {
 
@@ -233,4 +230,4 @@ std::optional<MoistBalance> currentRoomBalance(ProjectDocument &doc)
     return roomBalanceOf(doc, doc.RoomQuery, people);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

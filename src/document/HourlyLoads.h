@@ -21,8 +21,8 @@ namespace kelvara {
 class ProjectDocument;
 
 // The stored gains of a room in the order of the result panel and of the CSV export.
-inline constexpr std::array<const char *, 7> kRoomGainFields{
-    "RES_OKNO", "RES_STENA", "RES_KROVLJA", "RES_PEOPLE", "RES_LAMP", "RES_VOZDUX", "RES_DRUGOE"};
+inline constexpr std::array<const char *, 7> kRoomGainFields{"RES_OKNO", "RES_STENA",  "RES_KROVLJA", "RES_PEOPLE",
+                                                             "RES_LAMP", "RES_VOZDUX", "RES_DRUGOE"};
 
 // A room's gains at its peak hour split as its heat and moisture balance splits them.
 struct PeakSplit {
@@ -32,15 +32,15 @@ struct PeakSplit {
 };
 
 struct RoomLoadEntry {
-    QString floor;     // caption of the room's floor
-    int number = 0;    // R_NUM
-    QString name;      // R_NAME
-    double area = 0;   // R_AREA, m²
+    QString floor;                   // caption of the room's floor
+    int number = 0;                  // R_NUM
+    QString name;                    // R_NAME
+    double area = 0;                 // R_AREA, m²
     std::array<double, 7> gains{};   // kRoomGainFields, W (null read as 0)
     double total = 0;                // RES_ITOG, W
     HourlyLoad load;
-    MoistBalance balance;            // the room's heat and moisture balance
-    Bookmark bookmark = 0;           // the room's row in RoomQuery
+    MoistBalance balance;                     // the room's heat and moisture balance
+    Bookmark bookmark = 0;                    // the room's row in RoomQuery
     std::optional<HeatLossResult> heatLoss;   // the room's winter heat losses (none while Тн is not known)
 
     double specific() const { return area > 0 ? total / area : 0.0; }   // W/m²
@@ -54,7 +54,7 @@ struct RoomLoadEntry {
 struct ProjectLoads {
     std::vector<RoomLoadEntry> rooms;   // in RoomQuery order
     HourlyLoad building;
-    MoistBalance buildingBalance;       // sums of the rooms' balances
+    MoistBalance buildingBalance;                       // sums of the rooms' balances
     std::optional<BuildingHeatLoss> buildingHeatLoss;   // sums of the rooms' heat losses
 };
 
@@ -76,4 +76,4 @@ MoistBalance roomBalanceOf(ProjectDocument &doc, const Table &room, const std::o
 // air at the rooms' temperature weighted by floor area.
 MoistBalance buildingBalanceOf(ProjectDocument &doc, const std::vector<RoomLoadEntry> &rooms);
 
-} // namespace kelvara
+}   // namespace kelvara

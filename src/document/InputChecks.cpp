@@ -29,15 +29,9 @@ double num(const RoomRow &r, const QString &field)
     return v.isNull() ? 0.0 : v.toDouble();
 }
 
-QString group(const char *pattern, int n)
-{
-    return QString::fromLatin1(pattern).arg(n);
-}
+QString group(const char *pattern, int n) { return QString::fromLatin1(pattern).arg(n); }
 
-QString text(double v)
-{
-    return formatFixed(v, 1, QLocale());
-}
+QString text(double v) { return formatFixed(v, 1, QLocale()); }
 
 void checkRoom(const RoomRow &rq, const CheckLimits &limits, std::vector<InputWarning> &out)
 {
@@ -72,10 +66,11 @@ void checkRoom(const RoomRow &rq, const CheckLimits &limits, std::vector<InputWa
             }
         }
         if (specific < lo || specific > hi)
-            warn(QStringLiteral("удельная нагрузка %1 Вт/м² вне пределов %2…%3 Вт/м²").arg(text(specific), text(lo), text(hi)),
+            warn(QStringLiteral("удельная нагрузка %1 Вт/м² вне пределов %2…%3 Вт/м²")
+                     .arg(text(specific), text(lo), text(hi)),
                  EditorPage::General);
-        const double people = num(rq, QStringLiteral("R_MAN")) + num(rq, QStringLiteral("R_WOMAN"))
-                              + num(rq, QStringLiteral("R_CHILD"));
+        const double people =
+            num(rq, QStringLiteral("R_MAN")) + num(rq, QStringLiteral("R_WOMAN")) + num(rq, QStringLiteral("R_CHILD"));
         if (people / area > limits.maxPeopleDensity)
             warn(QStringLiteral("%1 чел. на %2 м²: больше %3 чел. на 1 м²")
                      .arg(people)
@@ -83,8 +78,8 @@ void checkRoom(const RoomRow &rq, const CheckLimits &limits, std::vector<InputWa
                  EditorPage::Other);
     }
 
-    if (num(rq, QStringLiteral("R_FLOW")) > 0
-        && num(rq, QStringLiteral("R_FLOWTEMP")) < num(rq, QStringLiteral("R_TEMP")))
+    if (num(rq, QStringLiteral("R_FLOW")) > 0 &&
+        num(rq, QStringLiteral("R_FLOWTEMP")) < num(rq, QStringLiteral("R_TEMP")))
         warn(QStringLiteral("температура наружного воздуха %1 °C ниже температуры в помещении %2 °C при расходе %3")
                  .arg(text(num(rq, QStringLiteral("R_FLOWTEMP"))), text(num(rq, QStringLiteral("R_TEMP"))),
                       text(num(rq, QStringLiteral("R_FLOW")))),
@@ -101,8 +96,8 @@ void checkRoom(const RoomRow &rq, const CheckLimits &limits, std::vector<InputWa
     std::array<int, kOrientations> firstWindow{};
     for (int n = 1; n <= kElements; ++n) {
         // a window with its sizes but no count gives nothing, silently: say so
-        if (num(rq, group("R_OKNO%1_SHIRINA", n)) > 0 && num(rq, group("R_OKNO%1_VYSOTA", n)) > 0
-            && num(rq, group("R_OKNO%1_NUM", n)) <= 0)
+        if (num(rq, group("R_OKNO%1_SHIRINA", n)) > 0 && num(rq, group("R_OKNO%1_VYSOTA", n)) > 0 &&
+            num(rq, group("R_OKNO%1_NUM", n)) <= 0)
             warn(QStringLiteral("Окно %1: размеры заданы, количество 0").arg(n), EditorPage::Windows, n);
         const double a = num(rq, group("R_OKNO%1_AREA", n)) * num(rq, group("R_OKNO%1_NUM", n));
         if (a <= 0)
@@ -136,9 +131,9 @@ void checkHeatLoss(const RoomRow &rq, const ProjectDocument &doc, std::vector<In
     if (!doc.heatLoss.outdoorTemp)
         return;
     const int inc = rq.value(QStringLiteral("R_INC")).toInt();
-    const HeatLossRoomInputs in = heatLossInputsOf(
-        [&rq](const QString &f) { return rq.value(f); },
-        [&doc, inc](const QString &f) { return storedHeatLossValue(doc, inc, f); }, doc.heatLoss);
+    const HeatLossRoomInputs in =
+        heatLossInputsOf([&rq](const QString &f) { return rq.value(f); },
+                         [&doc, inc](const QString &f) { return storedHeatLossValue(doc, inc, f); }, doc.heatLoss);
     InputWarning base;
     base.bookmark = rq.t.bookmarkAt(rq.viewRow);
     base.number = rq.value(QStringLiteral("R_NUM")).toInt();
@@ -150,33 +145,39 @@ void checkHeatLoss(const RoomRow &rq, const ProjectDocument &doc, std::vector<In
         out.push_back(std::move(w));
     };
     const HeatLossInput &h = in.input;
-    const bool envelope = std::any_of(h.windows.begin(), h.windows.end(), [](const HeatLossSurface &s) { return s.area > 0; })
-                          || std::any_of(h.walls.begin(), h.walls.end(), [](const HeatLossSurface &s) { return s.area > 0; });
+    const bool envelope =
+        std::any_of(h.windows.begin(), h.windows.end(), [](const HeatLossSurface &s) { return s.area > 0; }) ||
+        std::any_of(h.walls.begin(), h.walls.end(), [](const HeatLossSurface &s) { return s.area > 0; });
     if (envelope && h.indoorTemp - h.outdoorTemp <= 0)
         warn(QStringLiteral("теплопотери: Δt = %1 °C (t_в %2 °C, t_н %3 °C) при наружных окнах или стенах")
                  .arg(text(h.indoorTemp - h.outdoorTemp), text(h.indoorTemp), text(h.outdoorTemp)));
-    if (h.floorKind == FloorKind::OnGround && std::all_of(h.zones.begin(), h.zones.end(), [](double z) { return !(z > 0); }))
+    if (h.floorKind == FloorKind::OnGround &&
+        std::all_of(h.zones.begin(), h.zones.end(), [](double z) { return !(z > 0); }))
         warn(QStringLiteral("теплопотери: пол на грунте без площадей зон I–IV"));
     if (h.door.area > 0 && !(h.door.k > 0))
         warn(QStringLiteral("теплопотери: у наружной двери не задан коэффициент K"));
 }
 
-} // namespace
+}   // namespace
 
 std::vector<SpecificRange> CheckLimits::defaultKinds()
 {
     return {
         {{QStringLiteral("Серверная"), QStringLiteral("Аппаратная"), QStringLiteral("Электрощитовая"),
           QStringLiteral("Кухня"), QStringLiteral("Лаборатория")},
-         50, 1500},
+         50,
+         1500},
         {{QStringLiteral("Коридор"), QStringLiteral("Склад"), QStringLiteral("Архив"), QStringLiteral("Санузел"),
           QStringLiteral("Лестничная"), QStringLiteral("Вестибюль"), QStringLiteral("Холл"),
           QStringLiteral("Раздевалка"), QStringLiteral("Ванная"), QStringLiteral("Тамбур")},
-         0, 150},
-        {{QStringLiteral("Актовый"), QStringLiteral("Кинозал"), QStringLiteral("Аудитория"), QStringLiteral("Конференц"),
-          QStringLiteral("Ресторан"), QStringLiteral("Кафе"), QStringLiteral("Столовая"), QStringLiteral("Торговый"),
-          QStringLiteral("Выставочный"), QStringLiteral("Спортивный"), QStringLiteral("Фитнес")},
-         30, 400},
+         0,
+         150},
+        {{QStringLiteral("Актовый"), QStringLiteral("Кинозал"), QStringLiteral("Аудитория"),
+          QStringLiteral("Конференц"), QStringLiteral("Ресторан"), QStringLiteral("Кафе"), QStringLiteral("Столовая"),
+          QStringLiteral("Торговый"), QStringLiteral("Выставочный"), QStringLiteral("Спортивный"),
+          QStringLiteral("Фитнес")},
+         30,
+         400},
     };
 }
 
@@ -198,7 +199,10 @@ std::vector<InputWarning> checkInputs(ProjectDocument &doc, const CheckLimits &l
             InputWarning w;
             w.bookmark = rq.bookmarkAt(i);
             w.number = rq.valueAt(i, rq.fieldIndexOrThrow(QStringLiteral("R_NUM"))).toInt();
-            w.room = QStringLiteral("%1 %2").arg(w.number).arg(rq.valueAt(i, rq.fieldIndexOrThrow(QStringLiteral("R_NAME"))).toString()).trimmed();
+            w.room = QStringLiteral("%1 %2")
+                         .arg(w.number)
+                         .arg(rq.valueAt(i, rq.fieldIndexOrThrow(QStringLiteral("R_NAME"))).toString())
+                         .trimmed();
             w.reason = QStringLiteral("результаты не пересчитаны: %1").arg(notRecalculated->second);
             out.push_back(std::move(w));
         }
@@ -214,7 +218,10 @@ std::vector<InputWarning> checkInputs(ProjectDocument &doc, const CheckLimits &l
             InputWarning w;
             w.bookmark = rq.bookmarkAt(i);
             w.number = rq.valueAt(i, rq.fieldIndexOrThrow(QStringLiteral("R_NUM"))).toInt();
-            w.room = QStringLiteral("%1 %2").arg(w.number).arg(rq.valueAt(i, rq.fieldIndexOrThrow(QStringLiteral("R_NAME"))).toString()).trimmed();
+            w.room = QStringLiteral("%1 %2")
+                         .arg(w.number)
+                         .arg(rq.valueAt(i, rq.fieldIndexOrThrow(QStringLiteral("R_NAME"))).toString())
+                         .trimmed();
             w.reason = remark;
             w.page = remark.startsWith(QStringLiteral("Окна")) ? EditorPage::Windows : EditorPage::Walls;
             out.push_back(std::move(w));
@@ -223,4 +230,4 @@ std::vector<InputWarning> checkInputs(ProjectDocument &doc, const CheckLimits &l
     return out;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -24,7 +24,7 @@ struct SpecificRange {
 };
 
 struct CheckLimits {
-    double minSpecific = 20;         // W/m², rooms of no listed kind
+    double minSpecific = 20;   // W/m², rooms of no listed kind
     double maxSpecific = 250;
     double maxPeopleDensity = 1.0;   // persons per m²
     std::vector<SpecificRange> kinds = defaultKinds();
@@ -43,11 +43,11 @@ struct InputWarning {
     QString room;            // "101 Офис"
     QString reason;
     EditorPage page = EditorPage::General;
-    int element = 0;         // window or wall group 1..3 on its page; 0 otherwise
+    int element = 0;   // window or wall group 1..3 on its page; 0 otherwise
 };
 
 // Checks the stored rows of every room of the open project; the cursor does not move and an edit in
 // progress is neither posted nor read.
 std::vector<InputWarning> checkInputs(ProjectDocument &doc, const CheckLimits &limits = {});
 
-} // namespace kelvara
+}   // namespace kelvara

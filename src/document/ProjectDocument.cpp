@@ -63,9 +63,10 @@ void readClimate(TDataFile &file, TProjectData &values)
     };
     const auto inRange = [&](const char *name, double value, double low, double high) {
         if (!std::isfinite(value) || value < low || value > high)
-            throw DataFileError(QStringLiteral("запись климатических данных %1 = %2 вне допустимого диапазона от %3 до %4")
-                                    .arg(QString::fromLatin1(name), formatGeneral(value, c), formatGeneral(low, c),
-                                         formatGeneral(high, c)));
+            throw DataFileError(
+                QStringLiteral("запись климатических данных %1 = %2 вне допустимого диапазона от %3 до %4")
+                    .arg(QString::fromLatin1(name), formatGeneral(value, c), formatGeneral(low, c),
+                         formatGeneral(high, c)));
         return value;
     };
     const auto integer = [&](const char *name, double low, double high) {
@@ -79,15 +80,19 @@ void readClimate(TDataFile &file, TProjectData &values)
         const char *name;
         double *field;
         double low, high;
-    } extended[] = {{"Vnar", &values.Vnar, 0, 60},          {"T_nar", &values.T_nar, -100, 100},
-                    {"T_nar95", &values.T_nar95, -100, 100}, {"T_nar98", &values.T_nar98, -100, 100},
-                    {"T_midMax", &values.T_midMax, -100, 100}, {"T_absMax", &values.T_absMax, -100, 100},
+    } extended[] = {{"Vnar", &values.Vnar, 0, 60},
+                    {"T_nar", &values.T_nar, -100, 100},
+                    {"T_nar95", &values.T_nar95, -100, 100},
+                    {"T_nar98", &values.T_nar98, -100, 100},
+                    {"T_midMax", &values.T_midMax, -100, 100},
+                    {"T_absMax", &values.T_absMax, -100, 100},
                     {"Ampl", &values.Ampl, 0, 50}};
     for (const auto &e : extended)
         *e.field = inRange(e.name, double(decodeExtended(record(e.name, kExtendedSize).constData())), e.low, e.high);
     const char clear = record("IsClear", 1).at(0);
     if (clear != 0 && clear != 1)
-        throw DataFileError(QStringLiteral("запись климатических данных IsClear = %1 (допустимо 0 или 1)").arg(int(quint8(clear))));
+        throw DataFileError(
+            QStringLiteral("запись климатических данных IsClear = %1 (допустимо 0 или 1)").arg(int(quint8(clear))));
     values.IsClear = clear == 1;
 }
 
@@ -129,7 +134,8 @@ std::optional<QString> floorCaption(const Table &rooms, int floorKey)
 // text: an earlier version labelled a room added beside another room with that room's caption.
 void repairFloorLabels(Table &rooms)
 {
-    const int parent = rooms.fieldIndex(QStringLiteral("R_PARENT")), label = rooms.fieldIndex(QStringLiteral("R_ETAZH"));
+    const int parent = rooms.fieldIndex(QStringLiteral("R_PARENT")),
+              label = rooms.fieldIndex(QStringLiteral("R_ETAZH"));
     std::vector<std::pair<Bookmark, QString>> wrong;
     for (int r = 0; r < rooms.rowCount(); ++r) {
         const int floorKey = rooms.valueAt(r, parent).toInt();
@@ -187,7 +193,8 @@ void fillBlankInputs(Table &t, const RoomDefaults &d)
 }
 
 // Runs a step whose errors end it silently, as the tree commands do.
-template <typename F> void ignoringErrors(F &&f)
+template <typename F>
+void ignoringErrors(F &&f)
 {
     try {
         f();
@@ -197,10 +204,9 @@ template <typename F> void ignoringErrors(F &&f)
     }
 }
 
-} // namespace
+}   // namespace
 
-ProjectDocument::ProjectDocument(UserPrompt *prompt, QObject *parent)
-    : QObject(parent), m_prompt(prompt)
+ProjectDocument::ProjectDocument(UserPrompt *prompt, QObject *parent) : QObject(parent), m_prompt(prompt)
 {
     defineRoomQuery(RoomQuery);
     defineEtazhDataSet(EtazhDataSet, &RoomQuery);
@@ -306,9 +312,9 @@ bool ProjectDocument::AskSaveChanges()
 {
     if (!m_modified)
         return true;
-    const PromptAnswer a = m_prompt->ask({QStringLiteral("Сохранить изменения в файле %1?").arg(FFileName),
-                                          QStringLiteral("Kelvara"), PromptIcon::Question,
-                                          PromptButtons::YesNoCancel, PromptAnswer::Yes});
+    const PromptAnswer a =
+        m_prompt->ask({QStringLiteral("Сохранить изменения в файле %1?").arg(FFileName), QStringLiteral("Kelvara"),
+                       PromptIcon::Question, PromptButtons::YesNoCancel, PromptAnswer::Yes});
     if (a == PromptAnswer::Cancel)
         return false;
     // "Да" whose save did not take place (refused, or its file dialog cancelled) ends the calling
@@ -318,10 +324,7 @@ bool ProjectDocument::AskSaveChanges()
     return true;
 }
 
-void ProjectDocument::reportError(const QString &text)
-{
-    m_prompt->notify(text, programTitle(), PromptIcon::Error);
-}
+void ProjectDocument::reportError(const QString &text) { m_prompt->notify(text, programTitle(), PromptIcon::Error); }
 
 // ---- Project file ---------------------------------------------------------------------------------
 
@@ -378,9 +381,8 @@ void ProjectDocument::writeProject(QByteArray &bytes)
     step();
     file.WriteInteger(kData, QStringLiteral("Vlaga"), d.Vlazhnost);
     const std::pair<const char *, double> extended[] = {
-        {"Vnar", d.Vnar},       {"T_nar", d.T_nar},       {"T_nar95", d.T_nar95},
-        {"T_nar98", d.T_nar98}, {"T_midMax", d.T_midMax}, {"T_absMax", d.T_absMax},
-        {"Ampl", d.Ampl}};
+        {"Vnar", d.Vnar},         {"T_nar", d.T_nar},       {"T_nar95", d.T_nar95}, {"T_nar98", d.T_nar98},
+        {"T_midMax", d.T_midMax}, {"T_absMax", d.T_absMax}, {"Ampl", d.Ampl}};
     for (const auto &[name, value] : extended) {
         step();
         file.WriteExtended(kData, QString::fromLatin1(name), static_cast<long double>(value));
@@ -649,9 +651,9 @@ bool ProjectDocument::saveAsCommand(const QString &nameBox, const QString &numbe
         return false;
     m_lastSaveName = path;
     if (QFileInfo::exists(path)) {
-        const PromptAnswer a = m_prompt->ask({QStringLiteral("Перезаписать файл %1").arg(path),
-                                              QStringLiteral("Kelvara"), PromptIcon::Question,
-                                              PromptButtons::YesNoCancel, PromptAnswer::No});
+        const PromptAnswer a =
+            m_prompt->ask({QStringLiteral("Перезаписать файл %1").arg(path), QStringLiteral("Kelvara"),
+                           PromptIcon::Question, PromptButtons::YesNoCancel, PromptAnswer::No});
         if (a != PromptAnswer::Yes)
             return false;
     }
@@ -774,7 +776,8 @@ void ProjectDocument::confirmNewProject(const Table &cities, bool isClear)
 bool ProjectDocument::changeCity(const Table &cities, const std::function<void(int, int)> &progress)
 {
     // the design temperature the rooms' supply air was set from before the change
-    const QVariant oldDesignT = QueryProjectData.rowCount() > 0 ? QueryProjectData.value(QStringLiteral("Тр")) : QVariant();
+    const QVariant oldDesignT =
+        QueryProjectData.rowCount() > 0 ? QueryProjectData.value(QStringLiteral("Тр")) : QVariant();
     QString warning = QStringLiteral("Температура наружного воздуха будет изменена для всех наружных поверхностей");
     if (!oldDesignT.isNull())
         warning += QStringLiteral(".\r\nПомещения, в которых температура приточного воздуха равна прежней расчетной "
@@ -784,8 +787,7 @@ bool ProjectDocument::changeCity(const Table &cities, const std::function<void(i
     warning += QStringLiteral(".\r\n\r\nСмену города нельзя отменить: команда \"Отменить\" ее не вернет, а "
                               "результаты всех помещений будут пересчитаны для нового города. Продолжить?");
     if (m_prompt->ask({warning, QStringLiteral("Kelvara"), PromptIcon::Warning, PromptButtons::OkCancel,
-                       PromptAnswer::Ok})
-        != PromptAnswer::Ok)
+                       PromptAnswer::Ok}) != PromptAnswer::Ok)
         return false;
     copyCityValues(cities);
     if (QueryProjectData.rowCount() > 0) {
@@ -834,8 +836,7 @@ void ProjectDocument::recalcCurrentRoom(const std::function<void()> &adjust)
     RoomQuery.post();
 }
 
-void ProjectDocument::recalcAllRooms(const std::function<void(int, int)> &progress,
-                                     const std::function<void()> &adjust)
+void ProjectDocument::recalcAllRooms(const std::function<void(int, int)> &progress, const std::function<void()> &adjust)
 {
     // every room's results move to the new inputs at once: not a step that can be undone, and the
     // earlier steps would bring back results of the old climate
@@ -871,7 +872,8 @@ void ProjectDocument::recalcAllRooms(const std::function<void(int, int)> &progre
                 }
                 if (RoomQuery.isEditing())
                     ignoringErrors([this] { RoomQuery.cancel(); });
-                if (const auto it = m_notRecalculated.find(inc); it != m_notRecalculated.end() && !toldAlready(it->second))
+                if (const auto it = m_notRecalculated.find(inc);
+                    it != m_notRecalculated.end() && !toldAlready(it->second))
                     failed << QStringLiteral("%1: %2").arg(label, it->second);
             }
         });
@@ -887,7 +889,8 @@ void ProjectDocument::recalcAllRooms(const std::function<void(int, int)> &progre
         return;
     // one message for the whole walk; each room also stays in the input checks
     constexpr int kListed = 10;
-    QString text = QStringLiteral("Результаты не пересчитаны:\r\n") + failed.mid(0, kListed).join(QStringLiteral("\r\n"));
+    QString text =
+        QStringLiteral("Результаты не пересчитаны:\r\n") + failed.mid(0, kListed).join(QStringLiteral("\r\n"));
     if (failed.size() > kListed)
         text += QStringLiteral("\r\n... и еще помещений: %1").arg(failed.size() - kListed);
     m_prompt->notify(text, programTitle(), PromptIcon::Warning);
@@ -908,15 +911,16 @@ void ProjectDocument::noteRecalcOutcome(const Table &room)
     const bool toldForRoom = known != m_notRecalculated.end() && known->second == failure;
     m_notRecalculated[inc] = failure;
     if (m_recalcWalks == 0 && !toldForRoom && !toldAlready(failure))
-        m_untoldPostFailure = QStringLiteral("Помещение %1: результаты не пересчитаны: %2").arg(roomLabel(room), failure);
+        m_untoldPostFailure =
+            QStringLiteral("Помещение %1: результаты не пересчитаны: %2").arg(roomLabel(room), failure);
 }
 
 bool ProjectDocument::toldAlready(const QString &failure) const
 {
     // the window gains of a band whose solar tables are missing: the user was told when the band
     // was loaded
-    return !m_reportedMissingSolar.isEmpty() && m_calc->missingSolarTables() == m_reportedMissingSolar
-           && failure.startsWith(QStringLiteral("Не загружена таблица солнечной радиации"));
+    return !m_reportedMissingSolar.isEmpty() && m_calc->missingSolarTables() == m_reportedMissingSolar &&
+           failure.startsWith(QStringLiteral("Не загружена таблица солнечной радиации"));
 }
 
 QString ProjectDocument::roomLabel(const Table &room) const
@@ -973,7 +977,8 @@ void ProjectDocument::renameFloor(const QString &newName)
     Bookmark added = 0;
     try {
         MasterLinkUndone wholeTable(EtazhDataSet, QStringLiteral("R_PARENT"));
-        const Bookmark old = EtazhDataSet.locate(QStringLiteral("E_IND"), key, false, false) ? EtazhDataSet.bookmark() : 0;
+        const Bookmark old =
+            EtazhDataSet.locate(QStringLiteral("E_IND"), key, false, false) ? EtazhDataSet.bookmark() : 0;
         appendFloorRow(EtazhDataSet, newName, key);
         added = EtazhDataSet.bookmark();
         if (old && EtazhDataSet.gotoBookmark(old))
@@ -1061,8 +1066,8 @@ ProjectDocument::AddRoomResult ProjectDocument::addRoom(int number, const QStrin
     UndoJournal::Step step(*m_undo, QStringLiteral("Новое помещение"));
     AddRoomResult result;
     if (roomNumberExists(number)) {
-        m_prompt->notify(QStringLiteral("Помещение с данным номером уже существует!"),
-                         QStringLiteral("Ошибка ввода"), PromptIcon::Error);
+        m_prompt->notify(QStringLiteral("Помещение с данным номером уже существует!"), QStringLiteral("Ошибка ввода"),
+                         PromptIcon::Error);
         result.proposedNumber = proposeRoomNumber();
         return result;
     }
@@ -1093,7 +1098,8 @@ ProjectDocument::AddRoomResult ProjectDocument::addRoom(int number, const QStrin
             t.setValue(field, value);
         t.setValue(QStringLiteral("R_ETAZH"), floorLabel);
         {   // the people table of the new room's activity
-            const int activity = choices::activity().indexOf(roomInputRule(QStringLiteral("R_ACTIV"))->newRoom.toString());
+            const int activity =
+                choices::activity().indexOf(roomInputRule(QStringLiteral("R_ACTIV"))->newRoom.toString());
             bool ok = false;
             if (loadPeople)
                 ok = loadPeople(activity, PeopleSet);
@@ -1138,8 +1144,8 @@ bool ProjectDocument::renumberRoom(int number)
         return false;
     }
     if (roomNumberExists(number)) {
-        m_prompt->notify(QStringLiteral("Помещение с данным номером уже существует!"),
-                         QStringLiteral("Ошибка ввода"), PromptIcon::Error);
+        m_prompt->notify(QStringLiteral("Помещение с данным номером уже существует!"), QStringLiteral("Ошибка ввода"),
+                         PromptIcon::Error);
         return false;
     }
     ignoringErrors([&] {
@@ -1189,8 +1195,8 @@ void ProjectDocument::copyRoom()
         RoomQuery.enableControls();
         try {
             RoomQuery.setValue(QStringLiteral("R_NUM"), newNumber);
-            RoomQuery.setValue(QStringLiteral("R_NUMNAME"),
-                               QStringLiteral("%1 %2").arg(newNumber).arg(RoomQuery.asString(QStringLiteral("R_NAME"))));
+            RoomQuery.setValue(QStringLiteral("R_NUMNAME"), QStringLiteral("%1 %2").arg(newNumber).arg(
+                                                                RoomQuery.asString(QStringLiteral("R_NAME"))));
             fillBlankInputs(RoomQuery, roomDefaults);
             const int copyKey = RoomQuery.value(QStringLiteral("R_INC")).toInt();
             RoomQuery.post();
@@ -1259,4 +1265,4 @@ void ProjectDocument::deleteRooms(const QList<int> &keys)
     });
 }
 
-} // namespace kelvara
+}   // namespace kelvara

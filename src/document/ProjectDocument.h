@@ -201,12 +201,12 @@ public:
 signals:
     void captionChanged(const QString &caption);
     void modifiedChanged(bool modified);
-    void projectOpened();     // new, loaded: show the project tabs
-    void projectClosed();     // closed or emptied for a new project: hide the tabs
-    void projectSaved();      // the project was written to FFileName
+    void projectOpened();   // new, loaded: show the project tabs
+    void projectClosed();   // closed or emptied for a new project: hide the tabs
+    void projectSaved();    // the project was written to FFileName
     void atmosphereChanged(bool isClear);
-    void climateChanged();    // TProjectData took another city's values (or was reset)
-    void heatLossChanged();   // a winter input of a room or of the project changed
+    void climateChanged();           // TProjectData took another city's values (or was reset)
+    void heatLossChanged();          // a winter input of a room or of the project changed
     void balanceSettingsChanged();   // balanceSettings took other values (an edit, its undo, an open)
     void roomDefaultsChanged();
 
@@ -214,8 +214,8 @@ private:
     void emptyProject();
     bool roomNumberExists(int number);
     void reportError(const QString &text);
-    bool saveTo(const QString &path);   // the save step of the commands; errors reported
-    void noteRecalcOutcome(const Table &room);   // after the calculation's posting hook
+    bool saveTo(const QString &path);             // the save step of the commands; errors reported
+    void noteRecalcOutcome(const Table &room);    // after the calculation's posting hook
     QString roomLabel(const Table &room) const;   // "101 Офис"
     bool toldAlready(const QString &failure) const;
 
@@ -229,8 +229,8 @@ private:
     QString m_lastSaveName;
     QStringList m_reportedMissingSolar;   // the solar tables the user was last told are missing
     std::map<int, QString> m_notRecalculated;
-    int m_recalcWalks = 0;          // recalcAllRooms running: failures are told at its end
-    QString m_untoldPostFailure;    // the failure of the post under way, told after it
+    int m_recalcWalks = 0;         // recalcAllRooms running: failures are told at its end
+    QString m_untoldPostFailure;   // the failure of the post under way, told after it
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -44,9 +44,15 @@ struct ClimateKey {
     const char *name;
     int cityColumn;   // position in the city table
 };
-constexpr std::array<ClimateKey, 9> kClimate{{{"Shirota", 1}, {"Vlaga", 8}, {"Vnar", 9}, {"T_nar", 2},
-                                              {"T_nar95", 3}, {"T_nar98", 4}, {"T_midMax", 7},
-                                              {"T_absMax", 5}, {"Ampl", 6}}};
+constexpr std::array<ClimateKey, 9> kClimate{{{"Shirota", 1},
+                                              {"Vlaga", 8},
+                                              {"Vnar", 9},
+                                              {"T_nar", 2},
+                                              {"T_nar95", 3},
+                                              {"T_nar98", 4},
+                                              {"T_midMax", 7},
+                                              {"T_absMax", 5},
+                                              {"Ampl", 6}}};
 
 // Latitude bands the solar tables serve (36 interpolated, 68 taken from 64).
 bool hasSolarBand(int shirota)
@@ -58,13 +64,20 @@ bool hasSolarBand(int shirota)
 
 double *climateField(TProjectData &d, const QString &name)
 {
-    if (name == u"Vnar") return &d.Vnar;
-    if (name == u"T_nar") return &d.T_nar;
-    if (name == u"T_nar95") return &d.T_nar95;
-    if (name == u"T_nar98") return &d.T_nar98;
-    if (name == u"T_midMax") return &d.T_midMax;
-    if (name == u"T_absMax") return &d.T_absMax;
-    if (name == u"Ampl") return &d.Ampl;
+    if (name == u"Vnar")
+        return &d.Vnar;
+    if (name == u"T_nar")
+        return &d.T_nar;
+    if (name == u"T_nar95")
+        return &d.T_nar95;
+    if (name == u"T_nar98")
+        return &d.T_nar98;
+    if (name == u"T_midMax")
+        return &d.T_midMax;
+    if (name == u"T_absMax")
+        return &d.T_absMax;
+    if (name == u"Ampl")
+        return &d.Ampl;
     return nullptr;
 }
 
@@ -120,8 +133,8 @@ std::optional<QChar> forbiddenInName(const QString &text)
             continue;
         }
         const QChar::Category cat = c.category();
-        if (c.isSurrogate() || isNoncharacter(c.unicode()) || cat == QChar::Other_Control || cat == QChar::Separator_Line
-            || cat == QChar::Separator_Paragraph)
+        if (c.isSurrogate() || isNoncharacter(c.unicode()) || cat == QChar::Other_Control ||
+            cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph)
             return c;
     }
     return std::nullopt;
@@ -185,7 +198,9 @@ QVariant fromJson(const FieldDef &f, const QJsonValue &v, const QString &where)
     if (f.minValue || f.maxValue) {
         const double d = out.toDouble();
         if ((f.minValue && d < *f.minValue) || (f.maxValue && d > *f.maxValue))
-            fail(QStringLiteral("вне допустимого диапазона %1..%2").arg(f.minValue.value_or(0)).arg(f.maxValue.value_or(0)));
+            fail(QStringLiteral("вне допустимого диапазона %1..%2")
+                     .arg(f.minValue.value_or(0))
+                     .arg(f.maxValue.value_or(0)));
     }
     return out;
 }
@@ -236,7 +251,7 @@ QString outOfRange(const QString &where, const QString &field, double value, dou
 struct RowBuild {
     QString where;
     QVector<QVariant> values;
-    std::set<int> given;   // positions the JSON gave
+    std::set<int> given;                      // positions the JSON gave
     std::optional<EquipmentList> equipment;   // the room's "equipment", when given
 };
 
@@ -272,8 +287,9 @@ EquipmentList equipmentFromJson(const QJsonValue &value, const QString &where)
         if (v.isUndefined())
             return fallback;
         if (!v.isDouble() || !(v.toDouble() >= low && v.toDouble() <= high))
-            throw ProjectJsonError(QStringLiteral("%1: %2 должно быть числом от %3 до %4")
-                                       .arg(place, key, formatGeneral(low, QLocale::c()), formatGeneral(high, QLocale::c())));
+            throw ProjectJsonError(
+                QStringLiteral("%1: %2 должно быть числом от %3 до %4")
+                    .arg(place, key, formatGeneral(low, QLocale::c()), formatGeneral(high, QLocale::c())));
         return v.toDouble();
     };
     EquipmentList list;
@@ -372,8 +388,8 @@ void deriveOrientation(const Table &t, RowBuild &r, const QString &prefix, const
         // only the index: the text follows it
         const QVariant i = r.values[indexPos];
         if (i.isNull() || i.toInt() < 0 || i.toInt() >= items.size())
-            throw ProjectJsonError(QStringLiteral("%1: %2 должно быть от 0 до %3")
-                                       .arg(r.where, prefix + "ORIND").arg(items.size() - 1));
+            throw ProjectJsonError(
+                QStringLiteral("%1: %2 должно быть от 0 до %3").arg(r.where, prefix + "ORIND").arg(items.size() - 1));
         r.values[textPos] = items.at(i.toInt());
         return;
     }
@@ -452,7 +468,7 @@ std::map<QString, QVariant> takeHeatLossKeys(QJsonObject &o, const std::vector<H
     return out;
 }
 
-} // namespace
+}   // namespace
 
 // ---- Reference tables -----------------------------------------------------------------------------
 
@@ -502,8 +518,8 @@ void CalcReferences::attach(ProjectDocument &doc)
     doc.loadPeople = [this, last = Loaded()](int activity, Table &peopleSet) mutable {
         if (activity < 0 || activity >= int(m_people.size()))
             return false;
-        if (last.set == &peopleSet && last.activity == activity && last.rows == peopleSet.rowCount()
-            && !peopleSet.changedSinceLoad() && !peopleSet.isEditing()) {
+        if (last.set == &peopleSet && last.activity == activity && last.rows == peopleSet.rowCount() &&
+            !peopleSet.changedSinceLoad() && !peopleSet.isEditing()) {
             peopleSet.first();
             return true;
         }
@@ -605,9 +621,10 @@ void refuseDuplicateKeys(const QByteArray &text)
             const QString key = escaped ? QJsonDocument::fromJson("[" + raw + "]").array().at(0).toString()
                                         : QString::fromUtf8(raw.mid(1, raw.size() - 2));
             if (stack.back().keys.contains(key))
-                throw ProjectJsonError(QStringLiteral("Ошибка JSON в строке %1: ключ \"%2\" повторяется в одном объекте")
-                                           .arg(line)
-                                           .arg(key));
+                throw ProjectJsonError(
+                    QStringLiteral("Ошибка JSON в строке %1: ключ \"%2\" повторяется в одном объекте")
+                        .arg(line)
+                        .arg(key));
             stack.back().keys.insert(key);
             stack.back().expectKey = false;
             continue;
@@ -626,7 +643,7 @@ void refuseDuplicateKeys(const QByteArray &text)
     }
 }
 
-} // namespace
+}   // namespace
 
 QJsonObject parseProjectJson(const QByteArray &text)
 {
@@ -649,11 +666,11 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
         throw ProjectJsonError(QStringLiteral("Документ не является проектом Kelvara (\"format\" должен быть \"%1\")")
                                    .arg(QLatin1String(kProjectJsonFormat)));
     if (json.value(QStringLiteral("version")).toDouble(-1) != kProjectJsonVersion)
-        throw ProjectJsonError(QStringLiteral("Неподдерживаемая версия документа (\"version\" должна быть %1)")
-                                   .arg(kProjectJsonVersion));
+        throw ProjectJsonError(
+            QStringLiteral("Неподдерживаемая версия документа (\"version\" должна быть %1)").arg(kProjectJsonVersion));
     for (auto it = json.begin(); it != json.end(); ++it) {
-        static const QStringList known{"format", "version", "climate", "project", "floors", "rooms", "balance",
-                                       "roomDefaults"};
+        static const QStringList known{"format", "version", "climate", "project",
+                                       "floors", "rooms",   "balance", "roomDefaults"};
         if (!known.contains(it.key()))
             throw ProjectJsonError(QStringLiteral("Неизвестный раздел \"%1\"").arg(it.key()));
     }
@@ -683,8 +700,8 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
 
     // ---- project row
     QJsonObject projectJson = objectAt(json.value(QStringLiteral("project")), QStringLiteral("project"));
-    const std::map<QString, QVariant> winterProject
-        = takeHeatLossKeys(projectJson, heatLossProjectFields(), QStringLiteral("project"));
+    const std::map<QString, QVariant> winterProject =
+        takeHeatLossKeys(projectJson, heatLossProjectFields(), QStringLiteral("project"));
     const Table &pq = doc.QueryProjectData;
     const std::map<int, QVariant> projectGiven = readRow(pq, projectJson, QStringLiteral("project"));
     QVector<QVariant> projectRow(pq.fieldCount());
@@ -697,9 +714,9 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
                                         ? objectAt(json.value(QStringLiteral("climate")), QStringLiteral("climate"))
                                         : QJsonObject();
     for (auto it = climateJson.begin(); it != climateJson.end(); ++it) {
-        const bool known = it.key() == u"IsClear" || it.key() == u"Vlaga15"
-                           || std::any_of(kClimate.begin(), kClimate.end(),
-                                          [&](const ClimateKey &k) { return it.key() == QLatin1String(k.name); });
+        const bool known = it.key() == u"IsClear" || it.key() == u"Vlaga15" ||
+                           std::any_of(kClimate.begin(), kClimate.end(),
+                                       [&](const ClimateKey &k) { return it.key() == QLatin1String(k.name); });
         if (!known)
             throw ProjectJsonError(QStringLiteral("climate: неизвестное поле %1").arg(it.key()));
     }
@@ -753,7 +770,8 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
         if (!v.isDouble() || v.toDouble() != std::floor(v.toDouble()))
             throw ProjectJsonError(QStringLiteral("climate: поле Vlaga15 должно быть целым числом"));
         if (!(v.toDouble() >= 0 && v.toDouble() <= 100))
-            throw ProjectJsonError(outOfRange(QStringLiteral("climate"), QStringLiteral("Vlaga15"), v.toDouble(), 0, 100));
+            throw ProjectJsonError(
+                outOfRange(QStringLiteral("climate"), QStringLiteral("Vlaga15"), v.toDouble(), 0, 100));
         data.Vlazhnost15 = v.toInt();
     } else if (cityRow && !climateJson.contains(QStringLiteral("Vlaga"))) {
         if (const int pos = cities->fieldIndex(QStringLiteral("Vlaga15")); pos >= 0)
@@ -800,7 +818,8 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
         if (!inc.isNull() && !incs.insert(inc.toInt()).second)
             throw ProjectJsonError(QStringLiteral("%1: R_INC %2 повторяется").arg(r.where).arg(inc.toInt()));
         if (r.values[rq.fieldIndex(kRParent)].isNull())
-            throw ProjectJsonError(QStringLiteral("%1: нет R_PARENT (0 для этажа, R_INC этажа для помещения)").arg(r.where));
+            throw ProjectJsonError(
+                QStringLiteral("%1: нет R_PARENT (0 для этажа, R_INC этажа для помещения)").arg(r.where));
         rows.push_back(std::move(r));
         givens.push_back(given);
     }
@@ -927,7 +946,8 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
                 continue;
             const double d = v.toDouble();
             if (!rule->range->contains(d))
-                throw ProjectJsonError(outOfRange(r.where, rq.fieldDef(pos).name, d, rule->range->low, rule->range->high));
+                throw ProjectJsonError(
+                    outOfRange(r.where, rq.fieldDef(pos).name, d, rule->range->low, rule->range->high));
         }
 
         // missing fields: what a new room gets, else the field's default
@@ -941,7 +961,8 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
         }
         // the project's defaults over them; a catalog group only where the room gives none of it
         const auto givenAny = [&](const QStringList &fields) {
-            return std::any_of(fields.begin(), fields.end(), [&](const QString &f) { return r.given.count(rq.fieldIndex(f)) > 0; });
+            return std::any_of(fields.begin(), fields.end(),
+                               [&](const QString &f) { return r.given.count(rq.fieldIndex(f)) > 0; });
         };
         QSet<QString> heldGroups;
         for (int n = 1; n <= 3; ++n)
@@ -977,9 +998,9 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
                 r.values[pos] = choices::currentSpelling(rule.field, r.values[pos].toString());
             const QVariant item = r.values[pos];
             if (r.given.count(pos) && !item.isNull() && !rule.choices->contains(item.toString()))
-                throw ProjectJsonError(QStringLiteral("%1: %2 \"%3\" не является одним из вариантов: \"%4\"")
-                                           .arg(r.where, rule.field, item.toString(),
-                                                rule.choices->join(QStringLiteral("\", \""))));
+                throw ProjectJsonError(
+                    QStringLiteral("%1: %2 \"%3\" не является одним из вариантов: \"%4\"")
+                        .arg(r.where, rule.field, item.toString(), rule.choices->join(QStringLiteral("\", \""))));
         }
         for (const RoomInputRule &rule : roomInputRules()) {
             if (!rule.choices || rule.derivedField.isEmpty())
@@ -987,7 +1008,8 @@ void importProject(const QJsonObject &json, ProjectDocument &doc, const Table *c
             if (rule.field.endsWith(u"_ORIENT"))
                 deriveOrientation(rq, r, rule.field.chopped(6), *rule.choices);
             else
-                derive(rq, r, rule.field, rule.derivedField, rule.derive(r.values[rq.fieldIndex(rule.field)].toString()));
+                derive(rq, r, rule.field, rule.derivedField,
+                       rule.derive(r.values[rq.fieldIndex(rule.field)].toString()));
         }
     }
 
@@ -1066,8 +1088,8 @@ void recalcRoomAsTyped(ProjectDocument &doc)
         throw ProjectJsonError(QStringLiteral("Помещение %1 не удалось сохранить").arg(rq.asString(kRNum)));
     const auto failed = doc.roomsNotRecalculated().find(rq.value(kRInc).toInt());
     if (failed != doc.roomsNotRecalculated().end())
-        throw ProjectJsonError(QStringLiteral("Помещение %1: результаты не пересчитаны: %2")
-                                   .arg(rq.asString(kRNum), failed->second));
+        throw ProjectJsonError(
+            QStringLiteral("Помещение %1: результаты не пересчитаны: %2").arg(rq.asString(kRNum), failed->second));
 }
 
 namespace {
@@ -1080,7 +1102,8 @@ QJsonArray arrayOf(const HourlyProfile &p)
     return a;
 }
 
-template <size_t N> QJsonArray arrayOf(const std::array<double, N> &p)
+template <size_t N>
+QJsonArray arrayOf(const std::array<double, N> &p)
 {
     QJsonArray a;
     for (double v : p)
@@ -1145,14 +1168,15 @@ void insertHourlyLoad(QJsonObject &o, const HourlyLoad &load)
     o.insert(QStringLiteral("peakValue"), load.peakValue);
 }
 
-} // namespace
+}   // namespace
 
 QJsonObject recalcProject(ProjectDocument &doc)
 {
     if (!doc.hasProject())
         throw ProjectJsonError(QStringLiteral("Нет открытого проекта"));
     if (!hasSolarBand(doc.ProjectData.CShirota))
-        throw ProjectJsonError(QStringLiteral("Для широты проекта %1 нет солнечных таблиц").arg(doc.ProjectData.CShirota));
+        throw ProjectJsonError(
+            QStringLiteral("Для широты проекта %1 нет солнечных таблиц").arg(doc.ProjectData.CShirota));
     Table &rq = doc.RoomQuery;
     rq.checkBrowseOrPost();
     doc.loadSolarTables();
@@ -1161,8 +1185,8 @@ QJsonObject recalcProject(ProjectDocument &doc)
                                               "не могут быть рассчитаны")
                                    .arg(doc.calculator().missingSolarTables().join(QStringLiteral(", "))));
 
-    static const QStringList resultFields{"RES_OKNO",  "RES_STENA", "RES_KROVLJA", "RES_PEOPLE",
-                                          "RES_LAMP",  "RES_VOZDUX", "RES_DRUGOE", "RES_ITOG"};
+    static const QStringList resultFields{"RES_OKNO", "RES_STENA",  "RES_KROVLJA", "RES_PEOPLE",
+                                          "RES_LAMP", "RES_VOZDUX", "RES_DRUGOE",  "RES_ITOG"};
     QJsonArray rooms;
     std::vector<HourlyLoad> loads;
     std::vector<RoomLoadEntry> balances;   // area and balance of each room, for the building's
@@ -1227,8 +1251,8 @@ QJsonObject recalcProject(ProjectDocument &doc)
     rq.first();
 
     QJsonObject totals;
-    static const QStringList aggregateFields{"RES_OKNO",   "RES_STENA",  "RES_KROVLJA", "RES_VOZDUX",
-                                             "RES_PEOPLE", "RES_LAMP",   "RES_DRUGOE"};
+    static const QStringList aggregateFields{"RES_OKNO",   "RES_STENA", "RES_KROVLJA", "RES_VOZDUX",
+                                             "RES_PEOPLE", "RES_LAMP",  "RES_DRUGOE"};
     for (int i = 0; i < aggregateFields.size() && i < rq.aggregateCount(); ++i)
         totals.insert(aggregateFields.at(i), numberOrNull(rq.aggregateValue(i)));
     const auto total = HeatGainCalculator::buildingTotal(rq);
@@ -1245,11 +1269,11 @@ QJsonObject recalcProject(ProjectDocument &doc)
     b.insert(QStringLiteral("diversity"), building.diversity());
     insertBalance(b, buildingBalanceOf(doc, balances));
     const std::optional<BuildingHeatLoss> winter = buildingHeatLoss(doc);
-    b.insert(QStringLiteral("heatLoss"), winter ? heatLossSums(winter->envelope, winter->air, winter->household,
-                                                               winter->total)
-                                                : QJsonValue(QJsonValue::Null));
+    b.insert(QStringLiteral("heatLoss"),
+             winter ? heatLossSums(winter->envelope, winter->air, winter->household, winter->total)
+                    : QJsonValue(QJsonValue::Null));
     out.insert(QStringLiteral("building"), b);
     return out;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

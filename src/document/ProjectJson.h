@@ -42,7 +42,8 @@ class ProjectJsonError : public std::runtime_error {
 public:
     explicit ProjectJsonError(const QString &message)
         : std::runtime_error(escapeControlCharacters(message).toStdString()),
-          m_message(escapeControlCharacters(message)) {}
+          m_message(escapeControlCharacters(message))
+    {}
     QString message() const { return m_message; }
 
 private:
@@ -101,4 +102,4 @@ void recalcRoomAsTyped(ProjectDocument &doc);
 // Parses JSON text; throws ProjectJsonError with the place of a syntax error.
 QJsonObject parseProjectJson(const QByteArray &text);
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -20,7 +20,7 @@ const QString kAltitude = QStringLiteral("B_ALTITUDE");
 const QString kBypass = QStringLiteral("B_BYPASS");
 constexpr int kTextSize = 250;
 
-} // namespace
+}   // namespace
 
 QVariantMap balanceValues(const BalanceSettings &b)
 {
@@ -45,10 +45,9 @@ std::optional<QString> balanceFromValues(const QVariantMap &values, BalanceSetti
         to = x;
         return std::nullopt;
     };
-    for (const auto &[key, member] : {std::pair{kPhi, &BalanceSettings::roomHumidity},
-                                      std::pair{kDt, &BalanceSettings::supplyDt},
-                                      std::pair{kPressure, &BalanceSettings::pressure},
-                                      std::pair{kBypass, &BalanceSettings::bypassFactor}})
+    for (const auto &[key, member] :
+         {std::pair{kPhi, &BalanceSettings::roomHumidity}, std::pair{kDt, &BalanceSettings::supplyDt},
+          std::pair{kPressure, &BalanceSettings::pressure}, std::pair{kBypass, &BalanceSettings::bypassFactor}})
         if (auto bad = read(key, b.*member))
             return bad;
     if (values.contains(kAltitude)) {
@@ -141,8 +140,8 @@ void setProjectBalance(ProjectDocument &doc, const BalanceSettings &b)
         emit doc.balanceSettingsChanged();
     };
     apply(b);
-    doc.undoJournal().recordValueChange(QStringLiteral("Параметры влажного воздуха"), [apply, before] { apply(before); },
-                                        [apply, b] { apply(b); });
+    doc.undoJournal().recordValueChange(
+        QStringLiteral("Параметры влажного воздуха"), [apply, before] { apply(before); }, [apply, b] { apply(b); });
 }
 
 void setProjectRoomDefaults(ProjectDocument &doc, const RoomDefaults &d)
@@ -155,8 +154,8 @@ void setProjectRoomDefaults(ProjectDocument &doc, const RoomDefaults &d)
         emit doc.roomDefaultsChanged();
     };
     apply(d);
-    doc.undoJournal().recordValueChange(QStringLiteral("Значения по умолчанию"), [apply, before] { apply(before); },
-                                        [apply, d] { apply(d); });
+    doc.undoJournal().recordValueChange(
+        QStringLiteral("Значения по умолчанию"), [apply, before] { apply(before); }, [apply, d] { apply(d); });
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -49,4 +49,4 @@ void writeProjectSettings(TDataFile &file, const ProjectDocument &doc);
 void setProjectBalance(ProjectDocument &doc, const BalanceSettings &b);
 void setProjectRoomDefaults(ProjectDocument &doc, const RoomDefaults &d);
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -46,11 +46,15 @@ private:
     QString m_out;
 };
 
-const char *const kGainTitles[] = {"Окна, Вт",  "Стены, Вт",           "Кровля, Вт",
-                                   "Люди, Вт",  "Освещение, Вт",       "Наружный воздух, Вт",
+const char *const kGainTitles[] = {"Окна, Вт",
+                                   "Стены, Вт",
+                                   "Кровля, Вт",
+                                   "Люди, Вт",
+                                   "Освещение, Вт",
+                                   "Наружный воздух, Вт",
                                    "Дополнительные источники, Вт"};
 
-} // namespace
+}   // namespace
 
 QByteArray resultsCsv(const ProjectLoads &loads, bool hourly, const QLocale &locale)
 {
@@ -80,14 +84,13 @@ QByteArray resultsCsv(const ProjectLoads &loads, bool hourly, const QLocale &loc
     w.text(QStringLiteral("Площадь, м²"));
     for (const char *t : kGainTitles)
         w.text(QString::fromUtf8(t));
-    for (const char *t : {"Итого, Вт", "Удельная нагрузка, Вт/м²", "Пиковый час",
-                          // the split at the peak hour
-                          "Явные в пиковый час, Вт", "Скрытые в пиковый час, Вт", "Полные в пиковый час, Вт",
-                          "Явные теплопритоки, Вт",
-                          "Скрытые теплопритоки, Вт", "Влага, г/ч", "ε, кДж/кг", "Приток, м³/ч",
-                          // the winter columns
-                          "Теплопотери через ограждения, Вт", "Нагрев воздуха, Вт", "Бытовые теплопоступления, Вт",
-                          "Теплопотери, Вт"})
+    for (const char *t :
+         {"Итого, Вт", "Удельная нагрузка, Вт/м²", "Пиковый час",
+          // the split at the peak hour
+          "Явные в пиковый час, Вт", "Скрытые в пиковый час, Вт", "Полные в пиковый час, Вт", "Явные теплопритоки, Вт",
+          "Скрытые теплопритоки, Вт", "Влага, г/ч", "ε, кДж/кг", "Приток, м³/ч",
+          // the winter columns
+          "Теплопотери через ограждения, Вт", "Нагрев воздуха, Вт", "Бытовые теплопоступления, Вт", "Теплопотери, Вт"})
         w.text(QString::fromUtf8(t));
     w.endLine();
     for (const RoomLoadEntry &r : loads.rooms) {
@@ -126,4 +129,4 @@ QByteArray resultsCsv(const ProjectLoads &loads, bool hourly, const QLocale &loc
     return w.bytes();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -18,4 +18,4 @@ namespace kelvara {
 
 QByteArray resultsCsv(const ProjectLoads &loads, bool hourly, const QLocale &locale = QLocale());
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -25,15 +25,20 @@ const QString kInc = QStringLiteral("R_INC");
 QStringList plainFields(RoomInputGroup g)
 {
     switch (g) {
-    case RoomInputGroup::People: return {QStringLiteral("R_ACTIV")};
+    case RoomInputGroup::People:
+        return {QStringLiteral("R_ACTIV")};
     case RoomInputGroup::Lighting:
         return {QStringLiteral("R_TIPLAMP"), QStringLiteral("R_LAMPPLACE"), QStringLiteral("R_LAMPNAGRUZKA"),
                 QStringLiteral("R_LAMPINT")};
-    case RoomInputGroup::OutdoorAir: return {QStringLiteral("R_FLOWTEMP"), QStringLiteral("R_EFFECT")};
-    case RoomInputGroup::Equipment: return {QStringLiteral("RES_DRUGOE")};
-    case RoomInputGroup::RoomTemperature: return {QStringLiteral("R_TEMP")};
+    case RoomInputGroup::OutdoorAir:
+        return {QStringLiteral("R_FLOWTEMP"), QStringLiteral("R_EFFECT")};
+    case RoomInputGroup::Equipment:
+        return {QStringLiteral("RES_DRUGOE")};
+    case RoomInputGroup::RoomTemperature:
+        return {QStringLiteral("R_TEMP")};
     case RoomInputGroup::Winter:
-    case RoomInputGroup::Shading: break;
+    case RoomInputGroup::Shading:
+        break;
     }
     return {};
 }
@@ -47,9 +52,9 @@ const QStringList &peopleFields()
 // The winter inputs that are not the room's own geometry (areas, zones, the door's orientation).
 const QStringList &winterFields()
 {
-    static const QStringList f{QStringLiteral("W_TEMP"),    QStringLiteral("W_LIVING"),    QStringLiteral("W_AIR"),
+    static const QStringList f{QStringLiteral("W_TEMP"),       QStringLiteral("W_LIVING"),  QStringLiteral("W_AIR"),
                                QStringLiteral("W_FLOOR_KIND"), QStringLiteral("W_FLOOR_K"), QStringLiteral("W_DOOR_K"),
-                               QStringLiteral("W_DOOR_KIND"), QStringLiteral("W_ROOF_N")};
+                               QStringLiteral("W_DOOR_KIND"),  QStringLiteral("W_ROOF_N")};
     return f;
 }
 
@@ -58,10 +63,7 @@ QString shadingField(int window, const char *suffix)
     return QStringLiteral("R_OKNO%1_").arg(window) + QString::fromLatin1(suffix);
 }
 
-double number(const QVariant &v)
-{
-    return v.isNull() ? 0.0 : v.toDouble();
-}
+double number(const QVariant &v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
 bool sameValue(const QVariant &a, const QVariant &b)
 {
@@ -74,9 +76,9 @@ bool sameValue(const QVariant &a, const QVariant &b)
 
 bool windowHasArea(const Table &rq, int n)
 {
-    return number(rq.value(shadingField(n, "SHIRINA"))) * number(rq.value(shadingField(n, "VYSOTA")))
-               * number(rq.value(shadingField(n, "NUM")))
-           > 0;
+    return number(rq.value(shadingField(n, "SHIRINA"))) * number(rq.value(shadingField(n, "VYSOTA"))) *
+               number(rq.value(shadingField(n, "NUM"))) >
+           0;
 }
 
 int peopleOf(const Table &rq)
@@ -89,7 +91,8 @@ int peopleOf(const Table &rq)
 
 QString roomLabelOf(const Table &rq)
 {
-    return QStringLiteral("%1 %2").arg(rq.asString(QStringLiteral("R_NUM")), rq.asString(QStringLiteral("R_NAME")))
+    return QStringLiteral("%1 %2")
+        .arg(rq.asString(QStringLiteral("R_NUM")), rq.asString(QStringLiteral("R_NAME")))
         .trimmed();
 }
 
@@ -105,10 +108,7 @@ std::optional<ValueSpan> spanOf(const QString &field)
     return rule ? rule->range : std::nullopt;
 }
 
-QString numberText(double v)
-{
-    return formatGrouped(v, QLocale());
-}
+QString numberText(double v) { return formatGrouped(v, QLocale()); }
 
 // Why a value of the source cannot be taken over: outside its rule's span, or a choice that is not
 // one of the items.
@@ -122,12 +122,14 @@ std::optional<QString> valueRefusal(const QString &label, const QString &field, 
     if (rule->choices) {
         const QString item = v.toString();
         if (!item.isEmpty() && !rule->choices->contains(item))
-            return QStringLiteral("Данные не применены: у помещения %1 значение %2 \"%3\" не является одним из вариантов.")
+            return QStringLiteral(
+                       "Данные не применены: у помещения %1 значение %2 \"%3\" не является одним из вариантов.")
                 .arg(label, field, item);
         return std::nullopt;
     }
     if (rule->range && !rule->range->contains(v.toDouble()))
-        return QStringLiteral("Данные не применены: у помещения %1 значение %2 = %3 вне допустимого диапазона от %4 до %5.")
+        return QStringLiteral(
+                   "Данные не применены: у помещения %1 значение %2 = %3 вне допустимого диапазона от %4 до %5.")
             .arg(label, field, numberText(v.toDouble()), numberText(rule->range->low), numberText(rule->range->high));
     return std::nullopt;
 }
@@ -159,18 +161,25 @@ void cancelQuietly(Table &rq)
     }
 }
 
-} // namespace
+}   // namespace
 
 QString roomInputGroupName(RoomInputGroup g)
 {
     switch (g) {
-    case RoomInputGroup::People: return QStringLiteral("Люди и их активность");
-    case RoomInputGroup::Lighting: return QStringLiteral("Освещение");
-    case RoomInputGroup::OutdoorAir: return QStringLiteral("Наружный воздух и его температура");
-    case RoomInputGroup::Equipment: return QStringLiteral("Оборудование (дополнительные источники)");
-    case RoomInputGroup::RoomTemperature: return QStringLiteral("Температура в помещении");
-    case RoomInputGroup::Winter: return QStringLiteral("Исходные данные теплопотерь");
-    case RoomInputGroup::Shading: return QStringLiteral("Солнцезащита окон");
+    case RoomInputGroup::People:
+        return QStringLiteral("Люди и их активность");
+    case RoomInputGroup::Lighting:
+        return QStringLiteral("Освещение");
+    case RoomInputGroup::OutdoorAir:
+        return QStringLiteral("Наружный воздух и его температура");
+    case RoomInputGroup::Equipment:
+        return QStringLiteral("Оборудование (дополнительные источники)");
+    case RoomInputGroup::RoomTemperature:
+        return QStringLiteral("Температура в помещении");
+    case RoomInputGroup::Winter:
+        return QStringLiteral("Исходные данные теплопотерь");
+    case RoomInputGroup::Shading:
+        return QStringLiteral("Солнцезащита окон");
     }
     return {};
 }
@@ -226,7 +235,8 @@ std::optional<SourceInputs> describeSource(ProjectDocument &doc, int source)
     const auto v = [&](const QString &f) { return rq.valueAt(row, rq.fieldIndexOrThrow(f)); };
     const QLocale loc;
     SourceInputs s;
-    s.label = QStringLiteral("%1 %2").arg(v(QStringLiteral("R_NUM")).toString(), v(QStringLiteral("R_NAME")).toString())
+    s.label = QStringLiteral("%1 %2")
+                  .arg(v(QStringLiteral("R_NUM")).toString(), v(QStringLiteral("R_NAME")).toString())
                   .trimmed();
     s.area = number(v(QStringLiteral("R_AREA")));
     for (const QString &f : peopleFields())
@@ -236,40 +246,41 @@ std::optional<SourceInputs> describeSource(ProjectDocument &doc, int source)
     if (!winterAir.isNull())
         s.winterAir = winterAir.toDouble();
     for (int n = 1; n <= 3; ++n)
-        s.hasWindows = s.hasWindows
-                       || number(v(shadingField(n, "SHIRINA"))) * number(v(shadingField(n, "VYSOTA")))
-                                  * number(v(shadingField(n, "NUM")))
-                              > 0;
+        s.hasWindows = s.hasWindows || number(v(shadingField(n, "SHIRINA"))) * number(v(shadingField(n, "VYSOTA"))) *
+                                               number(v(shadingField(n, "NUM"))) >
+                                           0;
 
     const auto g = [&](RoomInputGroup group) -> QString & { return s.describe[int(group)]; };
     const auto num = [&](const QString &f) { return formatGrouped(number(v(f)), loc); };
-    g(RoomInputGroup::People) = QStringLiteral("мужчин %1, женщин %2, детей %3")
-                                    .arg(num(QStringLiteral("R_MAN")), num(QStringLiteral("R_WOMAN")),
-                                         num(QStringLiteral("R_CHILD")));
+    g(RoomInputGroup::People) =
+        QStringLiteral("мужчин %1, женщин %2, детей %3")
+            .arg(num(QStringLiteral("R_MAN")), num(QStringLiteral("R_WOMAN")), num(QStringLiteral("R_CHILD")));
     if (const QString activity = v(QStringLiteral("R_ACTIV")).toString(); !activity.isEmpty())
         g(RoomInputGroup::People) += QStringLiteral("; ") + activity;
     g(RoomInputGroup::Lighting) = QStringLiteral("%1; %2 Вт/м² (%3)")
                                       .arg(v(QStringLiteral("R_TIPLAMP")).toString(), num(QStringLiteral("R_LAMPINT")),
                                            v(QStringLiteral("R_LAMPNAGRUZKA")).toString().toLower());
-    g(RoomInputGroup::OutdoorAir) = QStringLiteral("%1 м³/ч при %2 °C")
-                                        .arg(num(QStringLiteral("R_FLOW")), num(QStringLiteral("R_FLOWTEMP")));
+    g(RoomInputGroup::OutdoorAir) =
+        QStringLiteral("%1 м³/ч при %2 °C").arg(num(QStringLiteral("R_FLOW")), num(QStringLiteral("R_FLOWTEMP")));
     const EquipmentList list = equipmentOf(doc.RoomEquipment, source);
-    g(RoomInputGroup::Equipment) = list.isEmpty()
-                                       ? QStringLiteral("%1 Вт, без списка оборудования").arg(num(QStringLiteral("RES_DRUGOE")))
-                                       : QStringLiteral("%1 Вт, видов оборудования: %2")
-                                             .arg(num(QStringLiteral("RES_DRUGOE")))
-                                             .arg(list.items.size());
+    g(RoomInputGroup::Equipment) =
+        list.isEmpty() ? QStringLiteral("%1 Вт, без списка оборудования").arg(num(QStringLiteral("RES_DRUGOE")))
+                       : QStringLiteral("%1 Вт, видов оборудования: %2")
+                             .arg(num(QStringLiteral("RES_DRUGOE")))
+                             .arg(list.items.size());
     g(RoomInputGroup::RoomTemperature) = QStringLiteral("%1 °C").arg(num(QStringLiteral("R_TEMP")));
     const QVariant winterTemp = storedHeatLossValue(doc, source, QStringLiteral("W_TEMP"));
     g(RoomInputGroup::Winter) =
         QStringLiteral("t_в %1; воздух %2")
             .arg(winterTemp.isNull() ? QStringLiteral("по умолчанию")
                                      : formatGrouped(winterTemp.toDouble(), loc) + QStringLiteral(" °C"),
-                 s.winterAir ? formatGrouped(*s.winterAir, loc) + QStringLiteral(" м³/ч") : QStringLiteral("по умолчанию"));
+                 s.winterAir ? formatGrouped(*s.winterAir, loc) + QStringLiteral(" м³/ч")
+                             : QStringLiteral("по умолчанию"));
     QStringList shading;
     for (int n = 1; n <= 3; ++n)
-        if (number(v(shadingField(n, "SHIRINA"))) * number(v(shadingField(n, "VYSOTA"))) * number(v(shadingField(n, "NUM")))
-            > 0)
+        if (number(v(shadingField(n, "SHIRINA"))) * number(v(shadingField(n, "VYSOTA"))) *
+                number(v(shadingField(n, "NUM"))) >
+            0)
             shading << QStringLiteral("окно %1: %2").arg(n).arg(v(shadingField(n, "ZASHITATIP")).toString());
     g(RoomInputGroup::Shading) = shading.isEmpty() ? QStringLiteral("нет окон") : shading.join(QStringLiteral("; "));
     return s;
@@ -513,4 +524,4 @@ ApplyOutcome applyRoomInputs(ProjectDocument &doc, int source, const QList<int> 
     return out;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -42,13 +42,13 @@ struct ApplyChoice {
 
 // What the source room gives: a line per group for the dialog, and the rates it allows.
 struct SourceInputs {
-    QString label;                               // "101 Офис"
-    double area = 0;                             // R_AREA, m²
-    int people = 0;                              // men + women + children
-    int flow = 0;                                // R_FLOW, m³/h
-    std::optional<double> winterAir;             // W_AIR when given
-    bool hasWindows = false;                     // a window group with an area (shading can go)
-    QString describe[kRoomInputGroups];          // what each group holds, as the dialog shows it
+    QString label;                        // "101 Офис"
+    double area = 0;                      // R_AREA, m²
+    int people = 0;                       // men + women + children
+    int flow = 0;                         // R_FLOW, m³/h
+    std::optional<double> winterAir;      // W_AIR when given
+    bool hasWindows = false;              // a window group with an area (shading can go)
+    QString describe[kRoomInputGroups];   // what each group holds, as the dialog shows it
     // A rate the source cannot give (no area, no people, no winter air) says why; empty: it can.
     QString whyNot(PeopleRate r) const;
     QString whyNot(AirRate r) const;
@@ -67,9 +67,9 @@ std::optional<SourceInputs> describeSource(ProjectDocument &doc, int source);
 std::optional<QString> applyRefusal(ProjectDocument &doc, int source, const ApplyChoice &choice);
 
 struct ApplyOutcome {
-    int rooms = 0;          // target rooms walked (the source and floors left out)
-    int changed = 0;        // rooms whose inputs changed
-    QStringList notes;      // "103 Склад: нет площади, люди не изменены", in the order walked
+    int rooms = 0;       // target rooms walked (the source and floors left out)
+    int changed = 0;     // rooms whose inputs changed
+    QStringList notes;   // "103 Склад: нет площади, люди не изменены", in the order walked
     // "Изменено помещений: 3 из 5" and the notes, one a line (the first ten, then how many more).
     QString summary() const;
 };
@@ -80,4 +80,4 @@ ApplyOutcome applyRoomInputs(ProjectDocument &doc, int source, const QList<int> 
 
 QString applyStepText(const QString &sourceLabel);
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -27,8 +27,8 @@ public:
             return false;
         auto &[table, mine] = m_changes.front();
         const auto &[otherTable, theirs] = o->m_changes.front();
-        if (table != otherTable || mine.kind != Table::RowChangeKind::Modify
-            || theirs.kind != Table::RowChangeKind::Modify || mine.id != theirs.id)
+        if (table != otherTable || mine.kind != Table::RowChangeKind::Modify ||
+            theirs.kind != Table::RowChangeKind::Modify || mine.id != theirs.id)
             return false;
         mine.after = theirs.after;
         setObsolete(mine.after == mine.before);   // typed and taken back: nothing to undo
@@ -44,10 +44,17 @@ public:
         }
         for (const auto &[table, c] : m_changes) {
             switch (c.kind) {
-            case Table::RowChangeKind::Insert: table->reinsertRow(c.id, c.storageIndex, c.after); break;
-            case Table::RowChangeKind::Modify: table->restoreRowValues(c.id, c.after); break;
-            case Table::RowChangeKind::Remove: table->removeRowById(c.id); break;
-            case Table::RowChangeKind::Reset: break;
+            case Table::RowChangeKind::Insert:
+                table->reinsertRow(c.id, c.storageIndex, c.after);
+                break;
+            case Table::RowChangeKind::Modify:
+                table->restoreRowValues(c.id, c.after);
+                break;
+            case Table::RowChangeKind::Remove:
+                table->removeRowById(c.id);
+                break;
+            case Table::RowChangeKind::Reset:
+                break;
             }
         }
         m_journal.replayedStep(roomShown(false));
@@ -58,10 +65,17 @@ public:
         for (auto it = m_changes.rbegin(); it != m_changes.rend(); ++it) {
             const auto &[table, c] = *it;
             switch (c.kind) {
-            case Table::RowChangeKind::Insert: table->removeRowById(c.id); break;
-            case Table::RowChangeKind::Modify: table->restoreRowValues(c.id, c.before); break;
-            case Table::RowChangeKind::Remove: table->reinsertRow(c.id, c.storageIndex, c.before); break;
-            case Table::RowChangeKind::Reset: break;
+            case Table::RowChangeKind::Insert:
+                table->removeRowById(c.id);
+                break;
+            case Table::RowChangeKind::Modify:
+                table->restoreRowValues(c.id, c.before);
+                break;
+            case Table::RowChangeKind::Remove:
+                table->reinsertRow(c.id, c.storageIndex, c.before);
+                break;
+            case Table::RowChangeKind::Reset:
+                break;
             }
         }
         m_journal.replayedStep(roomShown(true));
@@ -76,15 +90,16 @@ private:
         for (const auto &[table, c] : m_changes) {
             if (table != &rooms)
                 continue;
-            const bool exists = undone ? c.kind != Table::RowChangeKind::Insert
-                                       : c.kind != Table::RowChangeKind::Remove;
+            const bool exists =
+                undone ? c.kind != Table::RowChangeKind::Insert : c.kind != Table::RowChangeKind::Remove;
             if (exists)
                 return c.id;
         }
         for (const auto &[table, c] : m_changes)
             if (table == &m_journal.m_doc.HeatLossRooms)
-                return m_journal.roomBookmarkOfKey(
-                    (c.kind == Table::RowChangeKind::Remove ? c.before : c.after).value(table->fieldIndex(QStringLiteral("W_ROOM"))).toInt());
+                return m_journal.roomBookmarkOfKey((c.kind == Table::RowChangeKind::Remove ? c.before : c.after)
+                                                       .value(table->fieldIndex(QStringLiteral("W_ROOM")))
+                                                       .toInt());
         return 0;
     }
 
@@ -100,8 +115,7 @@ public:
     ValueStep(const QString &text, std::function<void()> undo, std::function<void()> redo,
               std::function<void()> replayed)
         : QUndoCommand(text), m_undo(std::move(undo)), m_redo(std::move(redo)), m_replayed(std::move(replayed))
-    {
-    }
+    {}
     void redo() override
     {
         if (!m_done) {
@@ -139,15 +153,9 @@ UndoJournal::~UndoJournal()
     delete m_open;
 }
 
-bool UndoJournal::canUndo() const
-{
-    return m_stack->canUndo();
-}
+bool UndoJournal::canUndo() const { return m_stack->canUndo(); }
 
-bool UndoJournal::canRedo() const
-{
-    return m_stack->canRedo();
-}
+bool UndoJournal::canRedo() const { return m_stack->canRedo(); }
 
 void UndoJournal::undo()
 {
@@ -171,10 +179,7 @@ void UndoJournal::redo()
     emit replayed(m_shown);
 }
 
-void UndoJournal::replayedStep(Bookmark room)
-{
-    m_shown = room;
-}
+void UndoJournal::replayedStep(Bookmark room) { m_shown = room; }
 
 void UndoJournal::record(Table *table, const Table::RowChange &change)
 {
@@ -235,15 +240,9 @@ Bookmark UndoJournal::roomBookmarkOfKey(int key) const
     return 0;
 }
 
-void UndoJournal::beginTyping()
-{
-    m_typing = ++m_typings;
-}
+void UndoJournal::beginTyping() { m_typing = ++m_typings; }
 
-void UndoJournal::endTyping()
-{
-    m_typing = 0;
-}
+void UndoJournal::endTyping() { m_typing = 0; }
 
 void UndoJournal::beginStep(const QString &text)
 {
@@ -282,25 +281,13 @@ void UndoJournal::markSaved()
     m_stack->setClean();
 }
 
-bool UndoJournal::differsFromSaved() const
-{
-    return m_untracked || !m_stack->isClean();
-}
+bool UndoJournal::differsFromSaved() const { return m_untracked || !m_stack->isClean(); }
 
-UndoJournal::Step::Step(UndoJournal &journal, const QString &text) : m_journal(journal)
-{
-    m_journal.beginStep(text);
-}
+UndoJournal::Step::Step(UndoJournal &journal, const QString &text) : m_journal(journal) { m_journal.beginStep(text); }
 
-UndoJournal::Step::~Step()
-{
-    m_journal.endStep();
-}
+UndoJournal::Step::~Step() { m_journal.endStep(); }
 
-UndoJournal::Untracked::Untracked(UndoJournal &journal) : m_journal(journal)
-{
-    ++m_journal.m_suspended;
-}
+UndoJournal::Untracked::Untracked(UndoJournal &journal) : m_journal(journal) { ++m_journal.m_suspended; }
 
 UndoJournal::Untracked::~Untracked()
 {
@@ -310,4 +297,4 @@ UndoJournal::Untracked::~Untracked()
     }
 }
 
-} // namespace kelvara
+}   // namespace kelvara

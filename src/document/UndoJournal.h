@@ -96,10 +96,10 @@ private:
     int m_depth = 0;             // nesting of Step scopes
     int m_suspended = 0;         // nesting of Untracked scopes
     bool m_replaying = false;
-    Bookmark m_shown = 0;        // the room the step being replayed concerns
+    Bookmark m_shown = 0;   // the room the step being replayed concerns
     bool m_untracked = false;
-    int m_typing = 0;            // the typing being merged; 0: none
-    int m_typings = 0;           // typings begun so far
+    int m_typing = 0;    // the typing being merged; 0: none
+    int m_typings = 0;   // typings begun so far
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -64,7 +64,7 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
-} // namespace
+}   // namespace
 
 // ---- Open and close --------------------------------------------------------------------------
 
@@ -73,12 +73,10 @@ TDataFile::TDataFile(const QString &FileName)
 {
     // ReadWrite creates a missing file and keeps an existing one as it is.
     if (!FFile->open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        throw DataFileError(QStringLiteral("Не удается открыть файл \"%1\": %2")
-                                .arg(FileName, FFile->errorString()));
+        throw DataFileError(QStringLiteral("Не удается открыть файл \"%1\": %2").arg(FileName, FFile->errorString()));
 }
 
-TDataFile::TDataFile(QByteArray *Bytes)
-    : FFile(std::make_unique<QBuffer>(Bytes)), FCodeKey(kDefaultCodeKey)
+TDataFile::TDataFile(QByteArray *Bytes) : FFile(std::make_unique<QBuffer>(Bytes)), FCodeKey(kDefaultCodeKey)
 {
     FFile->open(QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
@@ -87,10 +85,7 @@ TDataFile::~TDataFile() = default;
 
 // ---- Scrambling ------------------------------------------------------------------------------
 
-void TDataFile::EncryptBuf(void *pBuf, int BufLen)
-{
-    DecryptBuf(pBuf, BufLen);
-}
+void TDataFile::EncryptBuf(void *pBuf, int BufLen) { DecryptBuf(pBuf, BufLen); }
 
 void TDataFile::DecryptBuf(void *pBuf, int BufLen)
 {
@@ -130,10 +125,7 @@ void TDataFile::DecryptBuf(void *pBuf, int BufLen)
 
 // ---- Low-level file access -------------------------------------------------------------------
 
-void TDataFile::InvalidFormat()
-{
-    throw DataFileError(kInvalidFormat);
-}
+void TDataFile::InvalidFormat() { throw DataFileError(kInvalidFormat); }
 
 bool TDataFile::SameName(const QString &a, const QString &b)
 {
@@ -143,16 +135,15 @@ bool TDataFile::SameName(const QString &a, const QString &b)
 void TDataFile::Seek(qint64 pos)
 {
     if (!FFile->seek(pos))
-        throw DataFileError(QStringLiteral("Ошибка позиционирования в файле \"%1\": %2")
-                                .arg(FFileName, FFile->errorString()));
+        throw DataFileError(
+            QStringLiteral("Ошибка позиционирования в файле \"%1\": %2").arg(FFileName, FFile->errorString()));
 }
 
 void TDataFile::Truncate(qint64 size)
 {
     if (auto *file = qobject_cast<QFileDevice *>(FFile.get())) {
         if (!file->resize(size))
-            throw DataFileError(QStringLiteral("Ошибка записи в файл \"%1\": %2")
-                                    .arg(FFileName, file->errorString()));
+            throw DataFileError(QStringLiteral("Ошибка записи в файл \"%1\": %2").arg(FFileName, file->errorString()));
     } else if (auto *buffer = qobject_cast<QBuffer *>(FFile.get())) {
         buffer->seek(0);
         buffer->buffer().resize(size);
@@ -163,15 +154,14 @@ void TDataFile::WriteAt(qint64 pos, const QByteArray &bytes)
 {
     Seek(pos);
     if (FFile->write(bytes) != bytes.size())
-        throw DataFileError(QStringLiteral("Ошибка записи в файл \"%1\": %2")
-                                .arg(FFileName, FFile->errorString()));
+        throw DataFileError(QStringLiteral("Ошибка записи в файл \"%1\": %2").arg(FFileName, FFile->errorString()));
 }
 
 bool TDataFile::ReadHeader(qint64 pos, Header &header)
 {
     const qint64 size = FFile->size();
     if (size - pos < kHeaderSize)
-        return false; // cut short (or the end): the scan ends here
+        return false;   // cut short (or the end): the scan ends here
     Seek(pos);
     char raw[kHeaderSize];
     if (FFile->read(raw, kHeaderSize) != kHeaderSize)
@@ -212,8 +202,7 @@ QByteArray TDataFile::ReadBlock(const Header &header, qint64 count)
     Seek(header.dataPos());
     QByteArray data = FFile->read(count);
     if (data.size() != count)
-        throw DataFileError(QStringLiteral("Ошибка чтения файла \"%1\": %2")
-                                .arg(FFileName, FFile->errorString()));
+        throw DataFileError(QStringLiteral("Ошибка чтения файла \"%1\": %2").arg(FFileName, FFile->errorString()));
     DecryptBuf(data.data(), int(data.size()));
     return data;
 }
@@ -234,7 +223,7 @@ void TDataFile::CheckWholeFile()
     Header h;
     while (pos < size) {
         if (!ReadHeader(pos, h))
-            InvalidFormat(); // stray bytes at the end
+            InvalidFormat();   // stray bytes at the end
         pos = h.end();
     }
 }
@@ -242,8 +231,7 @@ void TDataFile::CheckWholeFile()
 void TDataFile::CheckName(const QString &Name) const
 {
     if (Name.size() > kMaxNameLength)
-        throw DataFileError(QStringLiteral("Имя \"%1\" длиннее %2 символов")
-                                .arg(Name).arg(kMaxNameLength));
+        throw DataFileError(QStringLiteral("Имя \"%1\" длиннее %2 символов").arg(Name).arg(kMaxNameLength));
     if (Name.contains(QChar(0)))
         throw DataFileError(QStringLiteral("Имя \"%1\" содержит нулевой символ").arg(Name));
 }
@@ -254,8 +242,7 @@ void TDataFile::DeleteRecord(const Header &header)
     Seek(header.end());
     const QByteArray tail = FFile->read(size - header.end());
     if (tail.size() != size - header.end())
-        throw DataFileError(QStringLiteral("Ошибка чтения файла \"%1\": %2")
-                                .arg(FFileName, FFile->errorString()));
+        throw DataFileError(QStringLiteral("Ошибка чтения файла \"%1\": %2").arg(FFileName, FFile->errorString()));
     WriteAt(header.pos, tail);
     Truncate(size - (header.end() - header.pos));
 }
@@ -280,8 +267,8 @@ void TDataFile::GetSectionNames(QStringList &List)
     qint64 pos = 0;
     Header h;
     while (ReadHeader(pos, h)) {
-        const bool known = std::any_of(List.cbegin(), List.cend(),
-                                       [&](const QString &name) { return SameName(name, h.section); });
+        const bool known =
+            std::any_of(List.cbegin(), List.cend(), [&](const QString &name) { return SameName(name, h.section); });
         if (!known)
             List.append(h.section);
         pos = h.end();
@@ -448,7 +435,7 @@ bool TDataFile::ReadFont(const QString &Section, const QString &Ident, DataFileF
     font.style = quint8(p[8]);
     if (data->size() > 18)
         font.name = utf16UpToZero(p + 18, data->size() - 18);
-    Font = font; // all six at once
+    Font = font;   // all six at once
     return true;
 }
 
@@ -607,7 +594,7 @@ void TDataFile::DeleteSection(const QString &Section)
 namespace {
 const QDate kDayZero(1899, 12, 30);
 constexpr qint64 kMsecsPerDay = 86400000;
-} // namespace
+}   // namespace
 
 double TDataFile::DateTimeToDays(const QDateTime &Value)
 {
@@ -625,21 +612,15 @@ QDateTime TDataFile::DaysToDateTime(double Days)
         return {};
     double whole = std::trunc(Days);
     qint64 msecs = std::llround(std::fabs(Days - whole) * kMsecsPerDay);
-    if (msecs >= kMsecsPerDay) { // rounded up to the next midnight
+    if (msecs >= kMsecsPerDay) {   // rounded up to the next midnight
         msecs = 0;
         whole += 1;
     }
     return QDateTime(kDayZero.addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(msecs)));
 }
 
-QByteArray TDataFile::EncodeCp1251(const QString &Text)
-{
-    return encodeCp1251(Text);
-}
+QByteArray TDataFile::EncodeCp1251(const QString &Text) { return encodeCp1251(Text); }
 
-QString TDataFile::DecodeCp1251(const QByteArray &Bytes)
-{
-    return decodeCp1251(Bytes);
-}
+QString TDataFile::DecodeCp1251(const QByteArray &Bytes) { return decodeCp1251(Bytes); }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -32,8 +32,7 @@ namespace kelvara {
 
 class DataFileError : public std::runtime_error {
 public:
-    explicit DataFileError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit DataFileError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     QString message() const { return m_message; }
 
 private:
@@ -48,8 +47,8 @@ struct DataFileFont {
     quint8 charset = 1;   // character set number (1: default)
     quint32 color = 0;    // 32-bit colour value
     quint8 pitch = DefaultPitch;
-    quint16 size = 8;     // points
-    quint8 style = 0;     // Style bits
+    quint16 size = 8;   // points
+    quint8 style = 0;   // Style bits
     QString name;
 
     bool operator==(const DataFileFont &) const = default;
@@ -59,7 +58,7 @@ class TDataFile {
 public:
     static constexpr qint32 kMarker = 274;
     static constexpr int kHeaderSize = 152;
-    static constexpr int kNameUnits = 36;      // per name field, the zero unit included
+    static constexpr int kNameUnits = 36;   // per name field, the zero unit included
     static constexpr int kMaxNameLength = 35;
     static constexpr int kScalarBufferSize = 2048;
     static inline const QString kDefaultCodeKey = QStringLiteral("Qw7tLmRvB3nXcPzKj8FyEaUo2WsGk");
@@ -145,10 +144,10 @@ public:
 
 private:
     struct Header {
-        qint64 pos = 0;     // start of the header
+        qint64 pos = 0;   // start of the header
         QString section;
         QString ident;
-        qint32 length = 0;  // data bytes after the header
+        qint32 length = 0;   // data bytes after the header
         qint64 dataPos() const { return pos + kHeaderSize; }
         qint64 end() const { return dataPos() + length; }
     };
@@ -178,4 +177,4 @@ private:
     QString FCodeKey;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

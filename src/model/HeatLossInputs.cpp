@@ -31,7 +31,8 @@ const std::vector<HeatLossField> &heatLossRoomFields()
 const std::vector<HeatLossField> &heatLossProjectFields()
 {
     static const std::vector<HeatLossField> fields{
-        {"Тн", FieldType::Float, -70, 30, 1, "Расчетная температура наружного воздуха (холодный период) t_н", "°C", true},
+        {"Тн", FieldType::Float, -70, 30, 1, "Расчетная температура наружного воздуха (холодный период) t_н", "°C",
+         true},
         {"Нзд", FieldType::Float, 0, 500, 1, "Высота здания H", "м", false},
         {"Жилое", FieldType::Integer, 0, 1, 0, "Жилое здание (помещения жилые по умолчанию)", "", false},
     };
@@ -53,7 +54,8 @@ std::optional<QString> heatLossRangeRefusal(const HeatLossField &field, double v
         return std::nullopt;
     if (!std::isfinite(value) || value < field.minimum || value > field.maximum)
         return QStringLiteral("%1 = %2 вне допустимого диапазона от %3 до %4")
-            .arg(QString::fromUtf8(field.name), std::isfinite(value) ? formatGrouped(value, locale) : QStringLiteral("?"),
+            .arg(QString::fromUtf8(field.name),
+                 std::isfinite(value) ? formatGrouped(value, locale) : QStringLiteral("?"),
                  formatGrouped(field.minimum, locale), formatGrouped(field.maximum, locale));
     if (field.type == FieldType::Integer && value != std::floor(value))
         return QStringLiteral("%1 = %2 должно быть целым числом")
@@ -76,7 +78,7 @@ FieldDef fieldDefOf(const HeatLossField &f)
     }
 }
 
-} // namespace
+}   // namespace
 
 void defineHeatLossRooms(Table &t)
 {
@@ -115,6 +117,6 @@ const QStringList &doorKind()
     return l;
 }
 
-} // namespace choices
+}   // namespace choices
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -25,7 +25,7 @@ struct HeatLossField {
     int decimals;              // of its editor box
     const char *caption;
     const char *unit;
-    bool defaultWhenEmpty;     // an empty value stands for the method's default
+    bool defaultWhenEmpty;   // an empty value stands for the method's default
 };
 
 // The per-room inputs, a row per field, in table order (after the key W_ROOM).
@@ -53,6 +53,6 @@ struct HeatLossProject {
 namespace choices {
 const QStringList &floorKind();   // W_FLOOR_KIND, the six kinds; the first is the default
 const QStringList &doorKind();    // W_DOOR_KIND, the four kinds; the first is the default
-} // namespace choices
+}   // namespace choices
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -34,8 +34,8 @@ FieldDef areaField(const QString &name, const QString &width, const QString &hei
         const QVariant h = row.value(t.fieldIndex(height));
         if (w.isNull() || h.isNull())
             return QVariant();
-        return QVariant(static_cast<double>(static_cast<long double>(w.toDouble())
-                                            * static_cast<long double>(h.toDouble())));
+        return QVariant(
+            static_cast<double>(static_cast<long double>(w.toDouble()) * static_cast<long double>(h.toDouble())));
     };
     return f;
 }
@@ -72,7 +72,7 @@ void addWindowGroup(std::vector<FieldDef> &f, int n)
     f.push_back(FieldDef::text(p + "ZASHITATIP", 200));
 }
 
-} // namespace
+}   // namespace
 
 void defineRoomQuery(Table &t)
 {
@@ -119,10 +119,10 @@ void defineRoomQuery(Table &t)
     // Calculated fields follow the stored ones.
     FieldDef itog = FieldDef::floating(QStringLiteral("RES_ITOG"));
     itog.calc = [](const Table &tb, const QVector<QVariant> &row) {
-        static const QStringList parts{
-            QStringLiteral("RES_OKNO"), QStringLiteral("RES_STENA"), QStringLiteral("RES_KROVLJA"),
-            QStringLiteral("RES_LAMP"), QStringLiteral("RES_DRUGOE"), QStringLiteral("RES_VOZDUX"),
-            QStringLiteral("RES_PEOPLE")};
+        static const QStringList parts{QStringLiteral("RES_OKNO"),    QStringLiteral("RES_STENA"),
+                                       QStringLiteral("RES_KROVLJA"), QStringLiteral("RES_LAMP"),
+                                       QStringLiteral("RES_DRUGOE"),  QStringLiteral("RES_VOZDUX"),
+                                       QStringLiteral("RES_PEOPLE")};
         return sumOrNull(tb, row, parts);
     };
     f.push_back(itog);
@@ -202,9 +202,7 @@ bool sameStoredLayout(const Table &a, const Table &b, QString *difference)
     for (size_t i = 0; i < fa.size(); ++i) {
         if (fa[i]->name != fb[i]->name || fa[i]->type != fb[i]->type || fa[i]->size != fb[i]->size) {
             if (difference)
-                *difference = QStringLiteral("поле %1: '%2' вместо '%3'")
-                                  .arg(i + 1)
-                                  .arg(fa[i]->name, fb[i]->name);
+                *difference = QStringLiteral("поле %1: '%2' вместо '%3'").arg(i + 1).arg(fa[i]->name, fb[i]->name);
             return false;
         }
     }
@@ -240,15 +238,15 @@ QString rowCaption(const Table &t, const QString &tableName, int row)
     return QStringLiteral("Таблица %1, запись %2").arg(tableName).arg(row + 1);
 }
 
-} // namespace
+}   // namespace
 
 std::optional<QString> checkStoredValues(const Table &loaded, const Table &layout, const QString &tableName)
 {
     const QLocale c = QLocale::c();
     for (int pos = 0; pos < loaded.fieldCount(); ++pos) {
         const FieldDef &f = loaded.fieldDef(pos);
-        if (f.isCalculated()
-            || (f.type != FieldType::Integer && f.type != FieldType::AutoInc && f.type != FieldType::Float))
+        if (f.isCalculated() ||
+            (f.type != FieldType::Integer && f.type != FieldType::AutoInc && f.type != FieldType::Float))
             continue;
         const int known = layout.fieldIndex(f.name);
         const FieldDef *declared = known >= 0 ? &layout.fieldDef(known) : nullptr;
@@ -335,9 +333,8 @@ const QStringList &lampPlace()
 
 const QStringList &lampLoad()
 {
-    static const QStringList l{QStringLiteral("Максимальная"), QStringLiteral("Хорошая"),
-                               QStringLiteral("Средняя"),      QStringLiteral("Слабая"),
-                               QStringLiteral("Минимальная"),  QStringLiteral("Иное")};
+    static const QStringList l{QStringLiteral("Максимальная"), QStringLiteral("Хорошая"),     QStringLiteral("Средняя"),
+                               QStringLiteral("Слабая"),       QStringLiteral("Минимальная"), QStringLiteral("Иное")};
     return l;
 }
 
@@ -350,9 +347,9 @@ const QStringList &roofType()
 
 const QStringList &roofColour()
 {
-    static const QStringList l{QStringLiteral("Темная кровля"),   QStringLiteral("Серая кровля"),
-                               QStringLiteral("Голубая кровля"),  QStringLiteral("Красная кровля"),
-                               QStringLiteral("Белая кровля"),    QStringLiteral("Алюминевая кровля"),
+    static const QStringList l{QStringLiteral("Темная кровля"),  QStringLiteral("Серая кровля"),
+                               QStringLiteral("Голубая кровля"), QStringLiteral("Красная кровля"),
+                               QStringLiteral("Белая кровля"),   QStringLiteral("Алюминевая кровля"),
                                QStringLiteral("Загрязненная")};
     return l;
 }
@@ -372,9 +369,8 @@ const QStringList &wallType()
 
 const QStringList &wallOrientation()
 {
-    static const QStringList l{QStringLiteral("С"),  QStringLiteral("СВ"), QStringLiteral("В"),
-                               QStringLiteral("ЮВ"), QStringLiteral("Ю"),  QStringLiteral("ЮЗ"),
-                               QStringLiteral("З"),  QStringLiteral("СЗ")};
+    static const QStringList l{QStringLiteral("С"), QStringLiteral("СВ"), QStringLiteral("В"), QStringLiteral("ЮВ"),
+                               QStringLiteral("Ю"), QStringLiteral("ЮЗ"), QStringLiteral("З"), QStringLiteral("СЗ")};
     return l;
 }
 
@@ -421,13 +417,13 @@ std::optional<double> wallOmega(const QString &item)
 
 QString currentSpelling(const QString &field, const QString &text)
 {
-    if (field.compare(QLatin1String("R_LAMPPLACE"), Qt::CaseInsensitive) == 0
-        && text.trimmed() == QStringLiteral("Лампы установленны вне пределов помещения"))
+    if (field.compare(QLatin1String("R_LAMPPLACE"), Qt::CaseInsensitive) == 0 &&
+        text.trimmed() == QStringLiteral("Лампы установленны вне пределов помещения"))
         return lampPlace().at(3);
     return text;
 }
 
-} // namespace choices
+}   // namespace choices
 
 void repairStoredChoices(Table &rooms)
 {
@@ -476,4 +472,4 @@ void setChoice(Table &rq, const QString &field, const QString &item)
     }
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -57,10 +57,7 @@ struct TProjectData {
 
 // The outdoor humidity of the heat and moisture balance, %: the warmest month's humidity at 15 h,
 // the hour of the design temperature, where the climate record has it; else the month's mean.
-inline int outdoorDesignHumidity(const TProjectData &d)
-{
-    return d.Vlazhnost15 > 0 ? d.Vlazhnost15 : d.Vlazhnost;
-}
+inline int outdoorDesignHumidity(const TProjectData &d) { return d.Vlazhnost15 > 0 ? d.Vlazhnost15 : d.Vlazhnost; }
 // Where that humidity comes from, as the balance's pages say it.
 inline QString outdoorHumidityNote(const TProjectData &d)
 {
@@ -72,16 +69,16 @@ inline QString outdoorHumidityNote(const TProjectData &d)
 // ---- Choice lists and their derived values ---------------------------------------------------
 namespace choices {
 
-const QStringList &activity();        // R_ACTIV
-const QStringList &effect();          // R_EFFECT
-const QStringList &lampType();        // R_TIPLAMP
-const QStringList &lampPlace();       // R_LAMPPLACE
-const QStringList &lampLoad();        // R_LAMPNAGRUZKA
-const QStringList &roofType();        // R_KROV_TIP
-const QStringList &roofColour();      // R_KROV_POKR
-const QStringList &wallType();        // R_STENA*_TIP
-const QStringList &wallOrientation(); // 8 items, index 0..7
-const QStringList &windowOrientation(); // 9 items, index 0..8 ("Г" = horizontal)
+const QStringList &activity();            // R_ACTIV
+const QStringList &effect();              // R_EFFECT
+const QStringList &lampType();            // R_TIPLAMP
+const QStringList &lampPlace();           // R_LAMPPLACE
+const QStringList &lampLoad();            // R_LAMPNAGRUZKA
+const QStringList &roofType();            // R_KROV_TIP
+const QStringList &roofColour();          // R_KROV_POKR
+const QStringList &wallType();            // R_STENA*_TIP
+const QStringList &wallOrientation();     // 8 items, index 0..7
+const QStringList &windowOrientation();   // 9 items, index 0..8 ("Г" = horizontal)
 
 // Derived values; std::nullopt where the item derives nothing or is not in the list.
 std::optional<int> lampIntensity(const QString &lampLoadItem);   // 70,55,40,25,10; "Иное": none
@@ -94,7 +91,7 @@ std::optional<double> wallOmega(const QString &wallTypeItem);    // 1, 0.63, 0.8
 // text is returned as it is.
 QString currentSpelling(const QString &field, const QString &text);
 
-} // namespace choices
+}   // namespace choices
 
 // Rewrites the choice texts of earlier versions (choices::currentSpelling) in every row of a room
 // table just read from a file, so the editor, the calculation and the reports find their items.
@@ -106,4 +103,4 @@ void repairStoredChoices(Table &rooms);
 // R_OKNOn_ORIENT -> R_OKNOn_ORIND. Other fields are simply set.
 void setChoice(Table &roomQuery, const QString &field, const QString &item);
 
-} // namespace kelvara
+}   // namespace kelvara

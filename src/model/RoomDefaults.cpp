@@ -24,11 +24,11 @@ const QString kAir = QStringLiteral("D_AIR_PER_PERSON");
 
 // The three catalog groups: the prefix of their D_* names and the rule fields of their K and third value.
 struct Group {
-    const char *prefix;       // D_OKNO_, D_STENA_, D_KROV_
-    const char *kRule;        // the rule whose range K takes
-    const char *thirdRule;    // the rule whose range the third value takes
-    const char *thirdSuffix;  // KALPHA or VES
-    int nameSize;             // the room's name field
+    const char *prefix;        // D_OKNO_, D_STENA_, D_KROV_
+    const char *kRule;         // the rule whose range K takes
+    const char *thirdRule;     // the rule whose range the third value takes
+    const char *thirdSuffix;   // KALPHA or VES
+    int nameSize;              // the room's name field
 };
 const Group kGroups[3] = {{"D_OKNO_", "R_OKNO1_K", "R_OKNO1_KALPHA", "KALPHA", 200},
                           {"D_STENA_", "R_STENA1_K", "R_STENA1_VES", "VES", 200},
@@ -37,10 +37,7 @@ const Group kGroups[3] = {{"D_OKNO_", "R_OKNO1_K", "R_OKNO1_KALPHA", "KALPHA", 2
 std::optional<CatalogChoice> RoomDefaults::*const kGroupMembers[3] = {&RoomDefaults::glazing, &RoomDefaults::wall,
                                                                       &RoomDefaults::roof};
 
-QString itemOf(const QString &field)
-{
-    return roomInputRule(field)->newRoom.toString();
-}
+QString itemOf(const QString &field) { return roomInputRule(field)->newRoom.toString(); }
 
 QString outside(const QString &field, double v, const ValueSpan &span)
 {
@@ -49,7 +46,7 @@ QString outside(const QString &field, double v, const ValueSpan &span)
         .arg(field, formatGeneral(v, c), formatGeneral(span.low, c), formatGeneral(span.high, c));
 }
 
-} // namespace
+}   // namespace
 
 RoomDefaults RoomDefaults::ofInputRules()
 {
@@ -169,14 +166,14 @@ std::optional<QString> RoomDefaults::fromValues(const QVariantMap &values, RoomD
             d.roomTemp = int(std::clamp(t, -1e9, 1e9));
         }
     }
-    for (const auto &[key, member] : {std::pair{kWallColour, &RoomDefaults::wallColour},
-                                      std::pair{kRoofKind, &RoomDefaults::roofKind},
-                                      std::pair{kLighting, &RoomDefaults::lighting}})
+    for (const auto &[key, member] :
+         {std::pair{kWallColour, &RoomDefaults::wallColour}, std::pair{kRoofKind, &RoomDefaults::roofKind},
+          std::pair{kLighting, &RoomDefaults::lighting}})
         if (values.contains(key))
             if (auto bad = text(key, d.*member))
                 return bad;
-    for (const auto &[key, member] : {std::pair{kPeople, &RoomDefaults::peoplePerArea},
-                                      std::pair{kAir, &RoomDefaults::airPerPerson}})
+    for (const auto &[key, member] :
+         {std::pair{kPeople, &RoomDefaults::peoplePerArea}, std::pair{kAir, &RoomDefaults::airPerPerson}})
         if (values.contains(key))
             if (auto bad = number(key, d.*member))
                 return bad;
@@ -232,7 +229,9 @@ std::optional<QString> RoomDefaults::problem() const
             continue;
         const QString p = QString::fromLatin1(kGroups[g].prefix);
         if (c->name.trimmed().isEmpty() || c->name.size() > kGroups[g].nameSize)
-            return QStringLiteral("%1NAME: название должно быть непустым и не длиннее %2 знаков").arg(p).arg(kGroups[g].nameSize);
+            return QStringLiteral("%1NAME: название должно быть непустым и не длиннее %2 знаков")
+                .arg(p)
+                .arg(kGroups[g].nameSize);
         const ValueSpan kSpan = *roomInputRule(QString::fromLatin1(kGroups[g].kRule))->range;
         if (!(kSpan.contains(c->k)))
             return outside(p + QStringLiteral("K"), c->k, kSpan);
@@ -243,4 +242,4 @@ std::optional<QString> RoomDefaults::problem() const
     return std::nullopt;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -29,15 +29,15 @@ struct CatalogChoice {
 };
 
 struct RoomDefaults {
-    static constexpr double kMaxPeoplePerArea = 10;   // persons per m²
-    static constexpr double kMaxAirPerPerson = 1000;  // m³/h per person
+    static constexpr double kMaxPeoplePerArea = 10;    // persons per m²
+    static constexpr double kMaxAirPerPerson = 1000;   // m³/h per person
 
-    std::optional<int> roomTemp;        // R_TEMP, °C; none: the room names list gives it
-    QString wallColour;                 // R_STENA1..3_TIP
-    QString roofKind;                   // R_KROV_TIP
-    QString lighting;                   // R_LAMPNAGRUZKA (R_LAMPINT follows)
-    double peoplePerArea = 0;           // R_MAN = round(rate · R_AREA)
-    double airPerPerson = 0;            // R_FLOW = people · rate, m³/h
+    std::optional<int> roomTemp;   // R_TEMP, °C; none: the room names list gives it
+    QString wallColour;            // R_STENA1..3_TIP
+    QString roofKind;              // R_KROV_TIP
+    QString lighting;              // R_LAMPNAGRUZKA (R_LAMPINT follows)
+    double peoplePerArea = 0;      // R_MAN = round(rate · R_AREA)
+    double airPerPerson = 0;       // R_FLOW = people · rate, m³/h
     std::optional<CatalogChoice> glazing, wall, roof;
 
     // The values of the input rules' new room: no temperature, rates 0, no catalog entries.
@@ -65,4 +65,4 @@ struct RoomDefaults {
     bool operator==(const RoomDefaults &) const = default;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

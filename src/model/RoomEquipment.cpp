@@ -18,7 +18,8 @@ const QString kLocalisation = QStringLiteral("LOKAL");
 const QString kCoefficient = QStringLiteral("KNEODN");
 
 // Removes the rows whose room `drop` names, each as one journalled delete.
-template <typename Drop> void removeRows(Table &lists, Drop &&drop)
+template <typename Drop>
+void removeRows(Table &lists, Drop &&drop)
 {
     lists.checkBrowseOrPost();
     const int roomPos = lists.fieldIndex(kRoom);
@@ -31,7 +32,7 @@ template <typename Drop> void removeRows(Table &lists, Drop &&drop)
             lists.remove();
 }
 
-} // namespace
+}   // namespace
 
 void defineRoomEquipment(Table &t)
 {
@@ -90,10 +91,7 @@ void setEquipmentOf(Table &lists, int room, const EquipmentList &list)
     }
 }
 
-void copyEquipment(Table &lists, int from, int to)
-{
-    setEquipmentOf(lists, to, equipmentOf(lists, from));
-}
+void copyEquipment(Table &lists, int from, int to) { setEquipmentOf(lists, to, equipmentOf(lists, from)); }
 
 void dropEquipmentExcept(Table &lists, const std::vector<int> &rooms)
 {
@@ -127,4 +125,4 @@ std::optional<QString> checkEquipmentValues(const Table &lists)
     return std::nullopt;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

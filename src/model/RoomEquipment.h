@@ -19,11 +19,11 @@
 namespace kelvara {
 
 struct EquipmentItem {
-    QString name;            // Naimenovanie of the kind
-    double perUnit = 0;      // W per unit (Teplopritok)
-    double kt = 1;           // Kτ of the kind (Num)
-    int count = 0;           // units in the room, 1 … 1000
-    QString localisation;    // one of heatLocalisations()
+    QString name;           // Naimenovanie of the kind
+    double perUnit = 0;     // W per unit (Teplopritok)
+    double kt = 1;          // Kτ of the kind (Num)
+    int count = 0;          // units in the room, 1 … 1000
+    QString localisation;   // one of heatLocalisations()
     bool operator==(const EquipmentItem &) const = default;
 };
 
@@ -52,4 +52,4 @@ void dropEquipmentExcept(Table &lists, const std::vector<int> &rooms);
 // finite, a coefficient outside 0 … 1, a key below 1), or nothing.
 std::optional<QString> checkEquipmentValues(const Table &lists);
 
-} // namespace kelvara
+}   // namespace kelvara

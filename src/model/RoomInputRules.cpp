@@ -76,7 +76,8 @@ std::vector<RoomInputRule> makeRules()
     // the choices and texts "new room" writes, in its order
     add(choice(QStringLiteral("R_EFFECT"), choices::effect(), QStringLiteral("Температура по параметрам Б")));
     add(choice(QStringLiteral("R_TIPLAMP"), choices::lampType(), QStringLiteral("Люминисцентные лампы")));
-    add(choice(QStringLiteral("R_LAMPPLACE"), choices::lampPlace(), QStringLiteral("В подвесном невентилируемом потолке")));
+    add(choice(QStringLiteral("R_LAMPPLACE"), choices::lampPlace(),
+               QStringLiteral("В подвесном невентилируемом потолке")));
     add(choice(QStringLiteral("R_ACTIV"), choices::activity(), QStringLiteral("Легкая работа")));
     add(choice(QStringLiteral("R_KROV_POKR"), choices::roofColour(), QStringLiteral("Загрязненная"),
                QStringLiteral("R_KROV_INDX"), &choices::roofChi));
@@ -126,7 +127,7 @@ std::vector<RoomInputRule> makeRules()
     return rules;
 }
 
-} // namespace
+}   // namespace
 
 const std::vector<RoomInputRule> &roomInputRules()
 {
@@ -146,4 +147,4 @@ const RoomInputRule *roomInputRule(const QString &field)
     return it == byField.end() ? nullptr : it->second;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

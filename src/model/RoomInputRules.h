@@ -30,15 +30,15 @@ struct ValueSpan {
 
 struct RoomInputRule {
     QString field;
-    std::optional<ValueSpan> range;       // typed or imported
-    bool fractional = false;              // a box of fractional numbers (else whole numbers)
-    int step = 1;                         // the step of a box of whole numbers
+    std::optional<ValueSpan> range;   // typed or imported
+    bool fractional = false;          // a box of fractional numbers (else whole numbers)
+    int step = 1;                     // the step of a box of whole numbers
     const QStringList *choices = nullptr;
-    QString derivedField;                 // set by the choice
+    QString derivedField;   // set by the choice
     std::function<std::optional<double>(const QString &item)> derive;
-    QVariant newRoom;                     // invalid: "new room" does not write the field
-    std::optional<ValueSpan> stored;      // what a project file may hold; none: the range declared
-                                          // by the field (if any)
+    QVariant newRoom;                  // invalid: "new room" does not write the field
+    std::optional<ValueSpan> stored;   // what a project file may hold; none: the range declared
+                                       // by the field (if any)
 };
 
 // Every rule, in the order "new room" writes its values.
@@ -46,4 +46,4 @@ const std::vector<RoomInputRule> &roomInputRules();
 // The rule of a field; null for a field without one.
 const RoomInputRule *roomInputRule(const QString &field);
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -17,7 +17,7 @@ double number(const Table &room, const QString &field)
     return v.isNull() ? 0.0 : v.toDouble();
 }
 
-} // namespace
+}   // namespace
 
 double windowAreaFacing(const Table &room, const QString &orientation)
 {
@@ -28,8 +28,8 @@ double windowAreaFacing(const Table &room, const QString &orientation)
         const QString p = QStringLiteral("R_OKNO%1_").arg(n);
         if (room.value(p + QStringLiteral("ORIENT")).toString() != orientation)
             continue;
-        sum += (long double)number(room, p + QStringLiteral("SHIRINA")) * number(room, p + QStringLiteral("VYSOTA"))
-               * number(room, p + QStringLiteral("NUM"));
+        sum += (long double)number(room, p + QStringLiteral("SHIRINA")) * number(room, p + QStringLiteral("VYSOTA")) *
+               number(room, p + QStringLiteral("NUM"));
     }
     return double(sum);
 }
@@ -75,4 +75,4 @@ std::optional<QString> subtractWindowArea(Table &room, int wall)
     return std::nullopt;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

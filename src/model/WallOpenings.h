@@ -25,4 +25,4 @@ double windowAreaOfWall(const Table &room, int wall);
 // (done). Throws TableError when the row cannot be posted.
 std::optional<QString> subtractWindowArea(Table &room, int wall);
 
-} // namespace kelvara
+}   // namespace kelvara

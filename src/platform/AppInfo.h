@@ -9,4 +9,4 @@ inline QString programTitle() { return QStringLiteral("Kelvara версия 1.2"
 inline QString programName() { return QStringLiteral("Kelvara"); }
 inline QString programVersion() { return QStringLiteral(KELVARA_VERSION); }
 
-} // namespace kelvara
+}   // namespace kelvara

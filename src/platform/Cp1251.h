@@ -12,4 +12,4 @@ QByteArray encodeCp1251(const QString &text);
 // Every byte has a character (0x98, which has none, stands for U+0098), so bytes read back as they were.
 QString decodeCp1251(const QByteArray &bytes);
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -19,4 +19,4 @@ QString spreadsheetText(const QString &text)
     }
 }
 
-} // namespace kelvara
+}   // namespace kelvara

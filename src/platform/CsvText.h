@@ -12,4 +12,4 @@ namespace kelvara {
 // The text with a leading apostrophe when it begins with = + - @, a tab or a carriage return.
 QString spreadsheetText(const QString &text);
 
-} // namespace kelvara
+}   // namespace kelvara

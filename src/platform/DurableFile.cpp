@@ -15,13 +15,13 @@
 #include <optional>
 
 #ifdef Q_OS_WIN
-#  include <qt_windows.h>
+#include <qt_windows.h>
 #else
-#  include <fcntl.h>
-#  include <signal.h>
-#  include <sys/file.h>
-#  include <sys/stat.h>
-#  include <unistd.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace kelvara {
@@ -39,10 +39,7 @@ std::function<int(WriteStep)> &faultHook()
 }
 
 // errno of a fault the test hook injects before `step`, or 0.
-int injectedFault(WriteStep step)
-{
-    return faultHook() ? faultHook()(step) : 0;
-}
+int injectedFault(WriteStep step) { return faultHook() ? faultHook()(step) : 0; }
 
 const QString kTempSuffix = QStringLiteral(".kelvara-tmp");
 // The target's name as it stands in its temporaries: cut so that the whole name stays within the
@@ -195,8 +192,8 @@ void refuseForeignLinkInSharedFolder(const QString &path)
             return;
         const QString folder = QFileInfo(hop).absolutePath();
         struct stat dir {};
-        if (::stat(QFile::encodeName(folder).constData(), &dir) == 0 && (dir.st_mode & S_ISVTX)
-            && (dir.st_mode & S_IWOTH) && link.st_uid != ::geteuid() && link.st_uid != dir.st_uid)
+        if (::stat(QFile::encodeName(folder).constData(), &dir) == 0 && (dir.st_mode & S_ISVTX) &&
+            (dir.st_mode & S_IWOTH) && link.st_uid != ::geteuid() && link.st_uid != dir.st_uid)
             fail(FileWriteError::Other, hop,
                  QStringLiteral("это ссылка другого пользователя в общей папке \"%1\", по ней не сохраняется")
                      .arg(native(folder)));
@@ -215,8 +212,8 @@ QString newTemporaryName(const QString &target)
     for (int i = 0; i < 6; ++i)
         random += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
     const QFileInfo info(target);
-    return info.absolutePath() + QLatin1Char('/') + temporaryStem(info.fileName())
-           + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') + random + kTempSuffix;
+    return info.absolutePath() + QLatin1Char('/') + temporaryStem(info.fileName()) +
+           QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') + random + kTempSuffix;
 }
 
 #ifndef Q_OS_WIN
@@ -344,8 +341,8 @@ void writeDurably(const QString &target, const QByteArray &bytes)
     // systems refuse) keeps the new file all the same; an I/O error is reported.
     int e = injectedFault(WriteStep::FlushFolder);
     if (!e) {
-        const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
-                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dir =
+            ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
             if (::fsync(dir) != 0)
                 e = errno;
@@ -356,7 +353,7 @@ void writeDurably(const QString &target, const QByteArray &bytes)
         failErrno(e, target);
 }
 
-#else // Q_OS_WIN
+#else   // Q_OS_WIN
 
 FileWriteError::Cause causeOfWin32(DWORD error)
 {
@@ -410,8 +407,7 @@ void writeDurably(const QString &target, const QByteArray &bytes)
     const std::wstring tempPath = QDir::toNativeSeparators(newTemporaryName(target)).toStdWString();
     if (int e = injectedFault(WriteStep::Create))
         failErrno(e, target);
-    temp.handle = CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_HIDDEN, nullptr);
+    temp.handle = CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (temp.handle == INVALID_HANDLE_VALUE)
         failWin32(GetLastError(), target);
     temp.path = tempPath;
@@ -451,7 +447,7 @@ void writeDurably(const QString &target, const QByteArray &bytes)
 
 #endif
 
-} // namespace
+}   // namespace
 
 bool isTemporaryOf(const QString &fileName, const QString &targetName)
 {
@@ -465,8 +461,8 @@ QStringList staleTemporaries(const QString &path)
     const qint64 self = QCoreApplication::applicationPid();
     QStringList stale;
     // every hidden file: the target's name may hold characters a name filter reads as wildcards
-    const QFileInfoList entries = folder.entryInfoList({QStringLiteral(".*")},
-                                                       QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    const QFileInfoList entries =
+        folder.entryInfoList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QFileInfo &entry : entries) {
         const qint64 owner = temporaryOwner(entry.fileName(), target.fileName());
         if (owner == 0 || owner == self)
@@ -520,7 +516,8 @@ struct FolderLock {
     int fd = -1;
     FolderLock(const QString &target)
     {
-        fd = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        fd =
+            ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             return;
         const QDateTime until = QDateTime::currentDateTimeUtc().addSecs(30);
@@ -580,21 +577,15 @@ void writeChecked(const QString &path, const QByteArray &bytes, const FileStamp 
     }
 }
 
-} // namespace
+}   // namespace
 
-void writeFileDurably(const QString &path, const QByteArray &bytes)
-{
-    writeChecked(path, bytes, nullptr);
-}
+void writeFileDurably(const QString &path, const QByteArray &bytes) { writeChecked(path, bytes, nullptr); }
 
 void writeFileDurablyIfUnchanged(const QString &path, const QByteArray &bytes, const FileStamp &expected)
 {
     writeChecked(path, bytes, &expected);
 }
 
-void setWriteFaultHook(std::function<int(WriteStep)> hook)
-{
-    faultHook() = std::move(hook);
-}
+void setWriteFaultHook(std::function<int(WriteStep)> hook) { faultHook() = std::move(hook); }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -29,10 +29,21 @@ namespace kelvara {
 
 class FileWriteError : public std::runtime_error {
 public:
-    enum Cause { DiskFull, NotWritable, ReadOnlyFile, ReadOnlyDisk, FolderMissing, TargetIsFolder, InUse, Changed, Other };
+    enum Cause {
+        DiskFull,
+        NotWritable,
+        ReadOnlyFile,
+        ReadOnlyDisk,
+        FolderMissing,
+        TargetIsFolder,
+        InUse,
+        Changed,
+        Other
+    };
 
     FileWriteError(Cause cause, const QString &message)
-        : std::runtime_error(message.toStdString()), m_cause(cause), m_message(message) {}
+        : std::runtime_error(message.toStdString()), m_cause(cause), m_message(message)
+    {}
     Cause cause() const { return m_cause; }
     QString message() const { return m_message; }
 
@@ -43,12 +54,12 @@ private:
 
 // The steps of writeFileDurably, in order.
 enum class WriteStep {
-    RemoveStale,      // stale temporaries of the target
-    Create,           // the temporary file
+    RemoveStale,   // stale temporaries of the target
+    Create,        // the temporary file
     Write,
     FlushFile,
     Close,
-    Rename,           // over the target
+    Rename,   // over the target
     FlushFolder,
 };
 
@@ -85,4 +96,4 @@ bool isTemporaryOf(const QString &fileName, const QString &targetName);
 // would with that error; throwing interrupts the save there. Empty: no faults.
 void setWriteFaultHook(std::function<int(WriteStep)> hook);
 
-} // namespace kelvara
+}   // namespace kelvara

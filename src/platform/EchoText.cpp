@@ -22,7 +22,7 @@ bool needsEscape(QChar c, bool paired)
     return u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
 }
 
-} // namespace
+}   // namespace
 
 QString escapeControlCharacters(const QString &text)
 {
@@ -66,9 +66,8 @@ QString escapeControlCharactersKeepingLines(const QString &text)
     qsizetype from = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         const bool end = i == text.size();
-        const bool kept = !end
-                          && (text.at(i) == u'\n' || text.at(i) == u'\t'
-                              || (text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n'));
+        const bool kept = !end && (text.at(i) == u'\n' || text.at(i) == u'\t' ||
+                                   (text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n'));
         if (!end && !kept)
             continue;
         out += escapeControlCharacters(text.mid(from, i - from));
@@ -86,8 +85,8 @@ QByteArray escapeJsonControlCharacters(const QByteArray &json)
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        const bool pairedSurrogate = c.isSurrogate() && i + 1 < text.size() && c.isHighSurrogate()
-                                     && text.at(i + 1).isLowSurrogate();
+        const bool pairedSurrogate =
+            c.isSurrogate() && i + 1 < text.size() && c.isHighSurrogate() && text.at(i + 1).isLowSurrogate();
         if (pairedSurrogate) {
             out += c;
             out += text.at(++i);
@@ -102,4 +101,4 @@ QByteArray escapeJsonControlCharacters(const QByteArray &json)
     return out.toUtf8();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -17,4 +17,4 @@ QString escapeControlCharactersKeepingLines(const QString &text);
 // JSON value, safe to show on a terminal.
 QByteArray escapeJsonControlCharacters(const QByteArray &json);
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -21,7 +21,7 @@ void store(char *out, std::uint64_t mantissa, unsigned signAndExponent)
     out[9] = char((signAndExponent >> 8) & 0xFF);
 }
 
-} // namespace
+}   // namespace
 
 void encodeExtended(long double value, char *out)
 {
@@ -41,7 +41,7 @@ void encodeExtended(long double value, char *out)
 
     const long double magnitude = std::fabs(value);
     int e = 0;
-    const long double fraction = std::frexp(magnitude, &e); // magnitude = fraction * 2^e, fraction in [0.5, 1)
+    const long double fraction = std::frexp(magnitude, &e);   // magnitude = fraction * 2^e, fraction in [0.5, 1)
     int exponent = e - 1 + kBias;
     const long double two64 = std::ldexp(1.0L, 64);
 
@@ -49,7 +49,7 @@ void encodeExtended(long double value, char *out)
         // Normal: the 64-bit mantissa is fraction * 2^64, in [2^63, 2^64).
         long double scaled = std::rint(std::ldexp(fraction, 64));
         std::uint64_t mantissa;
-        if (scaled >= two64) { // rounding carried into the next power of two
+        if (scaled >= two64) {   // rounding carried into the next power of two
             mantissa = kIntegerBit;
             ++exponent;
         } else {
@@ -66,7 +66,7 @@ void encodeExtended(long double value, char *out)
     // Denormal: value = mantissa * 2^(1 - bias - 63), exponent field 0, integer bit clear.
     const long double scaled = std::rint(std::ldexp(magnitude, kBias - 1 + 63));
     const std::uint64_t mantissa = static_cast<std::uint64_t>(scaled);
-    if (mantissa >= kIntegerBit) // rounded up to the smallest normal
+    if (mantissa >= kIntegerBit)   // rounded up to the smallest normal
         store(out, mantissa, sign | 1u);
     else
         store(out, mantissa, sign);
@@ -102,4 +102,4 @@ long double decodeExtended(const char *bytes)
     return negative ? -magnitude : magnitude;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -22,4 +22,4 @@ QByteArray encodeExtended(long double value);
 // An unnormal (exponent not 0 and integer bit clear) reads as its arithmetic value.
 long double decodeExtended(const char *bytes);
 
-} // namespace kelvara
+}   // namespace kelvara

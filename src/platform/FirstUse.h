@@ -74,4 +74,4 @@ private:
     mutable bool m_making = false;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -41,4 +41,4 @@ QByteArray readInputFile(const QString &path, qint64 maxSize)
     }
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -14,8 +14,7 @@ namespace kelvara {
 
 class InputFileError : public std::runtime_error {
 public:
-    explicit InputFileError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit InputFileError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     QString message() const { return m_message; }
 
 private:
@@ -33,4 +32,4 @@ QByteArray readInputFile(const QString &path, qint64 maxSize = kMaxInputFileSize
 // The refusal of a file above the cap, for readers that learn the size another way.
 QString tooLargeMessage(const QString &path, qint64 size, qint64 maxSize = kMaxInputFileSize);
 
-} // namespace kelvara
+}   // namespace kelvara

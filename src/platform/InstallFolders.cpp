@@ -19,7 +19,7 @@ QString sharedFolder(const QString &programFolder)
     return QDir::cleanPath(QDir(programFolder).filePath(QStringLiteral("../share/kelvara")));
 }
 
-} // namespace
+}   // namespace
 
 bool isSystemInstall(const QString &programFolder)
 {
@@ -48,4 +48,4 @@ QString userTablesFolder()
     return base.isEmpty() ? QString() : base + QStringLiteral("/Xml_db");
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -23,4 +23,4 @@ QStringList pluginFolders(const QString &programFolder = QString());
 // "Xml_db" in the application data folder (~/.local/share/Ostrand/Kelvara1.2/Xml_db).
 QString userTablesFolder();
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -31,7 +31,7 @@ QString groupWhole(const QString &general, const QLocale &locale)
     return (negative ? minus : QString()) + whole + rest;
 }
 
-} // namespace
+}   // namespace
 
 QString formatGeneral(double value, const QLocale &locale)
 {
@@ -70,10 +70,7 @@ QString rangeRefusal(const QString &typed, double minimum, double maximum, const
         .arg(typed.trimmed(), formatGrouped(minimum, locale), formatGrouped(maximum, locale));
 }
 
-QString formatGrouped(double value, const QLocale &locale)
-{
-    return groupWhole(formatGeneral(value, locale), locale);
-}
+QString formatGrouped(double value, const QLocale &locale) { return groupWhole(formatGeneral(value, locale), locale); }
 
 QString formatFixed(double value, int decimals, const QLocale &locale, Grouping grouping)
 {
@@ -86,4 +83,4 @@ QString formatFixed(double value, int decimals, const QLocale &locale, Grouping 
     return grouping == Grouping::Plain ? plain : groupWhole(plain, locale);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

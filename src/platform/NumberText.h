@@ -26,7 +26,8 @@ QString formatGrouped(double value, const QLocale &locale = QLocale());
 enum class Grouping { Grouped, Plain };
 // `decimals` places (rounded half to even on the value's decimal text), the whole part grouped unless
 // Plain: for columns and lines that print a fixed number of places. Empty for a value that is not finite.
-QString formatFixed(double value, int decimals, const QLocale &locale = QLocale(), Grouping grouping = Grouping::Grouped);
+QString formatFixed(double value, int decimals, const QLocale &locale = QLocale(),
+                    Grouping grouping = Grouping::Grouped);
 
 // Parses a number typed in the locale: its decimal separator or a dot, with or without the locale's
 // group separator or spaces. ok=false if it is not a number.
@@ -34,4 +35,4 @@ double parseNumber(const QString &text, bool *ok, const QLocale &locale = QLocal
 // The message for a typed value outside its box's range: names the value and the allowed range.
 QString rangeRefusal(const QString &typed, double minimum, double maximum, const QLocale &locale = QLocale());
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -32,7 +32,8 @@ long double roundOnProduct(long double value, int decimals)
 // its type ("2.675" for the double nearest 2.675), so a tie is a tie of that text whatever the
 // width of long double on the platform (on some, long double is double; a product with 10^n
 // rounded to 53 bits would make a tie of 2.67499999999999982 there and of no value elsewhere).
-template <typename T> long double roundOnText(T value, int decimals)
+template <typename T>
+long double roundOnText(T value, int decimals)
 {
     char text[64];
     const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
@@ -55,9 +56,11 @@ template <typename T> long double roundOnText(T value, int decimals)
     long long whole = 0;
     for (int i = 0; i < kept; ++i)
         whole = whole * 10 + (size_t(i) < digits.size() ? digits[size_t(i)] - '0' : 0);
-    const std::string_view rest = kept < 0 ? std::string_view() : std::string_view(digits).substr(std::min(digits.size(), size_t(kept)));
+    const std::string_view rest =
+        kept < 0 ? std::string_view() : std::string_view(digits).substr(std::min(digits.size(), size_t(kept)));
     if (kept >= 0 && !rest.empty()) {
-        const bool beyondHalf = rest.front() > '5' || (rest.front() == '5' && rest.find_first_not_of('0', 1) != std::string_view::npos);
+        const bool beyondHalf =
+            rest.front() > '5' || (rest.front() == '5' && rest.find_first_not_of('0', 1) != std::string_view::npos);
         const bool half = rest.front() == '5' && !beyondHalf;
         if (beyondHalf || (half && whole % 2 != 0))
             ++whole;
@@ -68,7 +71,7 @@ template <typename T> long double roundOnText(T value, int decimals)
     return negative ? -result : result;
 }
 
-} // namespace
+}   // namespace
 
 long double roundHalfEven(long double value, int decimals)
 {
@@ -85,4 +88,4 @@ double roundTo(double value, int decimals)
     return static_cast<double>(roundOnText(value, decimals));
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -10,4 +10,4 @@ namespace kelvara {
 long double roundHalfEven(long double value, int decimals);
 double roundTo(double value, int decimals);
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -2,10 +2,7 @@
 
 namespace kelvara {
 
-bool isNoncharacter(char32_t c)
-{
-    return (c >= 0xFDD0 && c <= 0xFDEF) || (c <= 0x10FFFF && (c & 0xFFFE) == 0xFFFE);
-}
+bool isNoncharacter(char32_t c) { return (c >= 0xFDD0 && c <= 0xFDEF) || (c <= 0x10FFFF && (c & 0xFFFE) == 0xFFFE); }
 
 QString xmlSafeText(const QString &text)
 {
@@ -65,4 +62,4 @@ QString bidiIsolated(const QString &text)
     return out;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

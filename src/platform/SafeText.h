@@ -21,4 +21,4 @@ QString xmlSafeText(const QString &text);
 // it holds reverses nothing outside it. Other texts are returned as they are.
 QString bidiIsolated(const QString &text);
 
-} // namespace kelvara
+}   // namespace kelvara

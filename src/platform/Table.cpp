@@ -49,11 +49,14 @@ double numberFromText(const QString &text, bool *ok)
     return parseNumber(text, ok);
 }
 
-} // namespace
+}   // namespace
 
 FieldDef FieldDef::integer(const QString &name, QVariant def) { return makeField(name, FieldType::Integer, 0, def); }
 FieldDef FieldDef::floating(const QString &name, QVariant def) { return makeField(name, FieldType::Float, 0, def); }
-FieldDef FieldDef::text(const QString &name, int size, QVariant def) { return makeField(name, FieldType::Text, size, def); }
+FieldDef FieldDef::text(const QString &name, int size, QVariant def)
+{
+    return makeField(name, FieldType::Text, size, def);
+}
 FieldDef FieldDef::date(const QString &name) { return makeField(name, FieldType::Date); }
 FieldDef FieldDef::boolean(const QString &name, QVariant def) { return makeField(name, FieldType::Boolean, 0, def); }
 FieldDef FieldDef::bytes(const QString &name) { return makeField(name, FieldType::Bytes); }
@@ -132,13 +135,9 @@ int Table::fieldIndexOrThrow(const QString &name) const
     return i;
 }
 
-
 // ---- Aggregates ---------------------------------------------------------------------------------
 
-void Table::setAggregates(const std::vector<AggregateDef> &aggs)
-{
-    m_aggregates = aggs;
-}
+void Table::setAggregates(const std::vector<AggregateDef> &aggs) { m_aggregates = aggs; }
 
 QVariant Table::aggregateValue(int i) const
 {
@@ -163,8 +162,7 @@ QVariant Table::sum(const QString &fieldName) const
     long double total = 0;
     bool any = false;
     for (const Row &r : m_rows) {
-        const QVariant v = m_fields[size_t(pos)].isCalculated() ? computeCalc(pos, r.values)
-                                                                : r.values[pos];
+        const QVariant v = m_fields[size_t(pos)].isCalculated() ? computeCalc(pos, r.values) : r.values[pos];
         if (v.isNull())
             continue;
         total += static_cast<long double>(v.toDouble());
@@ -174,7 +172,6 @@ QVariant Table::sum(const QString &fieldName) const
         return QVariant();
     return QVariant(static_cast<double>(total));
 }
-
 
 // ---- Field access -------------------------------------------------------------------------------
 
@@ -205,10 +202,7 @@ QVariant Table::value(int pos) const
     return f.isCalculated() ? computeCalc(pos, *row) : (*row)[pos];
 }
 
-QVariant Table::value(const QString &name) const
-{
-    return value(fieldIndexOrThrow(name));
-}
+QVariant Table::value(const QString &name) const { return value(fieldIndexOrThrow(name)); }
 
 QString Table::asString(const QString &name) const
 {
@@ -235,8 +229,7 @@ QVariant Table::coerce(int pos, const QVariant &v) const
             bool ok = false;
             const double d = numberFromText(v.toString(), &ok);
             if (!ok || d != std::floor(d) || std::fabs(d) > 2147483647.0)
-                throw TableError(
-                    QStringLiteral("'%1' не является допустимым целым значением").arg(v.toString()));
+                throw TableError(QStringLiteral("'%1' не является допустимым целым значением").arg(v.toString()));
             return QVariant(int(d));
         }
         bool ok = false;
@@ -253,8 +246,7 @@ QVariant Table::coerce(int pos, const QVariant &v) const
         else
             d = v.toDouble(&ok);
         if (!ok || !std::isfinite(d))
-            throw TableError(
-                QStringLiteral("'%1' не является допустимым числом").arg(v.toString()));
+            throw TableError(QStringLiteral("'%1' не является допустимым числом").arg(v.toString()));
         return QVariant(d);
     }
     case FieldType::Text: {
@@ -281,8 +273,7 @@ QVariant Table::coerce(int pos, const QVariant &v) const
     case FieldType::Boolean:
         if (v.typeId() == QMetaType::QString) {
             const QString s = v.toString().trimmed().toLower();
-            return QVariant(s == QLatin1String("true") || s == QLatin1String("1")
-                            || s == QStringLiteral("да"));
+            return QVariant(s == QLatin1String("true") || s == QLatin1String("1") || s == QStringLiteral("да"));
         }
         return QVariant(v.toBool());
     case FieldType::Bytes:
@@ -300,12 +291,11 @@ void Table::checkRange(int pos, const QVariant &v) const
     const double d = v.toDouble();
     if ((f.minValue && d < *f.minValue) || (f.maxValue && d > *f.maxValue)) {
         const QLocale loc;
-        throw TableRangeError(
-            QStringLiteral("%1 не является допустимым значением для поля '%2'. "
-                           "Допустимый диапазон: от %3 до %4")
-                .arg(formatGeneral(d, loc), f.name,
-                     f.minValue ? formatGeneral(*f.minValue, loc) : QString(),
-                     f.maxValue ? formatGeneral(*f.maxValue, loc) : QString()));
+        throw TableRangeError(QStringLiteral("%1 не является допустимым значением для поля '%2'. "
+                                             "Допустимый диапазон: от %3 до %4")
+                                  .arg(formatGeneral(d, loc), f.name,
+                                       f.minValue ? formatGeneral(*f.minValue, loc) : QString(),
+                                       f.maxValue ? formatGeneral(*f.maxValue, loc) : QString()));
     }
 }
 
@@ -326,18 +316,11 @@ void Table::setValue(int pos, const QVariant &v)
         m_pendingCurrent = true;
 }
 
-void Table::setValue(const QString &name, const QVariant &v)
-{
-    setValue(fieldIndexOrThrow(name), v);
-}
-
+void Table::setValue(const QString &name, const QVariant &v) { setValue(fieldIndexOrThrow(name), v); }
 
 // ---- Views --------------------------------------------------------------------------------------
 
-void Table::disableControls()
-{
-    ++m_freeze;
-}
+void Table::disableControls() { ++m_freeze; }
 
 void Table::enableControls()
 {
@@ -362,7 +345,6 @@ void Table::notifyCurrent()
     emit currentChanged();
 }
 
-
 void Table::notifyRows()
 {
     if (m_freeze > 0) {
@@ -382,14 +364,17 @@ void Table::notifyState()
 QString Table::stateName(TableState s)
 {
     switch (s) {
-    case TableState::Inactive: return QStringLiteral("inactive");
-    case TableState::Browse: return QStringLiteral("browse");
-    case TableState::Edit: return QStringLiteral("edit");
-    case TableState::Insert: return QStringLiteral("insert");
+    case TableState::Inactive:
+        return QStringLiteral("inactive");
+    case TableState::Browse:
+        return QStringLiteral("browse");
+    case TableState::Edit:
+        return QStringLiteral("edit");
+    case TableState::Insert:
+        return QStringLiteral("insert");
     }
     return QString();
 }
-
 
 // ---- FieldRef -----------------------------------------------------------------------------------
 
@@ -399,11 +384,15 @@ QString FieldRef::asString() const
     if (v.isNull())
         return QString();
     switch (def().type) {
-    case FieldType::Float: return formatGeneral(v.toDouble(), QLocale());
-    case FieldType::Date: return QLocale().toString(v.toDate(), QLocale::ShortFormat);
-    case FieldType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default: return v.toString();
+    case FieldType::Float:
+        return formatGeneral(v.toDouble(), QLocale());
+    case FieldType::Date:
+        return QLocale().toString(v.toDate(), QLocale::ShortFormat);
+    case FieldType::Boolean:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return v.toString();
     }
 }
 
-} // namespace kelvara
+}   // namespace kelvara

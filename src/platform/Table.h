@@ -37,8 +37,7 @@ namespace kelvara {
 
 class TableError : public std::runtime_error {
 public:
-    explicit TableError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit TableError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     QString message() const { return m_message; }
 
 private:
@@ -89,9 +88,22 @@ struct FieldDef {
     static FieldDef boolean(const QString &name, QVariant def = {});
     static FieldDef bytes(const QString &name);
     static FieldDef picture(const QString &name);
-    FieldDef &range(double lo, double hi) { minValue = lo; maxValue = hi; return *this; }
-    FieldDef &setRequired(bool on = true) { required = on; return *this; }
-    FieldDef &setReadOnly(bool on = true) { readOnly = on; return *this; }
+    FieldDef &range(double lo, double hi)
+    {
+        minValue = lo;
+        maxValue = hi;
+        return *this;
+    }
+    FieldDef &setRequired(bool on = true)
+    {
+        required = on;
+        return *this;
+    }
+    FieldDef &setReadOnly(bool on = true)
+    {
+        readOnly = on;
+        return *this;
+    }
 };
 
 // SUM aggregate over all rows of the table (not narrowed by filter or master link); empty values
@@ -130,8 +142,8 @@ public:
     int fieldCount() const { return int(m_fields.size()); }
     const FieldDef &fieldDef(int pos) const;
     const std::vector<FieldDef> &fields() const { return m_fields; }
-    int fieldIndex(const QString &name) const;           // case-insensitive; -1 if absent
-    int fieldIndexOrThrow(const QString &name) const;    // TableError "Field 'X' not found"
+    int fieldIndex(const QString &name) const;          // case-insensitive; -1 if absent
+    int fieldIndexOrThrow(const QString &name) const;   // TableError "Field 'X' not found"
     bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
 
     void setReadOnly(bool on) { m_readOnly = on; }
@@ -145,11 +157,11 @@ public:
     void setAggregates(const std::vector<AggregateDef> &aggs);
     int aggregateCount() const { return int(m_aggregates.size()); }
     const AggregateDef &aggregateDef(int i) const { return m_aggregates.at(size_t(i)); }
-    QVariant aggregateValue(int i) const;                // null when no rows or inactive
-    QVariant sum(const QString &fieldName) const;        // SUM over all rows; null when no rows
+    QVariant aggregateValue(int i) const;           // null when no rows or inactive
+    QVariant sum(const QString &fieldName) const;   // SUM over all rows; null when no rows
 
     // ---- Filter and master/detail ---------------------------------------------------------------
-    void setFilterText(const QString &text);             // throws TableError if not understood
+    void setFilterText(const QString &text);   // throws TableError if not understood
     QString filterText() const { return m_filterText; }
     void setFiltered(bool on);
     bool isFiltered() const { return m_filtered; }
@@ -163,10 +175,10 @@ public:
     Table *master() const { return m_master; }
 
     // ---- Cursor ---------------------------------------------------------------------------------
-    int rowCount() const;          // rows of the view
+    int rowCount() const;   // rows of the view
     int totalRowCount() const { return int(m_rows.size()); }
     bool isEmpty() const { return rowCount() == 0; }
-    int recNo() const;             // 1-based position of the current row in the view, 0 if none
+    int recNo() const;   // 1-based position of the current row in the view, 0 if none
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
     bool hasCurrent() const { return m_cur >= 0 || m_state == TableState::Insert; }
@@ -174,10 +186,9 @@ public:
     void last();
     void next();
     void prior();
-    int moveBy(int n);             // returns the number of rows actually moved
-    void setRecNo(int n);          // 1-based; clamped to the view
-    bool locate(const QString &field, const QVariant &value, bool caseInsensitive = true,
-                bool partialKey = true);
+    int moveBy(int n);      // returns the number of rows actually moved
+    void setRecNo(int n);   // 1-based; clamped to the view
+    bool locate(const QString &field, const QVariant &value, bool caseInsensitive = true, bool partialKey = true);
     // Moves to the last row of the whole table matching the current filter expression, whether
     // filtering is on or not (and whatever the master link narrows). Returns false if none.
     bool findLast();
@@ -196,12 +207,12 @@ public:
     void setValue(int pos, const QVariant &v);
     void setValue(const QString &name, const QVariant &v);
     void clearValue(const QString &name) { setValue(name, QVariant()); }
-    QVector<QVariant> currentRowValues() const;    // stored fields only (calculated left null)
+    QVector<QVariant> currentRowValues() const;   // stored fields only (calculated left null)
 
     // Values of a row of the view by 0-based index, without moving the cursor.
     QVariant valueAt(int viewRow, int pos) const;
     Bookmark bookmarkAt(int viewRow) const;
-    int viewRowOf(Bookmark b) const;               // -1 if not in view
+    int viewRowOf(Bookmark b) const;   // -1 if not in view
 
     // ---- Editing --------------------------------------------------------------------------------
     TableState state() const { return m_state; }
@@ -212,8 +223,8 @@ public:
     void insert();
     void post();
     void cancel();
-    void remove();       // delete the current row
-    void emptyTable();   // remove all rows (no hooks)
+    void remove();              // delete the current row
+    void emptyTable();          // remove all rows (no hooks)
     void checkBrowseOrPost();   // posts a pending edit (used before commands that need browse)
 
     // Hooks. beforePost may throw TableAbort (silent) or TableError; beforeDelete returns false to
@@ -279,10 +290,10 @@ public:
     int compareValues(int pos, const QVariant &a, const QVariant &b) const;
 
 signals:
-    void currentChanged();            // record notification: cursor moved or current row replaced
-    void fieldChanged(int pos);       // one field of the current row was set
+    void currentChanged();        // record notification: cursor moved or current row replaced
+    void fieldChanged(int pos);   // one field of the current row was set
     void stateChanged();
-    void rowsChanged();               // rows added, removed, reordered or replaced
+    void rowsChanged();   // rows added, removed, reordered or replaced
 
 private:
     struct Row {
@@ -306,8 +317,7 @@ private:
     void syncCursorAfterChange(Bookmark keep);
     void notifyCurrent();
     void notifyRows();
-    void journal(RowChangeKind kind, Bookmark id, int storageIndex, QVector<QVariant> before,
-                 QVector<QVariant> after);
+    void journal(RowChangeKind kind, Bookmark id, int storageIndex, QVector<QVariant> before, QVector<QVariant> after);
     void afterRestore(Bookmark keep);
     void notifyState();
     void onMasterChanged();
@@ -317,8 +327,8 @@ private:
 
     QString m_name;
     std::vector<FieldDef> m_fields;
-    mutable QHash<QString, int> m_fieldIndexCache;   // name as asked -> position (-1: none)
-    mutable QHash<QString, int> m_foldedFieldIndex;  // case-folded name -> first position; built on a miss
+    mutable QHash<QString, int> m_fieldIndexCache;    // name as asked -> position (-1: none)
+    mutable QHash<QString, int> m_foldedFieldIndex;   // case-folded name -> first position; built on a miss
     std::vector<Row> m_rows;
     std::vector<AggregateDef> m_aggregates;
     QString m_sortField;
@@ -336,14 +346,14 @@ private:
 
     mutable std::vector<int> m_view;   // storage indexes of the view rows
     mutable bool m_viewValid = false;
-    int m_cur = -1;                    // index into the view
+    int m_cur = -1;   // index into the view
     bool m_bof = true;
     bool m_eof = true;
 
     TableState m_state = TableState::Browse;
     QVector<QVariant> m_buffer;
     bool m_bufferModified = false;
-    int m_insertViewPos = -1;          // insert() position in storage order (unsorted tables)
+    int m_insertViewPos = -1;   // insert() position in storage order (unsorted tables)
     bool m_insertAtEnd = true;
 
     qint32 m_nextAutoInc = 1;
@@ -371,4 +381,4 @@ private:
     int m_pos;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -27,16 +27,13 @@ QString locateText(const QVariant &v)
     }
 }
 
-} // namespace
+}   // namespace
 
 using tableinternal::isNumeric;
 
 // ---- View and cursor ----------------------------------------------------------------------------
 
-void Table::invalidateView() const
-{
-    m_viewValid = false;
-}
+void Table::invalidateView() const { m_viewValid = false; }
 
 bool Table::rowInView(const Row &r) const
 {
@@ -157,15 +154,9 @@ void Table::last()
         notifyCurrent();
 }
 
-void Table::next()
-{
-    moveBy(1);
-}
+void Table::next() { moveBy(1); }
 
-void Table::prior()
-{
-    moveBy(-1);
-}
+void Table::prior() { moveBy(-1); }
 
 int Table::moveBy(int n)
 {
@@ -207,8 +198,7 @@ void Table::setRecNo(int n)
         notifyCurrent();
 }
 
-bool Table::locate(const QString &field, const QVariant &value, bool caseInsensitive,
-                   bool partialKey)
+bool Table::locate(const QString &field, const QVariant &value, bool caseInsensitive, bool partialKey)
 {
     const int pos = fieldIndexOrThrow(field);
     checkBrowseOrPost();
@@ -221,9 +211,9 @@ bool Table::locate(const QString &field, const QVariant &value, bool caseInsensi
         bool match;
         if (rv.isNull()) {
             match = value.isNull();
-        } else if (!partialKey && isNumeric(m_fields[size_t(pos)].type)
-                   && (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::Double
-                       || value.typeId() == QMetaType::LongLong)) {
+        } else if (!partialKey && isNumeric(m_fields[size_t(pos)].type) &&
+                   (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::Double ||
+                    value.typeId() == QMetaType::LongLong)) {
             match = rv.toDouble() == value.toDouble();
         } else {
             const QString text = locateText(rv);
@@ -275,10 +265,7 @@ Bookmark Table::bookmark() const
     return m_rows[size_t(m_view[size_t(m_cur)])].id;
 }
 
-bool Table::bookmarkValid(Bookmark b) const
-{
-    return b != 0 && storageIndexOf(b) >= 0;
-}
+bool Table::bookmarkValid(Bookmark b) const { return b != 0 && storageIndexOf(b) >= 0; }
 
 bool Table::gotoBookmark(Bookmark b)
 {
@@ -324,4 +311,4 @@ Bookmark Table::bookmarkAt(int viewRow) const
     return m_rows[size_t(m_view[size_t(viewRow)])].id;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -19,8 +19,7 @@ QVector<QVariant> Table::newRowBuffer()
             if (m_nextAutoInc >= std::numeric_limits<qint32>::max())
                 throw TableError(QStringLiteral("Нет свободного ключа для новой записи (%1)").arg(m_nextAutoInc));
             buf[i] = QVariant(m_nextAutoInc++);
-        }
-        else if (!f.defaultValue.isNull())
+        } else if (!f.defaultValue.isNull())
             buf[i] = coerce(i, f.defaultValue);
     }
     return buf;
@@ -88,7 +87,7 @@ void Table::post()
     if (beforePost)
         beforePost(*this);   // TableAbort / TableError propagate; the row stays in its edit state
     if (!isEditing())
-        return;              // the hook itself posted or cancelled
+        return;   // the hook itself posted or cancelled
     try {
         for (int i = 0; i < fieldCount(); ++i) {
             const FieldDef &f = m_fields[size_t(i)];
@@ -239,8 +238,8 @@ void Table::replaceRows(const std::vector<QVector<QVariant>> &rows, qint32 nextA
     }
     m_rows = std::move(fresh);
     // in 64 bits: a key at the end of the range leaves the counter there (append then refuses)
-    m_nextAutoInc = qint32(std::min<qint64>(std::max<qint64>(nextAutoInc, qint64(maxAuto) + 1),
-                                            std::numeric_limits<qint32>::max()));
+    m_nextAutoInc = qint32(
+        std::min<qint64>(std::max<qint64>(nextAutoInc, qint64(maxAuto) + 1), std::numeric_limits<qint32>::max()));
     rowsReplaced();
 }
 
@@ -262,4 +261,4 @@ void Table::copyRowsFrom(const Table &source)
     replaceRows(rows);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

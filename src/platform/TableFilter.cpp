@@ -14,8 +14,7 @@ using tableinternal::isNumeric;
 FilterExpr Table::parseFilter(const QString &text)
 {
     FilterExpr f;
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*\\[([^\\]]+)\\]\\s*(<>|<=|>=|=|<|>)\\s*(.*?)\\s*$"));
+    static const QRegularExpression re(QStringLiteral("^\\s*\\[([^\\]]+)\\]\\s*(<>|<=|>=|=|<|>)\\s*(.*?)\\s*$"));
     const auto m = re.match(text);
     if (!m.hasMatch())
         return f;
@@ -24,8 +23,8 @@ FilterExpr Table::parseFilter(const QString &text)
     const QString raw = m.captured(3);
     if (raw.isEmpty())
         return f;
-    if (raw.size() >= 2 && (raw.startsWith(QLatin1Char('\'')) || raw.startsWith(QLatin1Char('"')))
-        && raw.endsWith(raw.front())) {
+    if (raw.size() >= 2 && (raw.startsWith(QLatin1Char('\'')) || raw.startsWith(QLatin1Char('"'))) &&
+        raw.endsWith(raw.front())) {
         QString inner = raw.mid(1, raw.size() - 2);
         inner.replace(QString(2, raw.front()), QString(raw.front()));
         f.value = inner;
@@ -104,4 +103,4 @@ bool Table::rowMatchesFilter(const QVector<QVariant> &row) const
     return c >= 0;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

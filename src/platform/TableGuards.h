@@ -37,4 +37,4 @@ private:
     QString m_field;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

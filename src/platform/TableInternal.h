@@ -10,4 +10,4 @@ inline bool isNumeric(FieldType t)
     return t == FieldType::Integer || t == FieldType::AutoInc || t == FieldType::Float;
 }
 
-} // namespace kelvara::tableinternal
+}   // namespace kelvara::tableinternal

@@ -76,4 +76,4 @@ void Table::afterRestore(Bookmark keep)
     notifyCurrent();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -14,8 +14,7 @@ void Table::setMasterLink(Table *master, const QString &masterField, const QStri
     if (m_master) {
         m_masterConn = connect(m_master, &Table::currentChanged, this, &Table::onMasterChanged);
         connect(m_master, &Table::fieldChanged, this, [this](int pos) {
-            if (!m_masterField.isEmpty() && m_master
-                && pos == m_master->fieldIndex(m_masterField))
+            if (!m_masterField.isEmpty() && m_master && pos == m_master->fieldIndex(m_masterField))
                 onMasterChanged();
         });
     }
@@ -42,4 +41,4 @@ void Table::onMasterChanged()
     showFromFirstRow();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

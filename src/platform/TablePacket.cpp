@@ -45,9 +45,10 @@ quint32 crc32(const char *data, qsizetype len)
     const auto *p = reinterpret_cast<const unsigned char *>(data);
     qsizetype i = 0;
     for (; i + 8 <= len; i += 8) {
-        const quint32 lo = c ^ (quint32(p[i]) | quint32(p[i + 1]) << 8 | quint32(p[i + 2]) << 16 | quint32(p[i + 3]) << 24);
-        c = table[7][lo & 0xFF] ^ table[6][(lo >> 8) & 0xFF] ^ table[5][(lo >> 16) & 0xFF] ^ table[4][lo >> 24]
-            ^ table[3][p[i + 4]] ^ table[2][p[i + 5]] ^ table[1][p[i + 6]] ^ table[0][p[i + 7]];
+        const quint32 lo =
+            c ^ (quint32(p[i]) | quint32(p[i + 1]) << 8 | quint32(p[i + 2]) << 16 | quint32(p[i + 3]) << 24);
+        c = table[7][lo & 0xFF] ^ table[6][(lo >> 8) & 0xFF] ^ table[5][(lo >> 16) & 0xFF] ^ table[4][lo >> 24] ^
+            table[3][p[i + 4]] ^ table[2][p[i + 5]] ^ table[1][p[i + 6]] ^ table[0][p[i + 7]];
     }
     for (; i < len; ++i)
         c = table[0][(c ^ p[i]) & 0xFF] ^ (c >> 8);
@@ -57,7 +58,8 @@ quint32 crc32(const char *data, qsizetype len)
 class Writer {
 public:
     QByteArray out;
-    template <typename T> void put(T v)
+    template <typename T>
+    void put(T v)
     {
         char b[sizeof(T)];
         std::memcpy(b, &v, sizeof(T));
@@ -93,7 +95,8 @@ public:
         if (n < 0 || pos + n > limit)
             throw TableError(QStringLiteral("Пакет таблицы повреждён: неожиданный конец данных"));
     }
-    template <typename T> T get()
+    template <typename T>
+    T get()
     {
         need(sizeof(T));
         char b[sizeof(T)];
@@ -127,7 +130,7 @@ public:
     }
 };
 
-} // namespace
+}   // namespace
 
 QByteArray Table::saveToBytes() const
 {
@@ -163,11 +166,21 @@ QByteArray Table::saveToBytes() const
             w.put<quint8>(1);
             switch (f.type) {
             case FieldType::Integer:
-            case FieldType::AutoInc: w.put<qint32>(v.toInt()); break;
-            case FieldType::Float: w.put<double>(v.toDouble()); break;
-            case FieldType::Text: w.putText16(v.toString(), false); break;
-            case FieldType::Date: w.put<qint64>(v.toDate().toJulianDay()); break;
-            case FieldType::Boolean: w.put<quint8>(v.toBool() ? 1 : 0); break;
+            case FieldType::AutoInc:
+                w.put<qint32>(v.toInt());
+                break;
+            case FieldType::Float:
+                w.put<double>(v.toDouble());
+                break;
+            case FieldType::Text:
+                w.putText16(v.toString(), false);
+                break;
+            case FieldType::Date:
+                w.put<qint64>(v.toDate().toJulianDay());
+                break;
+            case FieldType::Boolean:
+                w.put<quint8>(v.toBool() ? 1 : 0);
+                break;
             case FieldType::Bytes:
             case FieldType::Picture: {
                 const QByteArray b = v.toByteArray();
@@ -226,8 +239,8 @@ void Table::loadFromBytes(const QByteArray &packet, qint64 maxRows)
     // Refuse counts the packet cannot hold before anything is allocated: each row takes at least
     // one byte per stored field (a row of calculated fields only would take none and is refused),
     // and every row holds a value for each field, calculated or not.
-    const qint64 stored = std::count_if(fields.cbegin(), fields.cend(),
-                                        [](const FieldDef &f) { return !f.isCalculated(); });
+    const qint64 stored =
+        std::count_if(fields.cbegin(), fields.cend(), [](const FieldDef &f) { return !f.isCalculated(); });
     const qint64 rowBytes = std::max<qint64>(stored, 1);
     const qint64 cells = qint64(nRows) * std::max<qint64>(qint64(fields.size()), 1);
     if (qint64(nRows) * rowBytes > qint64(body - r.pos) || cells > kMaxPacketCells || qint64(nRows) > maxRows)
@@ -252,15 +265,21 @@ void Table::loadFromBytes(const QByteArray &packet, qint64 maxRows)
                 throw TableError(QStringLiteral("Пакет таблицы повреждён: неверная отметка значения"));
             QVariant v;
             switch (f.type) {
-            case FieldType::Integer: v = r.get<qint32>(); break;
+            case FieldType::Integer:
+                v = r.get<qint32>();
+                break;
             case FieldType::AutoInc: {
                 const qint32 a = r.get<qint32>();
                 maxAuto = std::max(maxAuto, a);
                 v = a;
                 break;
             }
-            case FieldType::Float: v = r.get<double>(); break;
-            case FieldType::Text: v = r.getText16(r.get<quint32>()); break;
+            case FieldType::Float:
+                v = r.get<double>();
+                break;
+            case FieldType::Text:
+                v = r.getText16(r.get<quint32>());
+                break;
             case FieldType::Date: {
                 const QDate d = QDate::fromJulianDay(r.get<qint64>());
                 if (!d.isValid())
@@ -268,9 +287,13 @@ void Table::loadFromBytes(const QByteArray &packet, qint64 maxRows)
                 v = d;
                 break;
             }
-            case FieldType::Boolean: v = bool(r.get<quint8>()); break;
+            case FieldType::Boolean:
+                v = bool(r.get<quint8>());
+                break;
             case FieldType::Bytes:
-            case FieldType::Picture: v = r.getBytes(r.get<quint32>()); break;
+            case FieldType::Picture:
+                v = r.getBytes(r.get<quint32>());
+                break;
             }
             values[i] = std::move(v);
         }
@@ -284,7 +307,8 @@ void Table::loadFromBytes(const QByteArray &packet, qint64 maxRows)
     // the end of the 32-bit range would leave no next key
     const qint64 next = std::max<qint64>(nextAuto, qint64(maxAuto) + 1);
     if (next > std::numeric_limits<qint32>::max())
-        throw TableError(QStringLiteral("Пакет таблицы повреждён: ключ записи %1 вне допустимого диапазона").arg(next - 1));
+        throw TableError(
+            QStringLiteral("Пакет таблицы повреждён: ключ записи %1 вне допустимого диапазона").arg(next - 1));
     replaceLoaded(std::move(fields), std::move(rows), qint32(next), nextId);
 }
 
@@ -330,4 +354,4 @@ void Table::replaceLoaded(std::vector<FieldDef> &&fields, std::vector<Row> &&row
     rowsReplaced();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -20,7 +20,7 @@ QCollator &russianCollator()
     return collator;
 }
 
-} // namespace
+}   // namespace
 
 // ---- Sorting ------------------------------------------------------------------------------------
 
@@ -71,10 +71,8 @@ void Table::sortRows()
         return;
     const int pos = m_sortPos;
     std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Row &x, const Row &y) {
-        const QVariant a = m_fields[size_t(pos)].isCalculated() ? computeCalc(pos, x.values)
-                                                                : x.values[pos];
-        const QVariant b = m_fields[size_t(pos)].isCalculated() ? computeCalc(pos, y.values)
-                                                                : y.values[pos];
+        const QVariant a = m_fields[size_t(pos)].isCalculated() ? computeCalc(pos, x.values) : x.values[pos];
+        const QVariant b = m_fields[size_t(pos)].isCalculated() ? computeCalc(pos, y.values) : y.values[pos];
         return compareValues(pos, a, b) < 0;
     });
     invalidateView();
@@ -95,4 +93,4 @@ void Table::placeSorted(int storageIndex)
     invalidateView();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -37,4 +37,4 @@ void UserPrompt::rememberChosen(const QString &path)
         m_lastFolder = QFileInfo(path).absolutePath();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

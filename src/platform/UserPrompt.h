@@ -75,4 +75,4 @@ private:
     QString m_lastFolder;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -60,4 +60,4 @@ QString xmlErrorText(const QXmlStreamReader &reader)
     return QStringLiteral("нарушена структура XML");
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -13,4 +13,4 @@ namespace kelvara {
 // raised itself (raiseError) is returned as it was raised.
 QString xmlErrorText(const QXmlStreamReader &reader);
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -9,7 +9,7 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-} // namespace
+}   // namespace
 
 QByteArray splitLongStartTags(const QByteArray &utf8)
 {
@@ -115,4 +115,4 @@ QByteArray splitLongStartTags(const QByteArray &utf8)
     return out;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

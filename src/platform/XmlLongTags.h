@@ -18,4 +18,4 @@ inline constexpr char kMoreAttributesElement[] = "kelvara-more-attributes";
 
 QByteArray splitLongStartTags(const QByteArray &utf8);
 
-} // namespace kelvara
+}   // namespace kelvara

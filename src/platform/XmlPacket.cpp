@@ -36,7 +36,7 @@ namespace {
 struct PacketField {
     FieldDef def;
     QString attr;
-    QString subtype;      // bin.hex SUBTYPE (Text/WideText: a memo, its text as it stands)
+    QString subtype;   // bin.hex SUBTYPE (Text/WideText: a memo, its text as it stands)
     bool uniWidth = false;
 };
 
@@ -122,7 +122,8 @@ PacketField readField(QXmlStreamReader &r, const QString &source)
     const QXmlStreamAttributes a = r.attributes();
     PacketField f;
     const QString attr = a.value(QLatin1String("attrname")).toString();
-    const QString name = a.hasAttribute(QLatin1String("fieldname")) ? a.value(QLatin1String("fieldname")).toString() : attr;
+    const QString name =
+        a.hasAttribute(QLatin1String("fieldname")) ? a.value(QLatin1String("fieldname")).toString() : attr;
     if (attr.isEmpty() && name.isEmpty())
         fail(source, line, QStringLiteral("у поля нет имени"));
     f.attr = attr.isEmpty() ? name : attr;
@@ -141,12 +142,9 @@ PacketField readField(QXmlStreamReader &r, const QString &source)
         f.def.type = FieldType::Text;
         f.uniWidth = type == u"string.uni";
         f.def.size = f.uniWidth ? (widthValue + 1) / 2 : widthValue;
-    } else if (type == u"i1" || type == u"i2" || type == u"i4" || type == u"ui1" || type == u"ui2"
-               || type == u"ui4") {
-        f.def.type = f.subtype.compare(u"Autoinc", Qt::CaseInsensitive) == 0 ? FieldType::AutoInc
-                                                                             : FieldType::Integer;
-    } else if (type == u"i8" || type == u"r8" || type == u"r4" || type == u"fixed"
-               || type == u"fixedfmt") {
+    } else if (type == u"i1" || type == u"i2" || type == u"i4" || type == u"ui1" || type == u"ui2" || type == u"ui4") {
+        f.def.type = f.subtype.compare(u"Autoinc", Qt::CaseInsensitive) == 0 ? FieldType::AutoInc : FieldType::Integer;
+    } else if (type == u"i8" || type == u"r8" || type == u"r4" || type == u"fixed" || type == u"fixedfmt") {
         f.def.type = FieldType::Float;
     } else if (type == u"boolean") {
         f.def.type = FieldType::Boolean;
@@ -155,8 +153,8 @@ PacketField readField(QXmlStreamReader &r, const QString &source)
     } else if (type == u"bin.hex") {
         if (f.subtype.compare(u"Graphics", Qt::CaseInsensitive) == 0)
             f.def.type = FieldType::Picture;
-        else if (f.subtype.compare(u"Text", Qt::CaseInsensitive) == 0
-                 || f.subtype.compare(u"WideText", Qt::CaseInsensitive) == 0)
+        else if (f.subtype.compare(u"Text", Qt::CaseInsensitive) == 0 ||
+                 f.subtype.compare(u"WideText", Qt::CaseInsensitive) == 0)
             f.def.type = FieldType::Text;
         else
             f.def.type = FieldType::Bytes;
@@ -225,7 +223,7 @@ QByteArray asUtf8Declared(const QString &text)
     return out.toUtf8();
 }
 
-} // namespace
+}   // namespace
 
 std::optional<QByteArray> decodeBinaryText(const QString &text)
 {
@@ -249,8 +247,8 @@ std::optional<QByteArray> decodeBinaryText(const QString &text)
 QByteArray xmlPacketAsUtf8(const QByteArray &bytes, const QString &source)
 {
     // a byte-order mark or UTF-16 text: the reader knows them
-    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")
-        || (bytes.size() >= 2 && (bytes[0] == '\0' || bytes[1] == '\0')))
+    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
+        (bytes.size() >= 2 && (bytes[0] == '\0' || bytes[1] == '\0')))
         return bytes;
     const std::optional<QString> declared = declaredEncoding(bytes);
     if (declared) {
@@ -304,8 +302,8 @@ XmlPacketContent parseXmlPacket(const QByteArray &bytes, const QString &source)
                 if (an == u"RowState") {
                     const auto s = parseInteger(a.value().toString());
                     if (!s)
-                        fail(source, line, QStringLiteral("неверное состояние записи \"%1\"")
-                                               .arg(a.value().toString()));
+                        fail(source, line,
+                             QStringLiteral("неверное состояние записи \"%1\"").arg(a.value().toString()));
                     row.rowState = int(*s);
                     continue;
                 }
@@ -318,8 +316,8 @@ XmlPacketContent parseXmlPacket(const QByteArray &bytes, const QString &source)
                     continue;
                 const auto v = convertValue(f, text);
                 if (!v)
-                    fail(source, line, QStringLiteral("недопустимое значение \"%1\" поля \"%2\"")
-                                           .arg(text.left(40), f.def.name));
+                    fail(source, line,
+                         QStringLiteral("недопустимое значение \"%1\" поля \"%2\"").arg(text.left(40), f.def.name));
                 row.values[pos] = *v;
             }
         };
@@ -460,8 +458,7 @@ void loadXmlPacket(Table &table, const QByteArray &bytes, const QString &source)
             f.maxValue = old.maxValue;
             f.required = f.required || old.required;
             f.readOnly = f.readOnly || old.readOnly;
-            if (f.type == FieldType::Text && old.type == FieldType::Text && old.size > f.size
-                && f.size > 0)
+            if (f.type == FieldType::Text && old.type == FieldType::Text && old.size > f.size && f.size > 0)
                 f.size = old.size;
         }
         merged.push_back(f);
@@ -509,9 +506,8 @@ QString xmlAttrNameFor(const QString &name, const QStringList &taken)
 {
     static const QHash<QChar, QString> translit = [] {
         const char16_t *from = u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя";
-        const char *to[] = {"a", "b", "v", "g", "d", "e", "e", "zh", "z", "i", "j", "k", "l", "m",
-                            "n", "o", "p", "r", "s", "t", "u", "f", "h", "c", "ch", "sh", "shch",
-                            "", "y", "", "e", "yu", "ya"};
+        const char *to[] = {"a", "b", "v", "g", "d", "e", "e", "zh", "z",  "i",    "j", "k", "l", "m", "n",  "o", "p",
+                            "r", "s", "t", "u", "f", "h", "c", "ch", "sh", "shch", "",  "y", "",  "e", "yu", "ya"};
         QHash<QChar, QString> h;
         for (int i = 0; from[i]; ++i)
             h.insert(QChar(from[i]), QString::fromLatin1(to[i]));
@@ -670,16 +666,26 @@ QByteArray writeXmlPacket(const XmlPacketContent &content)
                 continue;
             QString text;
             switch (content.fields[i].type) {
-            case FieldType::Text: text = xmlSafeText(v.toString()); break;
+            case FieldType::Text:
+                text = xmlSafeText(v.toString());
+                break;
             case FieldType::Integer:
-            case FieldType::AutoInc: text = QString::number(v.toInt()); break;
-            case FieldType::Float: text = xmlFloatText(v.toDouble()); break;
+            case FieldType::AutoInc:
+                text = QString::number(v.toInt());
+                break;
+            case FieldType::Float:
+                text = xmlFloatText(v.toDouble());
+                break;
             case FieldType::Boolean:
                 text = v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
                 break;
-            case FieldType::Date: text = v.toDate().toString(QStringLiteral("yyyyMMdd")); break;
+            case FieldType::Date:
+                text = v.toDate().toString(QStringLiteral("yyyyMMdd"));
+                break;
             case FieldType::Bytes:
-            case FieldType::Picture: text = QString::fromLatin1(v.toByteArray().toHex().toUpper()); break;
+            case FieldType::Picture:
+                text = QString::fromLatin1(v.toByteArray().toHex().toUpper());
+                break;
             }
             if (text.isEmpty())
                 continue;
@@ -725,4 +731,4 @@ QByteArray writeXmlPacket(const Table &table)
     return writeXmlPacket(content);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -29,8 +29,8 @@
 namespace kelvara {
 
 struct XmlPacketContent {
-    std::vector<FieldDef> fields;              // stored fields, in file order
-    std::vector<QVector<QVariant>> rows;       // values by field position
+    std::vector<FieldDef> fields;          // stored fields, in file order
+    std::vector<QVector<QVariant>> rows;   // values by field position
 };
 
 // The packet's bytes as UTF-8, ready for the XML reader. A byte-order mark or UTF-16 text is left
@@ -63,4 +63,4 @@ QString xmlAttrNameFor(const QString &fieldName, const QStringList &taken);
 // Shortest round-trip text of a double: 988.0, -6.1, 1e+16, 1.5e-05.
 QString xmlFloatText(double value);
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -113,7 +113,8 @@ std::optional<QDate> dateOf(const QString &text)
 // "10:30:15", "10:30:15123" (seconds followed by milliseconds), "10:30:15.123", "10:30".
 std::optional<QTime> timeOf(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral("^([0-9]{1,2}):([0-9]{2})(?::([0-9]{2})(?:[.,]?([0-9]{1,3}))?)?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^([0-9]{1,2}):([0-9]{2})(?::([0-9]{2})(?:[.,]?([0-9]{1,3}))?)?$"));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;
@@ -149,8 +150,8 @@ std::optional<ShownValue> convert(const ShownField &f, const QString &text)
     const QString type = f.type.toLower();
     if (type == u"string" || type == u"string.uni")
         return string(text);
-    if (type == u"i1" || type == u"i2" || type == u"i4" || type == u"i8" || type == u"ui1" || type == u"ui2"
-        || type == u"ui4" || type == u"ui8")
+    if (type == u"i1" || type == u"i2" || type == u"i4" || type == u"i8" || type == u"ui1" || type == u"ui2" ||
+        type == u"ui4" || type == u"ui8")
         return integerValue(type, text);
     if (type == u"r8" || type == u"r4")
         return floatValue(text);
@@ -176,8 +177,8 @@ std::optional<ShownValue> convert(const ShownField &f, const QString &text)
         return dateTimeValue(text);
     if (type == u"bin.hex") {
         // a memo holds its text as it stands in the attribute (the packet's encoding already read)
-        if (f.subtype.compare(u"Text", Qt::CaseInsensitive) == 0
-            || f.subtype.compare(u"WideText", Qt::CaseInsensitive) == 0)
+        if (f.subtype.compare(u"Text", Qt::CaseInsensitive) == 0 ||
+            f.subtype.compare(u"WideText", Qt::CaseInsensitive) == 0)
             return string(text);
         const auto bytes = decodeBinaryText(text);
         if (!bytes)
@@ -347,8 +348,8 @@ RawRow Reader::readRow(const std::vector<ShownField> &fields)
                 continue;   // empty: no value
             const auto v = convert(f, text);
             if (!v)
-                failHere(QStringLiteral("недопустимое значение \"%1\" поля \"%2\" (%3)")
-                             .arg(text.left(40), f.name, f.type));
+                failHere(
+                    QStringLiteral("недопустимое значение \"%1\" поля \"%2\" (%3)").arg(text.left(40), f.name, f.type));
             row.values[size_t(pos)] = *v;
         }
     };
@@ -549,11 +550,21 @@ QString jsonString(const QString &s)
     QString out = QStringLiteral("\"");
     for (QChar c : s) {
         switch (c.unicode()) {
-        case u'"': out += QLatin1String("\\\""); break;
-        case u'\\': out += QLatin1String("\\\\"); break;
-        case u'\n': out += QLatin1String("\\n"); break;
-        case u'\r': out += QLatin1String("\\r"); break;
-        case u'\t': out += QLatin1String("\\t"); break;
+        case u'"':
+            out += QLatin1String("\\\"");
+            break;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
         default:
             if (c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0x2029)
                 out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
@@ -634,7 +645,7 @@ QString csvCell(const QString &text)
     return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
-} // namespace
+}   // namespace
 
 ShownPacket readAnyXmlPacket(const QByteArray &bytes, const QString &source)
 {
@@ -650,7 +661,8 @@ QByteArray shownPacketToJson(const ShownPacket &packet, const QString &file)
     out += packet.fields.empty() ? QStringLiteral("],\n") : QStringLiteral("\n    ],\n");
     out += QStringLiteral("    \"params\": ") + paramsJson(packet.params) + QStringLiteral(",\n    \"rows\": [");
     for (size_t i = 0; i < packet.rows.size(); ++i)
-        out += (i ? QStringLiteral(",\n        ") : QStringLiteral("\n        ")) + rowJson(packet.fields, packet.rows[i]);
+        out +=
+            (i ? QStringLiteral(",\n        ") : QStringLiteral("\n        ")) + rowJson(packet.fields, packet.rows[i]);
     out += packet.rows.empty() ? QStringLiteral("]\n}\n") : QStringLiteral("\n    ]\n}\n");
     return out.toUtf8();
 }
@@ -668,11 +680,11 @@ QByteArray shownPacketToCsv(const ShownPacket &packet)
             // a text may look like a formula; numbers, dates and booleans stay as they are
             cells << csvCell(v.kind == ShownValue::String ? spreadsheetText(v.text)
                              : v.kind == ShownValue::Rows ? valueJson(packet.fields[k], v)
-                                                           : v.text);
+                                                          : v.text);
         }
         out += cells.join(u',') + QStringLiteral("\r\n");
     }
     return out.toUtf8();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -43,16 +43,16 @@ struct ShownRow {
 };
 
 struct ShownField {
-    QString name;       // fieldname, else attrname
-    QString attr;       // the attribute (or element) name the rows use
-    QString type;       // fieldtype as written
+    QString name;   // fieldname, else attrname
+    QString attr;   // the attribute (or element) name the rows use
+    QString type;   // fieldtype as written
     QString subtype;
-    int size = 0;       // WIDTH as written (0: none)
+    int size = 0;   // WIDTH as written (0: none)
     std::optional<int> decimals;
     bool required = false;
     bool readonly = false;
-    std::vector<ShownField> fields;                     // nested: the child fields
-    std::vector<std::pair<QString, QString>> params;    // nested: their PARAMS
+    std::vector<ShownField> fields;                    // nested: the child fields
+    std::vector<std::pair<QString, QString>> params;   // nested: their PARAMS
 };
 
 struct ShownPacket {
@@ -68,4 +68,4 @@ QByteArray shownPacketToJson(const ShownPacket &packet, const QString &file);
 // Text cells that a spreadsheet would take for a formula get a leading apostrophe (CsvText.h).
 QByteArray shownPacketToCsv(const ShownPacket &packet);
 
-} // namespace kelvara
+}   // namespace kelvara

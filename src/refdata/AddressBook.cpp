@@ -33,7 +33,7 @@ QByteArray bmpBytes(const QImage &image)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 void copyToProject(const Table &book, Table &project)
 {
@@ -53,8 +53,7 @@ void copyToProject(const Table &book, Table &project)
         project.setValue(t.to, fitted(project, t.to, book.asString(t.from)));
 }
 
-QStringList addFromProject(Table &book, const QString &executor, const QString &company,
-                           const QString &address)
+QStringList addFromProject(Table &book, const QString &executor, const QString &company, const QString &address)
 {
     QStringList cut;
     const struct {
@@ -120,11 +119,12 @@ Photo readPhoto(const QString &path)
     }
     p.bytes = bmpBytes(image.convertToFormat(QImage::Format_RGB888));
     if (p.bytes.isEmpty()) {
-        p.error = QStringLiteral("Не удалось сохранить изображение из файла \"%1\".").arg(QDir::toNativeSeparators(path));
+        p.error =
+            QStringLiteral("Не удалось сохранить изображение из файла \"%1\".").arg(QDir::toNativeSeparators(path));
         return p;
     }
     p.stored = image.size();
     return p;
 }
 
-} // namespace kelvara::AddressBook
+}   // namespace kelvara::AddressBook

@@ -33,15 +33,14 @@ void copyToProject(const Table &book, Table &project);
 // texts, posted; Дата and Фото stay empty. Returns the names of the fields whose text was cut to
 // the book's width (empty when everything fitted). Throws TableError (a read-only book), the new
 // row then dropped.
-QStringList addFromProject(Table &book, const QString &executor, const QString &company,
-                           const QString &address);
+QStringList addFromProject(Table &book, const QString &executor, const QString &company, const QString &address);
 
 // A photograph read from a file for the Фото field.
 struct Photo {
-    QByteArray bytes;    // what goes into the field (a BMP image); empty on failure
-    QString error;       // why the file could not be taken
-    QSize original;      // the picture's size in the file
-    QSize stored;        // the size of the picture stored
+    QByteArray bytes;   // what goes into the field (a BMP image); empty on failure
+    QString error;      // why the file could not be taken
+    QSize original;     // the picture's size in the file
+    QSize stored;       // the size of the picture stored
     qint64 fileSize = 0;
     bool reduced() const { return !bytes.isEmpty() && stored != original; }
 };
@@ -54,6 +53,6 @@ inline constexpr qint64 kMaxPhotoBytes = 8 * 1024 * 1024;
 // tells the user). A missing or unreadable file, or one that holds no image, gives an error.
 Photo readPhoto(const QString &path);
 
-} // namespace AddressBook
+}   // namespace AddressBook
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -19,4 +19,4 @@ double ConstructionK(std::optional<double> ratioL, double windSpeed)
     return double(roundHalfEven(1.0L / (r + 0.115L + 1.0L / alpha), 2));
 }
 
-} // namespace kelvara
+}   // namespace kelvara

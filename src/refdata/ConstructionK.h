@@ -14,4 +14,4 @@ double OuterSurfaceAlpha(double windSpeed);
 // 0.115 m²·°C/W the resistance of the inner surface (αв = 8.7).
 double ConstructionK(std::optional<double> ratioL, double windSpeed);
 
-} // namespace kelvara
+}   // namespace kelvara

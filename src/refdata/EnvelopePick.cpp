@@ -34,9 +34,9 @@ void writeAndPost(Table &room, const QStringList &fields, const QVector<QVariant
 // layout) is read by position.
 std::array<int, 3> envelopeColumns(const Table &catalog, EnvelopeKind kind)
 {
-    const std::array<const char *, 3> names = kind == EnvelopeKind::Glazing
-                                                  ? std::array<const char *, 3>{"Typ", "Teploperedacha", "Teplopropuskanie"}
-                                                  : std::array<const char *, 3>{"NAME_OGR", "K_TP", "MASSA_UD"};
+    const std::array<const char *, 3> names =
+        kind == EnvelopeKind::Glazing ? std::array<const char *, 3>{"Typ", "Teploperedacha", "Teplopropuskanie"}
+                                      : std::array<const char *, 3>{"NAME_OGR", "K_TP", "MASSA_UD"};
     std::array<int, 3> columns{};
     for (int i = 0; i < 3; ++i) {
         const int pos = catalog.fieldIndex(QString::fromLatin1(names[size_t(i)]));
@@ -45,7 +45,7 @@ std::array<int, 3> envelopeColumns(const Table &catalog, EnvelopeKind kind)
     return columns;
 }
 
-} // namespace
+}   // namespace
 
 std::optional<double> constructionKOf(const Table &catalog, const QString &name)
 {
@@ -149,4 +149,4 @@ void copySunProtection(const Table &catalog, int window, Table &room)
     writeAndPost(room, sunProtectionFields(window), values);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -48,4 +48,4 @@ std::optional<double> constructionKOf(const Table &catalog, const QString &name)
 // the catalog's current row into the window's sun-protection fields; posts the row.
 void copySunProtection(const Table &catalog, int window, Table &room);
 
-} // namespace kelvara
+}   // namespace kelvara

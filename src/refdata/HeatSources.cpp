@@ -31,4 +31,4 @@ double CountQ_dop(const std::vector<HeatGainRow> &rows, double nonSimultaneity)
     return double(roundHalfEven((long double)nonSimultaneity * s, 2));
 }
 
-} // namespace kelvara
+}   // namespace kelvara

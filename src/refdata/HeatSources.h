@@ -32,4 +32,4 @@ struct HeatGainRow {
 // CountQ_dop: nonSimultaneity × Σ heat × localisation × Kτ, rounded to 0.01 W (halves to even).
 double CountQ_dop(const std::vector<HeatGainRow> &rows, double nonSimultaneity);
 
-} // namespace kelvara
+}   // namespace kelvara

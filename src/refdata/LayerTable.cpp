@@ -15,7 +15,7 @@ bool positiveNumber(const QVariant &v)
     return ok && std::isfinite(d) && d > 0;
 }
 
-} // namespace
+}   // namespace
 
 LayerTable::LayerTable(QObject *parent) : Table(QStringLiteral("TeploTable"), parent)
 {
@@ -196,13 +196,19 @@ void LayerTable::storeInto(Table &catalog, bool add, const QString &name) const
 QString materialGroupCaption(int group)
 {
     switch (group) {
-    case 1: return QStringLiteral("Строительные материалы");
-    case 2: return QStringLiteral("Органические материалы");
-    case 3: return QStringLiteral("Теплоизоляционные материалы");
-    case 4: return QStringLiteral("Гидроизоляционные материалы");
-    case 5: return QStringLiteral("Другое");
-    default: return QString();
+    case 1:
+        return QStringLiteral("Строительные материалы");
+    case 2:
+        return QStringLiteral("Органические материалы");
+    case 3:
+        return QStringLiteral("Теплоизоляционные материалы");
+    case 4:
+        return QStringLiteral("Гидроизоляционные материалы");
+    case 5:
+        return QStringLiteral("Другое");
+    default:
+        return QString();
     }
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -21,8 +21,7 @@ class LayerTable : public Table {
     Q_OBJECT
 public:
     // Field positions.
-    enum Field { SLOY_NAME, TOLSHINA, LAMBDA_A, LAMBDA_B, RATIO_L, PLOTNOST, TEPLOEMKOST, MASSA_UD,
-                 INDEX_DATA };
+    enum Field { SLOY_NAME, TOLSHINA, LAMBDA_A, LAMBDA_B, RATIO_L, PLOTNOST, TEPLOEMKOST, MASSA_UD, INDEX_DATA };
 
     explicit LayerTable(QObject *parent = nullptr);
 
@@ -73,4 +72,4 @@ private:
 // The names of the five material groups, 1..5 ("Строительные материалы", ...).
 QString materialGroupCaption(int group);
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -6,7 +6,8 @@ namespace kelvara {
 
 NameRule roomNameRule()
 {
-    return {QStringLiteral("RoomName"), QStringLiteral("Введите наименование помещения: пустое наименование недопустимо."),
+    return {QStringLiteral("RoomName"),
+            QStringLiteral("Введите наименование помещения: пустое наименование недопустимо."),
             QStringLiteral("Помещение \"%1\" уже есть в базе данных помещений.")};
 }
 
@@ -45,4 +46,4 @@ void installNameRule(Table &table, const NameRule &rule)
     table.beforePost = [rule](Table &t) { checkName(t, rule); };
 }
 
-} // namespace kelvara
+}   // namespace kelvara

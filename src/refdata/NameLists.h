@@ -12,8 +12,8 @@ namespace kelvara {
 class Table;
 
 struct NameRule {
-    QString field;           // "RoomName", "Шаблон этажа"
-    QString emptyMessage;    // a row without a name
+    QString field;              // "RoomName", "Шаблон этажа"
+    QString emptyMessage;       // a row without a name
     QString duplicateMessage;   // "%1" is replaced by the name
 };
 
@@ -26,4 +26,4 @@ void installNameRule(Table &table, const NameRule &rule);
 // The check itself, for the row being edited.
 void checkName(const Table &table, const NameRule &rule);
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -33,9 +33,9 @@ std::optional<QString> checkValues(const QString &fileName, const Table &t, cons
                 return where(fileName, row, field) + QStringLiteral(": нет значения");
             const double d = v.toDouble();
             if (!(d >= r.low && d <= r.high))
-                return where(fileName, row, field)
-                       + QStringLiteral(": значение %1 вне допустимого диапазона от %2 до %3")
-                             .arg(formatGeneral(d, c), formatGeneral(r.low, c), formatGeneral(r.high, c));
+                return where(fileName, row, field) +
+                       QStringLiteral(": значение %1 вне допустимого диапазона от %2 до %3")
+                           .arg(formatGeneral(d, c), formatGeneral(r.low, c), formatGeneral(r.high, c));
         }
     }
     return std::nullopt;
@@ -72,7 +72,7 @@ struct NamedRow {
     const char16_t *name;
 };
 constexpr NamedRow kRoofClassRows[] = {{1, u"1"}, {2, u"2"}, {3, u"3"}};
-constexpr NamedRow kWallOrientationRows[] = {{2, u"В"},  {3, u"З"},  {4, u"С"},  {5, u"СВ"},
+constexpr NamedRow kWallOrientationRows[] = {{2, u"В"},  {3, u"З"}, {4, u"С"},  {5, u"СВ"},
                                              {6, u"СЗ"}, {7, u"Ю"}, {8, u"ЮВ"}, {9, u"ЮЗ"}};
 
 // Every named row is where the filling reads it: the name at that position equals it (or, for
@@ -125,7 +125,7 @@ std::vector<int> every(int from, int to, int step)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 std::optional<QString> checkReferenceTable(const QString &fileName, const Table &t)
 {
@@ -162,4 +162,4 @@ std::optional<QString> checkReferenceTable(const QString &fileName, const Table 
     return why;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

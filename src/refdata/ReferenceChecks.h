@@ -18,4 +18,4 @@ namespace kelvara {
 // Why the table loaded from fileName cannot be used; nothing when it can (or is not checked).
 std::optional<QString> checkReferenceTable(const QString &fileName, const Table &table);
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -28,7 +28,7 @@ ColumnTitle title(const char *field, const char *upper, const char *lower = "")
 
 // Orientation suffixes and their short names, in the stored order of the solar-heat tables
 // (north-west before west) and of the ratio table (west before north-west).
-const char *const kHeatOrient[8][2] = {{"S", "С"}, {"SV", "СВ"}, {"V", "В"}, {"UV", "ЮВ"},
+const char *const kHeatOrient[8][2] = {{"S", "С"}, {"SV", "СВ"}, {"V", "В"},   {"UV", "ЮВ"},
                                        {"U", "Ю"}, {"UZ", "ЮЗ"}, {"SZ", "СЗ"}, {"Z", "З"}};
 const char *const kRatioOrient[8][2] = {{"S", "С"}, {"SV", "СВ"}, {"V", "В"}, {"UV", "ЮВ"},
                                         {"U", "Ю"}, {"UZ", "ЮЗ"}, {"Z", "З"}, {"SZ", "СЗ"}};
@@ -37,9 +37,9 @@ ReferenceLayout cities()
 {
     ReferenceLayout l;
     const char *t = "Температура,  °С";
-    l.fields = {txt("City", 25), i4("Shirota"), r8("RashetT"), r8("T95"), r8("T98"), r8("ABSMAX"),
-                r8("AMP"), r8("MIDMAX"), i4("Vlaga"), r8("Skorost"), r8("GeoShirota"), r8("GeoDolgota"),
-                r8("T5_092"), r8("T5_098"), r8("Vjan"), i4("Zot"), r8("Tot"), i4("Vlaga15")};
+    l.fields = {txt("City", 25), i4("Shirota"), r8("RashetT"), r8("T95"),     r8("T98"),        r8("ABSMAX"),
+                r8("AMP"),       r8("MIDMAX"),  i4("Vlaga"),   r8("Skorost"), r8("GeoShirota"), r8("GeoDolgota"),
+                r8("T5_092"),    r8("T5_098"),  r8("Vjan"),    i4("Zot"),     r8("Tot"),        i4("Vlaga15")};
     l.titles = {title("City", "Город"),
                 title("Shirota", "Широта, °"),
                 title("RashetT", t, "Расчетная по параметрам Б"),
@@ -90,8 +90,7 @@ ReferenceLayout solarRatios()
     for (const auto &o : kRatioOrient) {
         const QByteArray in = QByteArray("Int") + o[0];
         l.fields.push_back(r8(in.constData()));
-        l.titles.push_back(
-            title(in.constData(), "Отношение µ для стен, ориентированных на страны света", o[1]));
+        l.titles.push_back(title(in.constData(), "Отношение µ для стен, ориентированных на страны света", o[1]));
     }
     l.fields.push_back(r8("IntG"));
     l.titles.push_back(title("IntG", "Отношение µ для горизонтальных поверхностей"));
@@ -124,13 +123,13 @@ ReferenceLayout constructions(bool walls, const LayoutContext &context)
             r = row[pos].toDouble();
         return ConstructionK(r, wind ? wind() : 0.0);
     };
-    l.fields = {txt("NAME_OGR", 100), k, r8("MASSA_UD"), FieldDef::bytes(QStringLiteral("BASE_BLOB")),
-                r8("RATIO_L"), r8("DOP")};
-    l.titles = {title("NAME_OGR", "Наименование ограждения"),
-                title("K_TP", walls ? "Коэффициент теплопередачи для стены, Вт/м²·°С"
-                                    : "Коэффициент теплопередачи для кровли, Вт/м²·°С"),
-                title("MASSA_UD", walls ? "Удельный вес конструкции стены, кг/м²"
-                                        : "Удельный вес конструкции кровли, кг/м²")};
+    l.fields = {txt("NAME_OGR", 100), k,        r8("MASSA_UD"), FieldDef::bytes(QStringLiteral("BASE_BLOB")),
+                r8("RATIO_L"),        r8("DOP")};
+    l.titles = {
+        title("NAME_OGR", "Наименование ограждения"),
+        title("K_TP", walls ? "Коэффициент теплопередачи для стены, Вт/м²·°С"
+                            : "Коэффициент теплопередачи для кровли, Вт/м²·°С"),
+        title("MASSA_UD", walls ? "Удельный вес конструкции стены, кг/м²" : "Удельный вес конструкции кровли, кг/м²")};
     return l;
 }
 
@@ -229,10 +228,9 @@ ReferenceLayout addressBook()
 ReferenceLayout heatSources()
 {
     ReferenceLayout l;
-    l.fields = {txt("Naimenovanie", 30).setRequired(), i4("Teplopritok").setRequired(),
-                r8("Num").setRequired()};
-    l.titles = {title("Naimenovanie", "Наименование оборудования"),
-                title("Teplopritok", "Тепловыделения, Вт"), title("Num", "Kτ")};
+    l.fields = {txt("Naimenovanie", 30).setRequired(), i4("Teplopritok").setRequired(), r8("Num").setRequired()};
+    l.titles = {title("Naimenovanie", "Наименование оборудования"), title("Teplopritok", "Тепловыделения, Вт"),
+                title("Num", "Kτ")};
     l.sortField = QStringLiteral("Naimenovanie");
     return l;
 }
@@ -256,7 +254,7 @@ ReferenceLayout people()
     return l;
 }
 
-} // namespace
+}   // namespace
 
 QString solarFile(int band) { return QStringLiteral("db_sumrad%1.xml").arg(band); }
 QString materialsFile(int group) { return QStringLiteral("db_stroybase%1.xml").arg(group); }
@@ -336,6 +334,6 @@ QStringList storedFieldNames(const ReferenceLayout &layout)
     return out;
 }
 
-} // namespace ReferenceLayouts
+}   // namespace ReferenceLayouts
 
-} // namespace kelvara
+}   // namespace kelvara

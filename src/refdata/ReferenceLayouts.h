@@ -25,9 +25,9 @@ struct ColumnTitle {
 };
 
 struct ReferenceLayout {
-    QString fileName;                  // "db_klimat_rus.xml"
-    std::vector<FieldDef> fields;      // built-in field list, calculated fields included
-    QString sortField;                 // empty: file order
+    QString fileName;               // "db_klimat_rus.xml"
+    std::vector<FieldDef> fields;   // built-in field list, calculated fields included
+    QString sortField;              // empty: file order
     ReferenceBinding binding = ReferenceBinding::Kept;
     bool readOnly = false;
     std::vector<ColumnTitle> titles;   // titles of the fields a grid shows, in layout order
@@ -45,9 +45,9 @@ namespace ReferenceLayouts {
 
 inline constexpr int kSolarBands[9] = {24, 32, 40, 44, 48, 52, 56, 60, 64};
 
-QString solarFile(int band);          // "db_sumrad24.xml"
-QString materialsFile(int group);     // "db_stroybase1.xml", group 1..5
-QString peopleFile(int activity);     // "people_0.xml", activity 0..3
+QString solarFile(int band);        // "db_sumrad24.xml"
+QString materialsFile(int group);   // "db_stroybase1.xml", group 1..5
+QString peopleFile(int activity);   // "people_0.xml", activity 0..3
 
 // Every file of the folder, in the order of the table of files.
 QStringList allFiles();
@@ -58,6 +58,6 @@ ReferenceLayout forFile(const QString &fileName, const LayoutContext &context = 
 // The stored field names of a layout, in order (calculated fields left out).
 QStringList storedFieldNames(const ReferenceLayout &layout);
 
-} // namespace ReferenceLayouts
+}   // namespace ReferenceLayouts
 
-} // namespace kelvara
+}   // namespace kelvara

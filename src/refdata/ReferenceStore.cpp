@@ -14,11 +14,10 @@ namespace {
 
 const QString kLoadError = QStringLiteral("Ошибка загрузки базы данных");
 
-} // namespace
+}   // namespace
 
 ReferenceStore::ReferenceStore(UserPrompt *prompt, QObject *parent)
-    : QObject(parent), m_prompt(prompt), m_folder(defaultDataFolder()),
-      m_fallback(defaultFallbackFolder())
+    : QObject(parent), m_prompt(prompt), m_folder(defaultDataFolder()), m_fallback(defaultFallbackFolder())
 {
     const QString cities = QStringLiteral("db_klimat_rus.xml");
     m_cities = make(cities);
@@ -72,10 +71,7 @@ std::unique_ptr<ReferenceTable> ReferenceStore::make(const QString &fileName)
     return table;
 }
 
-QString ReferenceStore::defaultDataFolder()
-{
-    return installDataFolder() + QStringLiteral("/Xml_db");
-}
+QString ReferenceStore::defaultDataFolder() { return installDataFolder() + QStringLiteral("/Xml_db"); }
 
 QString ReferenceStore::defaultFallbackFolder()
 {
@@ -83,15 +79,9 @@ QString ReferenceStore::defaultFallbackFolder()
     return base.isEmpty() ? QString() : base + QStringLiteral("/Xml_db");
 }
 
-void ReferenceStore::setDataFolder(const QString &folder)
-{
-    m_folder = folder;
-}
+void ReferenceStore::setDataFolder(const QString &folder) { m_folder = folder; }
 
-QString ReferenceStore::filePath(const QString &fileName) const
-{
-    return QDir(m_folder).filePath(fileName);
-}
+QString ReferenceStore::filePath(const QString &fileName) const { return QDir(m_folder).filePath(fileName); }
 
 void ReferenceStore::setWindSpeed(double v)
 {
@@ -120,13 +110,12 @@ std::vector<ReferenceTable *> ReferenceStore::tables() const
         out.push_back(t);
     for (const auto &t : m_wall)
         out.push_back(t.get());
-    for (ReferenceTable *t : {m_walls.get(), m_roofs.get(), m_glazing.get(), m_sunProtection.get(),
-                              m_standard.get()})
+    for (ReferenceTable *t : {m_walls.get(), m_roofs.get(), m_glazing.get(), m_sunProtection.get(), m_standard.get()})
         out.push_back(t);
     for (const auto &t : m_materials)
         out.push_back(t.get());
-    for (ReferenceTable *t : {m_roomNames.get(), m_newRoomNames.get(), m_templates.get(),
-                              m_addressBook.get(), m_heatSources.get(), m_people.get()})
+    for (ReferenceTable *t : {m_roomNames.get(), m_newRoomNames.get(), m_templates.get(), m_addressBook.get(),
+                              m_heatSources.get(), m_people.get()})
         out.push_back(t);
     return out;
 }
@@ -183,8 +172,8 @@ void ReferenceStore::reportByMessage(ReferenceOwner owner, const QString &error)
     switch (owner) {
     case ReferenceOwner::Walls:
     case ReferenceOwner::Roofs:
-        m_prompt->ask({kLoadError + QStringLiteral("\r\n"), QStringLiteral("Ошибка"),
-                       PromptIcon::Error, PromptButtons::Ok, PromptAnswer::Ok});
+        m_prompt->ask({kLoadError + QStringLiteral("\r\n"), QStringLiteral("Ошибка"), PromptIcon::Error,
+                       PromptButtons::Ok, PromptAnswer::Ok});
         break;
     case ReferenceOwner::SolarTables:
         // the file error itself, naming the file
@@ -205,11 +194,12 @@ void ReferenceStore::reportByMessage(ReferenceOwner owner, const QString &error)
         if (!m_toldBroken.insert(error).second)
             break;
         // the ratios µ weigh the walls by orientation and the roof by the horizontal one
-        const QString lost = owner == ReferenceOwner::MainWindow    ? QStringLiteral("от людей")
-                             : owner == ReferenceOwner::Tilt        ? QStringLiteral("через окна")
+        const QString lost = owner == ReferenceOwner::MainWindow ? QStringLiteral("от людей")
+                             : owner == ReferenceOwner::Tilt     ? QStringLiteral("через окна")
                              : owner == ReferenceOwner::SolarRatios ? QStringLiteral("через стены и кровлю")
                                                                     : QStringLiteral("через стены");
-        m_prompt->notify(error + QStringLiteral("\r\nТеплопритоки %1 не могут быть рассчитаны по этой таблице.").arg(lost),
+        m_prompt->notify(error +
+                             QStringLiteral("\r\nТеплопритоки %1 не могут быть рассчитаны по этой таблице.").arg(lost),
                          programName(), PromptIcon::Warning);
         break;
     }
@@ -412,20 +402,11 @@ bool ReferenceStore::reopenMaterials()
     return true;
 }
 
-bool ReferenceStore::reopenNewProjectCities()
-{
-    return reopenKept(*m_newProjCities, ReferenceOwner::NewProject);
-}
+bool ReferenceStore::reopenNewProjectCities() { return reopenKept(*m_newProjCities, ReferenceOwner::NewProject); }
 
-bool ReferenceStore::reopenChangeCityCities()
-{
-    return reopenKept(*m_chgCityCities, ReferenceOwner::ChangeCity);
-}
+bool ReferenceStore::reopenChangeCityCities() { return reopenKept(*m_chgCityCities, ReferenceOwner::ChangeCity); }
 
-bool ReferenceStore::reopenNewRoomNames()
-{
-    return reopenKept(*m_newRoomNames, ReferenceOwner::NewRoom);
-}
+bool ReferenceStore::reopenNewRoomNames() { return reopenKept(*m_newRoomNames, ReferenceOwner::NewRoom); }
 
 bool ReferenceStore::loadPeople(int activity)
 {
@@ -464,8 +445,8 @@ QString ReferenceStore::cityEditorCaption() const
     owned(ReferenceOwner::Cities, m_cities);
     if (m_cities->loadState() == ReferenceTable::LoadState::Failed)
         return QStringLiteral("База данных городов - ") + kLoadError;
-    return QStringLiteral("Редактирование базы данных городов. Количество городов в базе: ")
-           + QString::number(m_cities->rowCount());
+    return QStringLiteral("Редактирование базы данных городов. Количество городов в базе: ") +
+           QString::number(m_cities->rowCount());
 }
 
 QString ReferenceStore::roomNameEditorCaption() const
@@ -497,8 +478,7 @@ QString ReferenceStore::writeBackReport(const std::vector<WriteBackResult> &prob
     for (const WriteBackResult &r : problems) {
         text += QStringLiteral("\r\n") + QDir::toNativeSeparators(r.path);
         if (r.outcome == WriteBackResult::WrittenElsewhere)
-            text += QStringLiteral("\r\n    копия сохранена в файле ")
-                    + QDir::toNativeSeparators(r.copyPath);
+            text += QStringLiteral("\r\n    копия сохранена в файле ") + QDir::toNativeSeparators(r.copyPath);
         else
             text += QStringLiteral("\r\n    изменения не сохранены");
         if (!r.error.isEmpty())
@@ -514,4 +494,4 @@ void ReferenceStore::closeAndReport()
         m_prompt->notify(text, programName(), PromptIcon::Warning);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

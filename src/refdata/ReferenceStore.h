@@ -25,26 +25,26 @@ namespace kelvara {
 
 // The windows that own reference tables, in start-up order.
 enum class ReferenceOwner {
-    MainWindow,          // PeopleSet
-    NewProject,          // NewProjectDialog: own copy of the cities
-    SolarRatios,         // SolarRatioEditor
-    SolarTables,         // SolarHeatEditor
-    FloorTemplates,      // FloorTemplatesEditor
-    NewRoom,             // NewRoomDialog: own copy of the room names
-    Roofs,               // RoofCatalogDialog
-    WallProfiles,        // WallEquivalentTempEditor
-    RoofProfiles,        // RoofEquivalentTempEditor
-    Walls,               // WallCatalogDialog
-    AddressBook,         // AddressBookDialog
-    HeatSources,         // HeatSourcesEditor
-    SunProtection,       // SunProtectionCatalogDialog
-    Tilt,                // TiltCorrectionEditor
-    Glazing,             // GlazingCatalogDialog
-    Cities,              // CitiesEditor
-    RoomNames,           // RoomNamesEditor
-    StandardSurfaces,    // StandardSurfacesEditor
-    Materials,           // MaterialsBaseDialog
-    ChangeCity,          // ChangeCityDialog: own copy of the cities
+    MainWindow,         // PeopleSet
+    NewProject,         // NewProjectDialog: own copy of the cities
+    SolarRatios,        // SolarRatioEditor
+    SolarTables,        // SolarHeatEditor
+    FloorTemplates,     // FloorTemplatesEditor
+    NewRoom,            // NewRoomDialog: own copy of the room names
+    Roofs,              // RoofCatalogDialog
+    WallProfiles,       // WallEquivalentTempEditor
+    RoofProfiles,       // RoofEquivalentTempEditor
+    Walls,              // WallCatalogDialog
+    AddressBook,        // AddressBookDialog
+    HeatSources,        // HeatSourcesEditor
+    SunProtection,      // SunProtectionCatalogDialog
+    Tilt,               // TiltCorrectionEditor
+    Glazing,            // GlazingCatalogDialog
+    Cities,             // CitiesEditor
+    RoomNames,          // RoomNamesEditor
+    StandardSurfaces,   // StandardSurfacesEditor
+    Materials,          // MaterialsBaseDialog
+    ChangeCity,         // ChangeCityDialog: own copy of the cities
 };
 constexpr int kReferenceOwnerCount = int(ReferenceOwner::ChangeCity) + 1;
 
@@ -139,7 +139,10 @@ public:
     // Each table is loaded with its owner's when first asked for (see openOnDemand).
     static constexpr int kSolarBandCount = 9;
     ReferenceTable *solarTable(int band);   // band 24, 32, ... 64; null for any other
-    ReferenceTable &solarTableAt(int index) { return *owned(ReferenceOwner::SolarTables, m_sumRad[size_t(index)]); }   // 0..8
+    ReferenceTable &solarTableAt(int index)
+    {
+        return *owned(ReferenceOwner::SolarTables, m_sumRad[size_t(index)]);
+    }   // 0..8
     // The solar tables as they stand, none loaded by asking (the calculation's binding; see
     // prepareCalculation).
     std::array<ReferenceTable *, kSolarBandCount> solarTablesAsTheyStand() const;
@@ -156,12 +159,15 @@ public:
     ReferenceTable &glazing() { return *owned(ReferenceOwner::Glazing, m_glazing); }
     ReferenceTable &sunProtection() { return *owned(ReferenceOwner::SunProtection, m_sunProtection); }
     ReferenceTable &standardSurfaces() { return *owned(ReferenceOwner::StandardSurfaces, m_standard); }
-    ReferenceTable &materials(int group) { return *owned(ReferenceOwner::Materials, m_materials[size_t(group - 1)]); }   // 1..5
+    ReferenceTable &materials(int group)
+    {
+        return *owned(ReferenceOwner::Materials, m_materials[size_t(group - 1)]);
+    }   // 1..5
     // The materials dialog re-opens its five tables at each showing (writing back the changes of
     // the previous showing); stops at the first table that fails. Returns true if all loaded.
     bool reopenMaterials();
 
-    ReferenceTable &roomNames() { return *owned(ReferenceOwner::RoomNames, m_roomNames); }   // RoomNamesEditor
+    ReferenceTable &roomNames() { return *owned(ReferenceOwner::RoomNames, m_roomNames); }       // RoomNamesEditor
     ReferenceTable &newRoomNames() { return *owned(ReferenceOwner::NewRoom, m_newRoomNames); }   // NewRoomDialog's copy
     bool reopenNewRoomNames();
     ReferenceTable &floorTemplates() { return *owned(ReferenceOwner::FloorTemplates, m_templates); }
@@ -193,7 +199,7 @@ private:
     bool reopenKept(ReferenceTable &t, ReferenceOwner owner);
 
     UserPrompt *m_prompt;
-    std::set<QString> m_toldBroken;   // load errors of calculation tables already shown
+    std::set<QString> m_toldBroken;      // load errors of calculation tables already shown
     std::set<QString> m_toldUnwritten;   // files whose change could not be written, already told
     QString m_folder;
     QString m_userFolder;
@@ -213,8 +219,7 @@ private:
     std::array<std::unique_ptr<ReferenceTable>, 3> m_wall;
     std::unique_ptr<ReferenceTable> m_walls, m_roofs, m_glazing, m_sunProtection, m_standard;
     std::array<std::unique_ptr<ReferenceTable>, 5> m_materials;
-    std::unique_ptr<ReferenceTable> m_roomNames, m_newRoomNames, m_templates, m_addressBook,
-        m_heatSources, m_people;
+    std::unique_ptr<ReferenceTable> m_roomNames, m_newRoomNames, m_templates, m_addressBook, m_heatSources, m_people;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -16,8 +16,8 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {
         if (error)
-            *error = QStringLiteral("не удается создать папку \"%1\"")
-                         .arg(QDir::toNativeSeparators(info.absolutePath()));
+            *error =
+                QStringLiteral("не удается создать папку \"%1\"").arg(QDir::toNativeSeparators(info.absolutePath()));
         return false;
     }
     try {
@@ -45,8 +45,8 @@ ReferenceTable::ReferenceTable(ReferenceLayout layout, QObject *parent)
 
 bool ReferenceTable::writesBack() const
 {
-    return m_layout.binding == ReferenceBinding::Kept && !m_path.isEmpty() && m_state != LoadState::Unbound
-           && m_state != LoadState::Failed;
+    return m_layout.binding == ReferenceBinding::Kept && !m_path.isEmpty() && m_state != LoadState::Unbound &&
+           m_state != LoadState::Failed;
 }
 
 bool ReferenceTable::writeNow(QString *error)
@@ -68,7 +68,8 @@ void ReferenceTable::writeChange()
         return;
     QString error;
     if (!writeNow(&error)) {
-        m_writeError = QStringLiteral("Не удается записать файл \"%1\": %2").arg(QDir::toNativeSeparators(m_path), error);
+        m_writeError =
+            QStringLiteral("Не удается записать файл \"%1\": %2").arg(QDir::toNativeSeparators(m_path), error);
         emit writeFailed(m_writeError);
         return;
     }
@@ -147,8 +148,8 @@ void ReferenceTable::loadOnce(const QString &path)
     m_error.clear();
     try {
         if (!QFileInfo::exists(path))
-            throw TableError(QStringLiteral("Не удается открыть файл \"%1\": файл не найден")
-                                 .arg(QDir::toNativeSeparators(path)));
+            throw TableError(
+                QStringLiteral("Не удается открыть файл \"%1\": файл не найден").arg(QDir::toNativeSeparators(path)));
         loadFile(path);
         m_state = LoadState::Loaded;
     } catch (const TableError &e) {
@@ -171,8 +172,8 @@ WriteBackResult ReferenceTable::close(const QString &fallbackFolder)
             cancel();
         }
     }
-    const bool kept = m_layout.binding == ReferenceBinding::Kept && !m_path.isEmpty()
-                      && m_state != LoadState::Unbound && m_state != LoadState::Failed;
+    const bool kept = m_layout.binding == ReferenceBinding::Kept && !m_path.isEmpty() &&
+                      m_state != LoadState::Unbound && m_state != LoadState::Failed;
     // A file that was missing and got no rows is not created: an empty table written in its place
     // would hide at the next start that the file is gone, and a calculation table would then load
     // as a valid but empty one.
@@ -215,4 +216,4 @@ WriteBackResult ReferenceTable::close(const QString &fallbackFolder)
     return result;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -53,8 +53,8 @@ public:
     const ReferenceLayout &layout() const { return m_layout; }
     QString fileName() const { return m_layout.fileName; }
     ReferenceBinding binding() const { return m_layout.binding; }
-    QString path() const { return m_path; }         // the remembered path of a kept table
-    QString sourcePath() const { return m_source; } // the path last opened or loaded
+    QString path() const { return m_path; }           // the remembered path of a kept table
+    QString sourcePath() const { return m_source; }   // the path last opened or loaded
     LoadState loadState() const { return m_state; }
     QString loadError() const { return m_error; }
     bool isLoaded() const { return m_state == LoadState::Loaded; }
@@ -105,4 +105,4 @@ private:
 // Returns false with the reason in *error.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error);
 
-} // namespace kelvara
+}   // namespace kelvara

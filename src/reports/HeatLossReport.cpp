@@ -17,15 +17,9 @@ namespace {
 
 const char *const kFields[] = {"ROOM", "ELEMENT", "ORIENT", "AREA", "K", "DT", "N", "BETA", "Q"};
 
-QString general(double v, int decimals, const QLocale &loc)
-{
-    return formatGeneral(roundTo(v, decimals), loc);
-}
+QString general(double v, int decimals, const QLocale &loc) { return formatGeneral(roundTo(v, decimals), loc); }
 
-QString watts(double v, const QLocale &loc)
-{
-    return formatFixed(v, 2, loc, Grouping::Plain);
-}
+QString watts(double v, const QLocale &loc) { return formatFixed(v, 2, loc, Grouping::Plain); }
 
 void line(Table &t, const QStringList &cells)
 {
@@ -67,7 +61,7 @@ QString projectParams(const ProjectDocument &doc, const QLocale &loc)
         .arg(general(*doc.heatLoss.outdoorTemp, 1, loc), general(doc.heatLoss.buildingHeight, 1, loc));
 }
 
-} // namespace
+}   // namespace
 
 void defineHeatLossLines(Table &t)
 {
@@ -114,12 +108,13 @@ void fillHeatLossSheet(Table &t, const ProjectDocument &doc)
                 continue;
             const QString room = rq.valueAt(v, rq.fieldIndex(QStringLiteral("R_NUMNAME"))).toString();
             roomLines(t, *r, room,
-                      QStringLiteral("Итого по помещению %1").arg(rq.valueAt(v, rq.fieldIndex(QStringLiteral("R_NUM"))).toInt()),
+                      QStringLiteral("Итого по помещению %1")
+                          .arg(rq.valueAt(v, rq.fieldIndex(QStringLiteral("R_NUM"))).toInt()),
                       loc);
             floorTotal += r->total;
         }
-        line(t, {QStringLiteral("Итого по этажу «%1»").arg(bidiIsolated(name)), QString(), QString(), QString(), QString(), QString(),
-                 QString(), QString(), watts(heatloss::roundWatts(floorTotal), loc)});
+        line(t, {QStringLiteral("Итого по этажу «%1»").arg(bidiIsolated(name)), QString(), QString(), QString(),
+                 QString(), QString(), QString(), QString(), watts(heatloss::roundWatts(floorTotal), loc)});
     }
     t.first();
 }
@@ -139,10 +134,10 @@ void writeRoomHeatLoss(Report &r, const ProjectDocument &doc, Table &lines)
             const HeatLossRoomInputs in = heatLossInputsOf(
                 [&rq](const QString &f) { return rq.value(f); },
                 [&doc, inc](const QString &f) { return storedHeatLossValue(doc, inc, f); }, doc.heatLoss);
-            text = QStringLiteral("t_в = %1 °C, Δt = %2 °C; ").arg(general(in.input.indoorTemp, 1, loc),
-                                                                  general(res->deltaT, 1, loc))
-                   + text + (in.input.dwelling ? QStringLiteral("; жилое помещение") : QString())
-                   + (res->corner ? QStringLiteral("; угловое помещение") : QString());
+            text = QStringLiteral("t_в = %1 °C, Δt = %2 °C; ")
+                       .arg(general(in.input.indoorTemp, 1, loc), general(res->deltaT, 1, loc)) +
+                   text + (in.input.dwelling ? QStringLiteral("; жилое помещение") : QString()) +
+                   (res->corner ? QStringLiteral("; угловое помещение") : QString());
         }
         o->setText(text);
     }
@@ -163,4 +158,4 @@ void writeProjectHeatLoss(Report &r, const ProjectDocument &doc, Table &lines)
     }
 }
 
-} // namespace kelvara
+}   // namespace kelvara

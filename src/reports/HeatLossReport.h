@@ -28,4 +28,4 @@ void fillHeatLossSheet(Table &t, const ProjectDocument &doc);
 void writeRoomHeatLoss(Report &r, const ProjectDocument &doc, Table &lines);
 void writeProjectHeatLoss(Report &r, const ProjectDocument &doc, Table &lines);
 
-} // namespace kelvara
+}   // namespace kelvara

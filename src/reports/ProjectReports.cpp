@@ -94,12 +94,11 @@ private:
     Bookmark m_bookmark = 0;
 };
 
-} // namespace
+}   // namespace
 
 ProjectReports::ProjectReports(ProjectDocument &doc, QString programFolder)
     : m_doc(doc), m_programFolder(std::move(programFolder))
-{
-}
+{}
 
 QString ProjectReports::templatePath(const char *name) const
 {
@@ -119,12 +118,12 @@ void ProjectReports::fillTitle(const QString *memo18Text)
     Report &r = frxReport1;
     r.loadFromFile(templatePath(kTitleTemplate));
     ReportObject &picture = r.object(QStringLiteral("Picture5"), Kind::Picture);
-    const std::vector<ReportObject *> t = locateTexts(
-        r, {QStringLiteral("DataMemo"), QStringLiteral("AdressMemo"), QStringLiteral("CompanyMemo"),
-            QStringLiteral("IspolnitelMemo"), QStringLiteral("MemoCity"), QStringLiteral("MemoTN"),
-            QStringLiteral("MemoSH"), QStringLiteral("MemoT95"), QStringLiteral("MemoT98"),
-            QStringLiteral("MemoMAX"), QStringLiteral("MemoAMPL"), QStringLiteral("MemoMIDMAX"),
-            QStringLiteral("MemoV"), QStringLiteral("MemoVL")});
+    const std::vector<ReportObject *> t =
+        locateTexts(r, {QStringLiteral("DataMemo"), QStringLiteral("AdressMemo"), QStringLiteral("CompanyMemo"),
+                        QStringLiteral("IspolnitelMemo"), QStringLiteral("MemoCity"), QStringLiteral("MemoTN"),
+                        QStringLiteral("MemoSH"), QStringLiteral("MemoT95"), QStringLiteral("MemoT98"),
+                        QStringLiteral("MemoMAX"), QStringLiteral("MemoAMPL"), QStringLiteral("MemoMIDMAX"),
+                        QStringLiteral("MemoV"), QStringLiteral("MemoVL")});
     ReportObject *memo18 = memo18Text ? &r.object(QStringLiteral("Memo18"), Kind::Text) : nullptr;
 
     if (!logoPath.isEmpty() && QFileInfo(logoPath).isFile()) {
@@ -176,12 +175,11 @@ void ProjectReports::buildRoomReport()
                   << QStringLiteral("AreaKrov") << numbered(QStringLiteral("KOkno%1"), 1, 3)
                   << numbered(QStringLiteral("KStena%1"), 1, 3) << QStringLiteral("KKrov") << QStringLiteral("TNar1")
                   << QStringLiteral("TVn1") << numbered(QStringLiteral("Teplo%1"), 1, 7);
-    const QStringList roomNames{QStringLiteral("RoomNumReport"), QStringLiteral("RoomNameReport"),
-                                QStringLiteral("RoomNarMemo"),   QStringLiteral("TVnMemo"),
-                                QStringLiteral("AreaMemo"),      QStringLiteral("TotalQMemo"),
-                                QStringLiteral("QTotalMemo"),    QStringLiteral("QSolnceMemo"),
-                                QStringLiteral("QPeopleMemo"),   QStringLiteral("QOsvMemo"),
-                                QStringLiteral("QBTMemo"),       QStringLiteral("QFlowMemo")};
+    const QStringList roomNames{
+        QStringLiteral("RoomNumReport"), QStringLiteral("RoomNameReport"), QStringLiteral("RoomNarMemo"),
+        QStringLiteral("TVnMemo"),       QStringLiteral("AreaMemo"),       QStringLiteral("TotalQMemo"),
+        QStringLiteral("QTotalMemo"),    QStringLiteral("QSolnceMemo"),    QStringLiteral("QPeopleMemo"),
+        QStringLiteral("QOsvMemo"),      QStringLiteral("QBTMemo"),        QStringLiteral("QFlowMemo")};
     const std::vector<HourlyRow> rows = hourlyRows();
     QStringList hourNames;
     for (const HourlyRow &row : rows)
@@ -224,8 +222,8 @@ void ProjectReports::buildRoomReport()
         set(QStringLiteral("StenaOrient%1").arg(n), f(stena + QStringLiteral("ORIENT")));
         set(QStringLiteral("Okno%1Kol").arg(n), f(okno + QStringLiteral("NUM")));
         // a wall without an area is no wall: its count reads 0, as that of an empty window
-        set(QStringLiteral("Stena%1Kol").arg(n), number(stena + QStringLiteral("AREA")) > 0 ? QStringLiteral("1")
-                                                                                           : QStringLiteral("0"));
+        set(QStringLiteral("Stena%1Kol").arg(n),
+            number(stena + QStringLiteral("AREA")) > 0 ? QStringLiteral("1") : QStringLiteral("0"));
         set(QStringLiteral("ShirinaOkno%1").arg(n), f(okno + QStringLiteral("SHIRINA")));
         set(QStringLiteral("ShirinaStena%1").arg(n), f(stena + QStringLiteral("SHIRINA")));
         set(QStringLiteral("VysotaOkno%1").arg(n), f(okno + QStringLiteral("VYSOTA")));
@@ -248,8 +246,8 @@ void ProjectReports::buildRoomReport()
     set(QStringLiteral("Teplo7"), f(QStringLiteral("RES_KROVLJA")));
 
     // the captions of these values carry the unit ("Площадь помещения, м²:"): the values do not
-    const QString tp = m_doc.QueryProjectData.hasCurrent() ? m_doc.QueryProjectData.asString(QStringLiteral("Тр"))
-                                                           : QString();
+    const QString tp =
+        m_doc.QueryProjectData.hasCurrent() ? m_doc.QueryProjectData.asString(QStringLiteral("Тр")) : QString();
     set(QStringLiteral("RoomNumReport"), f(QStringLiteral("R_NUM")));
     set(QStringLiteral("RoomNameReport"), f(QStringLiteral("R_NAME")));
     set(QStringLiteral("RoomNarMemo"), tp);
@@ -262,8 +260,8 @@ void ProjectReports::buildRoomReport()
     set(QStringLiteral("QOsvMemo"), f(QStringLiteral("RES_LAMP")));
     set(QStringLiteral("QBTMemo"), f(QStringLiteral("RES_DRUGOE")));
     set(QStringLiteral("QFlowMemo"), f(QStringLiteral("RES_VOZDUX")));
-    const double solar = number(QStringLiteral("RES_OKNO")) + number(QStringLiteral("RES_STENA"))
-                         + number(QStringLiteral("RES_KROVLJA"));
+    const double solar = number(QStringLiteral("RES_OKNO")) + number(QStringLiteral("RES_STENA")) +
+                         number(QStringLiteral("RES_KROVLJA"));
     set(QStringLiteral("QSolnceMemo"), formatGeneral(solar, loc));
 
     // the hourly table: the rows a template must have, and those it may have
@@ -294,8 +292,8 @@ std::vector<ProjectReports::HourlyRow> ProjectReports::hourlyRows()
         {QStringLiteral("QMK"), true, [](const HeatGainState &s, int k) { return s.RoofHourlyGains[size_t(k)]; }},
         {QStringLiteral("QMT"), false,
          [](const HeatGainState &s, int k) {
-             return double(static_cast<long double>(s.WindowHourlyGains[size_t(k)]) + s.WallHourlyGains[size_t(k)]
-                           + s.RoofHourlyGains[size_t(k)]);
+             return double(static_cast<long double>(s.WindowHourlyGains[size_t(k)]) + s.WallHourlyGains[size_t(k)] +
+                           s.RoofHourlyGains[size_t(k)]);
          }},
     };
 }
@@ -335,10 +333,10 @@ void ProjectReports::buildProjectPart()
     Report &r = frxReport1;
     m_loads.reset();
     r.loadFromFile(templatePath(kProjectTemplate));
-    const std::vector<ReportObject *> t = locateTexts(
-        r, {QStringLiteral("Memo_QOKNO"), QStringLiteral("Memo_QSTENA"), QStringLiteral("Memo_QKROV"),
-            QStringLiteral("Memo_PEOPLE"), QStringLiteral("Memo_LAMP"), QStringLiteral("Memo_VOZDUX"),
-            QStringLiteral("Memo_QADD"), QStringLiteral("Memo_QITOG"), QStringLiteral("Memo_FILENAME")});
+    const std::vector<ReportObject *> t =
+        locateTexts(r, {QStringLiteral("Memo_QOKNO"), QStringLiteral("Memo_QSTENA"), QStringLiteral("Memo_QKROV"),
+                        QStringLiteral("Memo_PEOPLE"), QStringLiteral("Memo_LAMP"), QStringLiteral("Memo_VOZDUX"),
+                        QStringLiteral("Memo_QADD"), QStringLiteral("Memo_QITOG"), QStringLiteral("Memo_FILENAME")});
     const Table &rooms = m_doc.RoomQuery;
     const QLocale loc;
     // an aggregate without a value (no rows at all) counts as 0
@@ -395,9 +393,10 @@ void ProjectReports::writeCoincidentLoad(Report &r, const QString &designSum)
     const HourlyLoad &b = loads->building;
     const QString none = QStringLiteral("—");
     if (peak)
-        peak->setText(b.hasPeak()
-                          ? QStringLiteral("%1 Вт в %2 ч").arg(formatGeneral(roundTo(b.peakValue, 1), loc)).arg(b.peakHour)
-                          : none);
+        peak->setText(
+            b.hasPeak()
+                ? QStringLiteral("%1 Вт в %2 ч").arg(formatGeneral(roundTo(b.peakValue, 1), loc)).arg(b.peakHour)
+                : none);
     if (coincidence)
         coincidence->setText(b.coincidence() > 0 ? formatFixed(b.coincidence(), 2, loc, Grouping::Plain) : none);
     if (diversity)
@@ -425,8 +424,8 @@ QString balanceSettingsText(const BalanceSettings &s, const QLocale &loc)
 {
     return QStringLiteral("φ в помещении %1 %; перепад температур притока Δt = %2 К; барометрическое давление %3 кПа "
                           "(%4); коэффициент обвода охладителя β = %5")
-        .arg(formatGeneral(s.roomHumidity, loc), formatGeneral(s.supplyDt, loc), formatGeneral(roundTo(s.pressure, 3), loc),
-             s.pressureSource(loc), formatGeneral(s.bypassFactor, loc));
+        .arg(formatGeneral(s.roomHumidity, loc), formatGeneral(s.supplyDt, loc),
+             formatGeneral(roundTo(s.pressure, 3), loc), s.pressureSource(loc), formatGeneral(s.bypassFactor, loc));
 }
 
 // The state after the coil and the coil's load, or "—" without a cooling of the outdoor air.
@@ -460,21 +459,23 @@ QString epsilonOf(const MoistBalance &b, const QLocale &loc)
 QString stateLine(const AirState &s, const QLocale &loc)
 {
     return QStringLiteral("t = %1 °C; φ = %2 %; d = %3 г/кг; I = %4 кДж/кг")
-        .arg(formatFixed(s.t, 1, loc, Grouping::Plain), formatFixed(s.phi * 100, 0, loc, Grouping::Plain), formatFixed(s.d, 2, loc, Grouping::Plain),
-             formatFixed(s.i, 1, loc, Grouping::Plain));
+        .arg(formatFixed(s.t, 1, loc, Grouping::Plain), formatFixed(s.phi * 100, 0, loc, Grouping::Plain),
+             formatFixed(s.d, 2, loc, Grouping::Plain), formatFixed(s.i, 1, loc, Grouping::Plain));
 }
 
-} // namespace
+}   // namespace
 
 // The room's heat and moisture balance and its I-d chart: an optional section of the room
 // template (a template without its objects prints as before).
 void ProjectReports::writeRoomBalance(Report &r)
 {
-    const auto text = [&r](const char *name) { return r.findObject(QString::fromLatin1(name), ReportObjectKind::Text); };
+    const auto text = [&r](const char *name) {
+        return r.findObject(QString::fromLatin1(name), ReportObjectKind::Text);
+    };
     ReportObject *picture = r.findObject(QStringLiteral("IdChartPicture"), ReportObjectKind::Picture);
-    static const char *const names[] = {"BalanceSensible", "BalanceLatent",  "BalanceMoisture", "BalanceEpsilon",
-                                        "BalanceAirflow",  "BalanceParams",  "BalanceOutdoor",  "BalanceRoom",
-                                        "BalanceSupply",   "BalanceCoil",    "BalanceCoilLoad"};
+    static const char *const names[] = {"BalanceSensible", "BalanceLatent", "BalanceMoisture", "BalanceEpsilon",
+                                        "BalanceAirflow",  "BalanceParams", "BalanceOutdoor",  "BalanceRoom",
+                                        "BalanceSupply",   "BalanceCoil",   "BalanceCoilLoad"};
     bool any = picture != nullptr;
     for (const char *n : names)
         any = any || text(n);
@@ -494,8 +495,8 @@ void ProjectReports::writeRoomBalance(Report &r)
     put("BalanceMoisture", tenth(b.moisture, loc) + QStringLiteral(" г/ч"));
     put("BalanceEpsilon", b.epsilon ? epsilonOf(b, loc) + QStringLiteral(" кДж/кг") : epsilonOf(b, loc));
     put("BalanceAirflow", tenth(b.supplyAirflow, loc) + QStringLiteral(" м³/ч"));
-    put("BalanceParams", balanceSettingsText(m_doc.balanceSettings, loc) + QStringLiteral("; ")
-                             + outdoorHumidityNote(m_doc.ProjectData));
+    put("BalanceParams", balanceSettingsText(m_doc.balanceSettings, loc) + QStringLiteral("; ") +
+                             outdoorHumidityNote(m_doc.ProjectData));
     put("BalanceOutdoor", stateLine(b.outdoor, loc));
     put("BalanceRoom", stateLine(b.room, loc));
     put("BalanceSupply", b.supply ? stateLine(*b.supply, loc) : QStringLiteral("—"));
@@ -505,10 +506,11 @@ void ProjectReports::writeRoomBalance(Report &r)
     if (picture) {
         // 200 dots per inch of the picture's frame
         const QSize pixels(int(picture->rect.width() / 25.4 * 200), int(picture->rect.height() / 25.4 * 200));
-        const QString subject = QStringLiteral("помещение %1").arg(m_doc.RoomQuery.asString(QStringLiteral("R_NUMNAME")));
+        const QString subject =
+            QStringLiteral("помещение %1").arg(m_doc.RoomQuery.asString(QStringLiteral("R_NUMNAME")));
         if (pixels.width() > 0 && pixels.height() > 0)
-            picture->image = renderIdChart({subject, b, m_doc.balanceSettings, outdoorHumidityNote(m_doc.ProjectData)},
-                                           pixels, loc);
+            picture->image =
+                renderIdChart({subject, b, m_doc.balanceSettings, outdoorHumidityNote(m_doc.ProjectData)}, pixels, loc);
     }
 }
 
@@ -525,9 +527,11 @@ void ProjectReports::writeProjectBalance(Report &r)
                  FieldDef::text(QStringLiteral("SENSIBLE_PEAK"), 20), FieldDef::text(QStringLiteral("LATENT_PEAK"), 20),
                  FieldDef::text(QStringLiteral("TOTAL_PEAK"), 20)});
     r.registerDataset(QString::fromLatin1(kBalanceDataset), &t);
-    const auto text = [&r](const char *name) { return r.findObject(QString::fromLatin1(name), ReportObjectKind::Text); };
-    static const char *const names[] = {"Memo_BALPARAMS", "Memo_BALSENSIBLE", "Memo_BALLATENT", "Memo_BALMOISTURE",
-                                        "Memo_BALEPSILON", "Memo_BALAIRFLOW"};
+    const auto text = [&r](const char *name) {
+        return r.findObject(QString::fromLatin1(name), ReportObjectKind::Text);
+    };
+    static const char *const names[] = {"Memo_BALPARAMS",   "Memo_BALSENSIBLE", "Memo_BALLATENT",
+                                        "Memo_BALMOISTURE", "Memo_BALEPSILON",  "Memo_BALAIRFLOW"};
     // a band over the data set, or its fields printed beside the rooms of frxDBDataset1 (row by row)
     bool usesDataset = false;
     const QString fieldMacro = QStringLiteral("[%1.").arg(QString::fromLatin1(kBalanceDataset));
@@ -547,8 +551,8 @@ void ProjectReports::writeProjectBalance(Report &r)
         if (ReportObject *o = text(name))
             o->setText(value);
     };
-    put("Memo_BALPARAMS", balanceSettingsText(m_doc.balanceSettings, loc) + QStringLiteral("; ")
-                              + outdoorHumidityNote(m_doc.ProjectData));
+    put("Memo_BALPARAMS", balanceSettingsText(m_doc.balanceSettings, loc) + QStringLiteral("; ") +
+                              outdoorHumidityNote(m_doc.ProjectData));
     const std::optional<ProjectLoads> &loads = projectLoadsOnce();
     if (!loads) {
         put("Memo_BALPARAMS", QStringLiteral("Баланс не рассчитан: нет таблицы солнечной радиации"));
@@ -598,8 +602,7 @@ bool ProjectReports::SingleReportActExecute(ReportHost &host)
         const QString text = QStringLiteral("Запустить генерацию отчета почасовых теплопритоков для помещения \"%1\"?")
                                  .arg(m_doc.RoomQuery.asString(QStringLiteral("R_NUMNAME")).trimmed());
         if (host.prompt->ask({text, QStringLiteral("Подробный отчет"), PromptIcon::Question, PromptButtons::OkCancel,
-                              PromptAnswer::Ok})
-            != PromptAnswer::Ok)
+                              PromptAnswer::Ok}) != PromptAnswer::Ok)
             return false;
     }
     if (host.showPreparation)
@@ -635,10 +638,9 @@ bool ProjectReports::FullReportActExecute(ReportHost &host)
 {
     if (!m_doc.hasProject())
         return false;
-    if (host.prompt
-        && host.prompt->ask({QStringLiteral("Запустить генерацию полного отчета?"), QStringLiteral("Полный отчет"),
-                             PromptIcon::Question, PromptButtons::OkCancel, PromptAnswer::Ok})
-               != PromptAnswer::Ok)
+    if (host.prompt &&
+        host.prompt->ask({QStringLiteral("Запустить генерацию полного отчета?"), QStringLiteral("Полный отчет"),
+                          PromptIcon::Question, PromptButtons::OkCancel, PromptAnswer::Ok}) != PromptAnswer::Ok)
         return false;
     // a pending edit of the room row is posted first: the filter needs the table in browse state
     try {
@@ -673,9 +675,6 @@ bool ProjectReports::FullReportActExecute(ReportHost &host)
     return true;
 }
 
-QString settingsLogoPath()
-{
-    return QSettings().value(QStringLiteral("ImagePath")).toString();
-}
+QString settingsLogoPath() { return QSettings().value(QStringLiteral("ImagePath")).toString(); }
 
-} // namespace kelvara
+}   // namespace kelvara

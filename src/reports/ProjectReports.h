@@ -115,4 +115,4 @@ private:
 // The logo path chosen in the settings (ImagePath), or empty.
 QString settingsLogoPath();
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -18,10 +18,7 @@
 namespace kelvara {
 namespace {
 
-QString fileLabel(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
+QString fileLabel(const QString &path) { return QDir::toNativeSeparators(path); }
 
 double number(const QXmlStreamAttributes &a, const char *name, double def)
 {
@@ -59,10 +56,14 @@ unsigned frameOf(const QString &text)
         return FrameAll;
     unsigned f = FrameNone;
     for (QChar c : t) {
-        if (c == u'l') f |= FrameLeft;
-        else if (c == u't') f |= FrameTop;
-        else if (c == u'r') f |= FrameRight;
-        else if (c == u'b') f |= FrameBottom;
+        if (c == u'l')
+            f |= FrameLeft;
+        else if (c == u't')
+            f |= FrameTop;
+        else if (c == u'r')
+            f |= FrameRight;
+        else if (c == u'b')
+            f |= FrameBottom;
     }
     return f;
 }
@@ -70,9 +71,12 @@ unsigned frameOf(const QString &text)
 QSizeF paperOf(const QString &name)
 {
     const QString n = name.trimmed().toUpper();
-    if (n == u"A3") return {297, 420};
-    if (n == u"A5") return {148, 210};
-    if (n == u"LETTER") return {215.9, 279.4};
+    if (n == u"A3")
+        return {297, 420};
+    if (n == u"A5")
+        return {148, 210};
+    if (n == u"LETTER")
+        return {215.9, 279.4};
     return {210, 297};
 }
 
@@ -87,8 +91,7 @@ ReportStyle styleOf(const QXmlStreamAttributes &a, const ReportStyle &base)
     s.italic = flag(a, "italic", s.italic);
     s.color = colour(a, "color", s.color);
     s.fill = colour(a, "fill", s.fill);
-    s.frame = a.hasAttribute(QLatin1String("frame")) ? frameOf(a.value(QLatin1String("frame")).toString())
-                                                       : s.frame;
+    s.frame = a.hasAttribute(QLatin1String("frame")) ? frameOf(a.value(QLatin1String("frame")).toString()) : s.frame;
     s.frameWidthMm = number(a, "frame-width", s.frameWidthMm);
     s.frameColor = colour(a, "frame-color", s.frameColor);
     s.wrap = flag(a, "wrap", s.wrap);
@@ -96,13 +99,19 @@ ReportStyle styleOf(const QXmlStreamAttributes &a, const ReportStyle &base)
     Qt::Alignment h = s.align & Qt::AlignHorizontal_Mask;
     Qt::Alignment v = s.align & Qt::AlignVertical_Mask;
     const QString al = a.value(QLatin1String("align")).toString().trimmed().toLower();
-    if (al == u"center") h = Qt::AlignHCenter;
-    else if (al == u"right") h = Qt::AlignRight;
-    else if (al == u"left") h = Qt::AlignLeft;
+    if (al == u"center")
+        h = Qt::AlignHCenter;
+    else if (al == u"right")
+        h = Qt::AlignRight;
+    else if (al == u"left")
+        h = Qt::AlignLeft;
     const QString va = a.value(QLatin1String("valign")).toString().trimmed().toLower();
-    if (va == u"top") v = Qt::AlignTop;
-    else if (va == u"bottom") v = Qt::AlignBottom;
-    else if (va == u"center") v = Qt::AlignVCenter;
+    if (va == u"top")
+        v = Qt::AlignTop;
+    else if (va == u"bottom")
+        v = Qt::AlignBottom;
+    else if (va == u"center")
+        v = Qt::AlignVCenter;
     s.align = h | v;
     return s;
 }
@@ -146,8 +155,8 @@ struct Parser {
             while (xml.readNextStartElement()) {
                 if (xml.name() == u"series") {
                     const QXmlStreamAttributes sa = xml.attributes();
-                    o.series.push_back({sa.value(QLatin1String("title")).toString(), colour(sa, "color", Qt::red),
-                                        {}, {}});
+                    o.series.push_back(
+                        {sa.value(QLatin1String("title")).toString(), colour(sa, "color", Qt::red), {}, {}});
                 }
                 xml.skipCurrentElement();
             }
@@ -184,8 +193,8 @@ struct Parser {
             p.landscape = a.value(QLatin1String("orientation")).toString().trimmed().toLower() == u"landscape";
             if (p.landscape != (p.paperMm.width() > p.paperMm.height()))
                 p.paperMm.transpose();
-            const QStringList m = a.value(QLatin1String("margins")).toString().simplified().split(u' ',
-                                                                                                   Qt::SkipEmptyParts);
+            const QStringList m =
+                a.value(QLatin1String("margins")).toString().simplified().split(u' ', Qt::SkipEmptyParts);
             QVector<double> mv;
             for (const QString &s : m)
                 mv << QLocale::c().toDouble(s);
@@ -205,11 +214,16 @@ struct Parser {
                     const QXmlStreamAttributes ba = xml.attributes();
                     ReportBand b;
                     const QString kind = ba.value(QLatin1String("kind")).toString().trimmed().toLower();
-                    if (kind == u"title") b.kind = BandKind::Title;
-                    else if (kind == u"pageheader") b.kind = BandKind::PageHeader;
-                    else if (kind == u"data") b.kind = BandKind::Data;
-                    else if (kind == u"summary") b.kind = BandKind::Summary;
-                    else if (kind == u"pagefooter") b.kind = BandKind::PageFooter;
+                    if (kind == u"title")
+                        b.kind = BandKind::Title;
+                    else if (kind == u"pageheader")
+                        b.kind = BandKind::PageHeader;
+                    else if (kind == u"data")
+                        b.kind = BandKind::Data;
+                    else if (kind == u"summary")
+                        b.kind = BandKind::Summary;
+                    else if (kind == u"pagefooter")
+                        b.kind = BandKind::PageFooter;
                     else {
                         xml.raiseError(QStringLiteral("неизвестный вид полосы \"%1\"").arg(kind));
                         return pages;
@@ -249,12 +263,11 @@ const QRegularExpression &fieldPattern()
 
 const QRegularExpression &binaryPattern()
 {
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*(\\w+\\.\\w+)\\s*([-+*/])\\s*(\\w+\\.\\w+)\\s*$"));
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\w+\\.\\w+)\\s*([-+*/])\\s*(\\w+\\.\\w+)\\s*$"));
     return re;
 }
 
-} // namespace
+}   // namespace
 
 QString displayText(const Table &table, int viewRow, int fieldPos)
 {
@@ -262,10 +275,14 @@ QString displayText(const Table &table, int viewRow, int fieldPos)
     if (v.isNull() || !v.isValid())
         return QString();
     switch (table.fieldDef(fieldPos).type) {
-    case FieldType::Float: return formatGeneral(v.toDouble(), QLocale());
-    case FieldType::Date: return QLocale().toString(v.toDate(), QLocale::ShortFormat);
-    case FieldType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default: return v.toString();
+    case FieldType::Float:
+        return formatGeneral(v.toDouble(), QLocale());
+    case FieldType::Date:
+        return QLocale().toString(v.toDate(), QLocale::ShortFormat);
+    case FieldType::Boolean:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return v.toString();
     }
 }
 
@@ -284,20 +301,16 @@ void Report::loadFromData(const QByteArray &xmlText, const QString &fileName)
     p.baseDir = QFileInfo(fileName).absolutePath();
     std::vector<ReportPage> pages = p.parse();
     if (p.xml.hasError() || pages.empty()) {
-        const QString why = p.xml.hasError() ? QStringLiteral("%1 (строка %2)").arg(p.xml.errorString())
-                                                    .arg(p.xml.lineNumber())
-                                              : QStringLiteral("нет ни одной страницы");
-        throw ReportError(QStringLiteral("Файл \"%1\" не является шаблоном отчета: %2.")
-                              .arg(fileLabel(fileName), why));
+        const QString why = p.xml.hasError()
+                                ? QStringLiteral("%1 (строка %2)").arg(p.xml.errorString()).arg(p.xml.lineNumber())
+                                : QStringLiteral("нет ни одной страницы");
+        throw ReportError(QStringLiteral("Файл \"%1\" не является шаблоном отчета: %2.").arg(fileLabel(fileName), why));
     }
     m_pages = std::move(pages);
     m_fileName = fileName;
 }
 
-QString Report::templateName() const
-{
-    return fileLabel(m_fileName);
-}
+QString Report::templateName() const { return fileLabel(m_fileName); }
 
 ReportObject *Report::findObject(const QString &name, ReportObjectKind kind)
 {
@@ -348,12 +361,16 @@ QString Report::resolveMacros(const ReportObject &o, int viewRow, bool *pending)
             continue;
         }
         // one field, or two fields joined by an arithmetic sign
-        struct Operand { const Table *table; int pos; };
+        struct Operand {
+            const Table *table;
+            int pos;
+        };
         auto operand = [&](const QString &text) -> Operand {
             const auto fm = fieldPattern().match(text);
             if (!fm.hasMatch())
-                throw ReportError(QStringLiteral("В шаблоне отчета \"%1\" непонятное выражение \"%2\" в объекте \"%3\".")
-                                      .arg(templateName(), m.captured(0), o.name));
+                throw ReportError(
+                    QStringLiteral("В шаблоне отчета \"%1\" непонятное выражение \"%2\" в объекте \"%3\".")
+                        .arg(templateName(), m.captured(0), o.name));
             const auto ds = m_datasets.find(fm.captured(1));
             if (ds == m_datasets.end())
                 throw ReportError(QStringLiteral("В шаблоне отчета \"%1\" неизвестный набор данных \"%2\".")
@@ -425,9 +442,9 @@ void growRowsToTheirTexts(std::vector<PreparedItem> &items, const std::vector<Re
             continue;
         const double bottom = it.rect.bottom();
         for (PreparedItem &other : items) {
-            const bool pageNumber = other.kind == ReportObjectKind::Text && !other.literal
-                                    && (other.text.contains(QLatin1String("[Page#]"))
-                                        || other.text.contains(QLatin1String("[TotalPages#]")));
+            const bool pageNumber =
+                other.kind == ReportObjectKind::Text && !other.literal &&
+                (other.text.contains(QLatin1String("[Page#]")) || other.text.contains(QLatin1String("[TotalPages#]")));
             if (other.rect.top() >= bottom - eps) {
                 if (!pageNumber)
                     other.rect.translate(0, delta);
@@ -438,7 +455,7 @@ void growRowsToTheirTexts(std::vector<PreparedItem> &items, const std::vector<Re
     }
 }
 
-} // namespace
+}   // namespace
 
 void Report::prepare(bool clearPrevious)
 {
@@ -540,7 +557,8 @@ void Report::prepare(bool clearPrevious)
                         std::vector<QString> texts;
                         double h = b.heightMm;
                         for (const ReportObject &o : b.objects) {
-                            texts.push_back(o.kind == ReportObjectKind::Text ? resolveMacros(o, r, nullptr) : QString());
+                            texts.push_back(o.kind == ReportObjectKind::Text ? resolveMacros(o, r, nullptr)
+                                                                             : QString());
                             if (o.kind == ReportObjectKind::Text && o.style.wrap && !texts.back().isEmpty())
                                 h = std::max(h, o.rect.top() + textHeightMm(o.style, o.rect.width(), texts.back()));
                         }
@@ -596,4 +614,4 @@ QVector<QPair<QString, double>> Report::seriesPoints(const ChartSeries &s)
     return pts;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -37,8 +37,7 @@ class Table;
 // A template that cannot be read, or lacks a named object. message() is a complete user text.
 class ReportError : public std::runtime_error {
 public:
-    explicit ReportError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit ReportError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     QString message() const { return m_message; }
 
 private:
@@ -48,8 +47,14 @@ private:
 enum class ReportObjectKind { Text, Picture, Chart, Line };
 
 // Frame sides of a text object.
-enum ReportFrame : unsigned { FrameNone = 0, FrameLeft = 1, FrameTop = 2, FrameRight = 4, FrameBottom = 8,
-                              FrameAll = 15 };
+enum ReportFrame : unsigned {
+    FrameNone = 0,
+    FrameLeft = 1,
+    FrameTop = 2,
+    FrameRight = 4,
+    FrameBottom = 8,
+    FrameAll = 15
+};
 
 struct ReportStyle {
     QString family;
@@ -57,7 +62,7 @@ struct ReportStyle {
     bool bold = false;
     bool italic = false;
     QColor color = Qt::black;
-    QColor fill;                  // invalid: no fill
+    QColor fill;   // invalid: no fill
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     unsigned frame = FrameNone;
     double frameWidthMm = 0.2;
@@ -77,14 +82,14 @@ struct ChartSeries {
 struct ReportObject {
     ReportObjectKind kind = ReportObjectKind::Text;
     QString name;
-    QRectF rect;                  // mm, relative to the printable area or to its band
+    QRectF rect;   // mm, relative to the printable area or to its band
     ReportStyle style;
-    QString text;                 // text object; may hold [Page#], [TotalPages#], [DATASET.FIELD] macros
-    int decimals = -1;            // >= 0: numeric macro results rounded to this many places
-    QImage image;                 // picture object
-    QVector<ChartSeries> series;  // chart object
-    QString xTitle, yTitle;       // chart axis captions
-    bool literal = false;         // the text is data the program put in: no macro of it is resolved
+    QString text;                  // text object; may hold [Page#], [TotalPages#], [DATASET.FIELD] macros
+    int decimals = -1;             // >= 0: numeric macro results rounded to this many places
+    QImage image;                  // picture object
+    QVector<ChartSeries> series;   // chart object
+    QString xTitle, yTitle;        // chart axis captions
+    bool literal = false;          // the text is data the program put in: no macro of it is resolved
 
     // A text the program puts into an object (a name, an address, a figure) is data, never template:
     // "[Page#]" typed as a room's name prints as typed, not as the page number, and a direction
@@ -101,15 +106,15 @@ enum class BandKind { Title, PageHeader, Data, Summary, PageFooter };
 struct ReportBand {
     BandKind kind = BandKind::Data;
     QString name;
-    QString dataset;              // data band: the registered data set it walks
+    QString dataset;   // data band: the registered data set it walks
     double heightMm = 5;
-    bool stretch = false;         // data band: a row grows to fit its wrapped texts
+    bool stretch = false;   // data band: a row grows to fit its wrapped texts
     std::vector<ReportObject> objects;
 };
 
 struct ReportPage {
     QString name;
-    QSizeF paperMm{210, 297};     // as oriented
+    QSizeF paperMm{210, 297};   // as oriented
     bool landscape = false;
     QMarginsF marginsMm{10, 10, 10, 10};
     std::vector<ReportObject> objects;
@@ -125,12 +130,12 @@ struct PreparedItem {
     ReportObjectKind kind = ReportObjectKind::Text;
     QRectF rect;
     ReportStyle style;
-    QString text;                 // may still hold [Page#] and [TotalPages#]
+    QString text;   // may still hold [Page#] and [TotalPages#]
     QImage image;
     QVector<ChartSeries> series;
     QString xTitle, yTitle;
-    bool pageFooter = false;      // placed by a page footer band: the foot of every page
-    bool literal = false;         // data put in by the program: its text holds no page macro
+    bool pageFooter = false;   // placed by a page footer band: the foot of every page
+    bool literal = false;      // data put in by the program: its text holds no page macro
 };
 
 struct PreparedPage {
@@ -184,4 +189,4 @@ private:
 // format, short date, empty for an empty value.
 QString displayText(const Table &table, int viewRow, int fieldPos);
 
-} // namespace kelvara
+}   // namespace kelvara

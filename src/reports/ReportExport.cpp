@@ -39,20 +39,21 @@ QString alignOf(const ReportStyle &s)
     return QStringLiteral("left");
 }
 
-QString mm(double v)
-{
-    return QString::number(v, 'f', 2) + QStringLiteral("mm");
-}
+QString mm(double v) { return QString::number(v, 'f', 2) + QStringLiteral("mm"); }
 
-} // namespace
+}   // namespace
 
 std::optional<ReportFormat> reportFormatOf(const QString &fileName)
 {
     const QString ext = QFileInfo(fileName).suffix().toLower();
-    if (ext == u"pdf") return ReportFormat::Pdf;
-    if (ext == u"html" || ext == u"htm") return ReportFormat::Html;
-    if (ext == u"odt") return ReportFormat::Odt;
-    if (ext == u"rtf") return ReportFormat::Rtf;
+    if (ext == u"pdf")
+        return ReportFormat::Pdf;
+    if (ext == u"html" || ext == u"htm")
+        return ReportFormat::Html;
+    if (ext == u"odt")
+        return ReportFormat::Odt;
+    if (ext == u"rtf")
+        return ReportFormat::Rtf;
     return std::nullopt;
 }
 
@@ -80,9 +81,8 @@ QByteArray reportHtml(const std::vector<PreparedPage> &pages, const QString &tit
                       mm(page.sizeMm.height()));
         for (const PreparedItem &it : page.items) {
             // a frame is painted on the edge of its rectangle: neighbours share their lines
-            const double half = it.kind == ReportObjectKind::Text && it.style.frame != FrameNone
-                                    ? it.style.frameWidthMm / 2
-                                    : 0.0;
+            const double half =
+                it.kind == ReportObjectKind::Text && it.style.frame != FrameNone ? it.style.frameWidthMm / 2 : 0.0;
             const QRectF r = it.rect.adjusted(-half, -half, half, half);
             const QString box = QStringLiteral("left:%1;top:%2;width:%3;height:%4;")
                                     .arg(mm(r.left()), mm(r.top()), mm(r.width()), mm(r.height()));
@@ -126,17 +126,20 @@ QByteArray reportHtml(const std::vector<PreparedPage> &pages, const QString &tit
             case ReportObjectKind::Picture:
                 if (it.image.isNull())
                     break;
-                h += QStringLiteral("<img class=\"i\" style=\"%1object-position:right top\" alt=\"\" src=\"data:image/png;base64,%2\">\n")
-                         .arg(box, QString::fromLatin1(pngOf(it).toBase64()));
+                h +=
+                    QStringLiteral(
+                        "<img class=\"i\" style=\"%1object-position:right top\" alt=\"\" src=\"data:image/png;base64,%2\">\n")
+                        .arg(box, QString::fromLatin1(pngOf(it).toBase64()));
                 break;
             case ReportObjectKind::Chart:
                 h += QStringLiteral("<img class=\"i\" style=\"%1\" alt=\"\" src=\"data:image/png;base64,%2\">\n")
                          .arg(box, QString::fromLatin1(pngOf(it).toBase64()));
                 break;
             case ReportObjectKind::Line:
-                h += QStringLiteral("<svg style=\"position:absolute;left:0;top:0;overflow:visible\" width=\"%1\" height=\"%2\" "
-                                    "viewBox=\"0 0 %3 %4\"><line x1=\"%5\" y1=\"%6\" x2=\"%7\" y2=\"%8\" stroke=\"%9\" "
-                                    "stroke-width=\"%10\"/></svg>\n")
+                h += QStringLiteral(
+                         "<svg style=\"position:absolute;left:0;top:0;overflow:visible\" width=\"%1\" height=\"%2\" "
+                         "viewBox=\"0 0 %3 %4\"><line x1=\"%5\" y1=\"%6\" x2=\"%7\" y2=\"%8\" stroke=\"%9\" "
+                         "stroke-width=\"%10\"/></svg>\n")
                          .arg(mm(page.sizeMm.width()), mm(page.sizeMm.height()))
                          .arg(page.sizeMm.width())
                          .arg(page.sizeMm.height())
@@ -178,8 +181,8 @@ void exportReport(const std::vector<PreparedPage> &pages, const QString &path, R
     }
     case ReportFormat::Rtf:
     case ReportFormat::Odt: {
-        const QByteArray bytes = format == ReportFormat::Rtf ? reportRtf(pages, title, progress)
-                                                             : reportOdt(pages, title, progress);
+        const QByteArray bytes =
+            format == ReportFormat::Rtf ? reportRtf(pages, title, progress) : reportOdt(pages, title, progress);
         ok = file.write(bytes) == bytes.size();
         break;
     }
@@ -195,4 +198,4 @@ void exportReport(const std::vector<PreparedPage> &pages, const QString &path, R
     }
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -36,4 +36,4 @@ QByteArray reportRtf(const std::vector<PreparedPage> &pages, const QString &titl
 QByteArray reportOdt(const std::vector<PreparedPage> &pages, const QString &title,
                      const std::function<void()> &progress = {});
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -72,7 +72,10 @@ FlowTable tableOf(const std::vector<const PreparedItem *> &items, std::vector<co
     const std::vector<double> cols = gridLines(xs), rows = gridLines(ys);
     const int nc = std::max(1, int(cols.size()) - 1), nr = std::max(1, int(rows.size()) - 1);
     std::vector<const PreparedItem *> owner(size_t(nr * nc), nullptr);
-    struct Span { const PreparedItem *item; int r0, r1, c0, c1; };
+    struct Span {
+        const PreparedItem *item;
+        int r0, r1, c0, c1;
+    };
     std::vector<Span> spans;
     for (const PreparedItem *it : items) {
         int c0 = std::min(lineIndex(cols, it->rect.left()), nc - 1);
@@ -169,32 +172,26 @@ QString footerKey(const FlowPage &p)
 {
     QString k;
     for (const PreparedItem *it : p.footer)
-        k += it->text + u'\x1f' + QString::number(int(it->style.align)) + u'\x1f' + it->style.family + u'\x1f'
-             + QString::number(it->style.sizePt) + u'\x1f' + QString::number(it->style.bold) + u'\x1e';
+        k += it->text + u'\x1f' + QString::number(int(it->style.align)) + u'\x1f' + it->style.family + u'\x1f' +
+             QString::number(it->style.sizePt) + u'\x1f' + QString::number(it->style.bold) + u'\x1e';
     return k;
 }
 
 bool sameStyle(const FlowPage &a, const FlowPage &b)
 {
     auto near = [](double x, double y) { return std::abs(x - y) < 0.01; };
-    return near(a.paperMm.width(), b.paperMm.width()) && near(a.paperMm.height(), b.paperMm.height())
-           && a.landscape == b.landscape && near(a.marginsMm.left(), b.marginsMm.left())
-           && near(a.marginsMm.top(), b.marginsMm.top()) && near(a.marginsMm.right(), b.marginsMm.right())
-           && near(a.marginsMm.bottom(), b.marginsMm.bottom()) && near(a.footerMm, b.footerMm)
-           && footerKey(a) == footerKey(b);
+    return near(a.paperMm.width(), b.paperMm.width()) && near(a.paperMm.height(), b.paperMm.height()) &&
+           a.landscape == b.landscape && near(a.marginsMm.left(), b.marginsMm.left()) &&
+           near(a.marginsMm.top(), b.marginsMm.top()) && near(a.marginsMm.right(), b.marginsMm.right()) &&
+           near(a.marginsMm.bottom(), b.marginsMm.bottom()) && near(a.footerMm, b.footerMm) &&
+           footerKey(a) == footerKey(b);
 }
 
-} // namespace
+}   // namespace
 
-double FlowTable::widthMm() const
-{
-    return std::accumulate(columnsMm.begin(), columnsMm.end(), 0.0);
-}
+double FlowTable::widthMm() const { return std::accumulate(columnsMm.begin(), columnsMm.end(), 0.0); }
 
-double FlowTable::heightMm() const
-{
-    return std::accumulate(rowsMm.begin(), rowsMm.end(), 0.0);
-}
+double FlowTable::heightMm() const { return std::accumulate(rowsMm.begin(), rowsMm.end(), 0.0); }
 
 QSizeF FlowPage::textAreaMm() const
 {
@@ -296,7 +293,8 @@ std::vector<FooterPart> footerParts(const QString &text)
     while (it.hasNext()) {
         const auto m = it.next();
         if (m.capturedStart() > last)
-            parts.push_back({FooterPart::Text, text.mid(last, m.capturedStart() - last).replace(QChar(kDataBracket), u'[')});
+            parts.push_back(
+                {FooterPart::Text, text.mid(last, m.capturedStart() - last).replace(QChar(kDataBracket), u'[')});
         parts.push_back({m.captured(1) == u"Page#" ? FooterPart::PageNumber : FooterPart::PageCount, {}});
         last = m.capturedEnd();
     }
@@ -305,4 +303,4 @@ std::vector<FooterPart> footerParts(const QString &text)
     return parts;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -32,16 +32,19 @@ struct FlowCell {
 };
 
 struct FlowTable {
-    double spaceAboveMm = 0;            // below the previous table, or the top of the text area
-    double leftMm = 0;                  // from the left margin
-    std::vector<double> columnsMm;      // widths
-    std::vector<double> rowsMm;         // least heights
-    std::vector<FlowCell> cells;        // by row, then column; a place a span covers has none
-    std::vector<int> grid;              // rows × columns: the index in `cells` covering each place
+    double spaceAboveMm = 0;         // below the previous table, or the top of the text area
+    double leftMm = 0;               // from the left margin
+    std::vector<double> columnsMm;   // widths
+    std::vector<double> rowsMm;      // least heights
+    std::vector<FlowCell> cells;     // by row, then column; a place a span covers has none
+    std::vector<int> grid;           // rows × columns: the index in `cells` covering each place
 
     double widthMm() const;
     double heightMm() const;
-    const FlowCell &at(int row, int column) const { return cells[size_t(grid[size_t(row * int(columnsMm.size()) + column)])]; }
+    const FlowCell &at(int row, int column) const
+    {
+        return cells[size_t(grid[size_t(row * int(columnsMm.size()) + column)])];
+    }
 };
 
 struct FlowPage {
@@ -51,8 +54,8 @@ struct FlowPage {
     std::vector<const PreparedItem *> footer;   // top to bottom, then left to right
     double footerMm = 0;                        // height the footer takes at the foot of the text area
     std::vector<FlowTable> tables;
-    int pageStyle = 0;                          // index of the page's style in FlowDocument
-    int pageIndex = 0;                          // of the prepared pages
+    int pageStyle = 0;   // index of the page's style in FlowDocument
+    int pageIndex = 0;   // of the prepared pages
 
     QSizeF textAreaMm() const;
 };
@@ -74,4 +77,4 @@ std::vector<FooterPart> footerParts(const QString &text);
 // The parts of a footer item: the program's data (a literal item) is text whatever it holds.
 std::vector<FooterPart> footerParts(const PreparedItem &item);
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -63,11 +63,11 @@ public:
         const QByteArray fileName = name.toUtf8();
         Entry e{fileName, crc32Of(data), quint32(stored.size()), quint32(data.size()), method, quint32(m_out.size())};
         put32(0x04034b50);
-        put16(20);            // version needed
-        put16(1u << 11);      // names in UTF-8
+        put16(20);         // version needed
+        put16(1u << 11);   // names in UTF-8
         put16(method);
-        put16(0);             // time
-        put16(0x21);          // date: 1980-01-01
+        put16(0);      // time
+        put16(0x21);   // date: 1980-01-01
         put32(e.crc);
         put32(e.compressed);
         put32(e.size);
@@ -136,10 +136,7 @@ private:
 
 // ---- XML text -----------------------------------------------------------------------------------
 
-QString mm(double v)
-{
-    return QString::number(std::max(0.0, v), 'f', 2) + QStringLiteral("mm");
-}
+QString mm(double v) { return QString::number(std::max(0.0, v), 'f', 2) + QStringLiteral("mm"); }
 
 QString escaped(const QString &text)
 {
@@ -148,10 +145,18 @@ QString escaped(const QString &text)
     out.reserve(s.size());
     for (QChar c : s) {
         switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
         default:
             if (c.unicode() >= 0x20 || c == u'\t' || c == u'\n')
                 out += c;   // other control characters are not allowed in XML
@@ -180,18 +185,17 @@ QString paragraphText(const QString &text)
     return out;
 }
 
-const char *kNamespaces =
-    " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
-    " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
-    " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
-    " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
-    " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\""
-    " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
-    " xmlns:xlink=\"http://www.w3.org/1999/xlink\""
-    " xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
-    " xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\""
-    " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\""
-    " office:version=\"1.3\"";
+const char *kNamespaces = " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+                          " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
+                          " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+                          " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
+                          " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\""
+                          " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
+                          " xmlns:xlink=\"http://www.w3.org/1999/xlink\""
+                          " xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
+                          " xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\""
+                          " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\""
+                          " office:version=\"1.3\"";
 
 // Automatic styles made on demand and named by what they hold, so equal styles are written once.
 class StyleSet {
@@ -246,8 +250,8 @@ QString paragraphStyle(StyleSet &styles, const ReportStyle &s)
     return styles.name(QStringLiteral("paragraph"),
                        QStringLiteral("<style:paragraph-properties fo:text-align=\"%1\" fo:margin-top=\"0mm\""
                                       " fo:margin-bottom=\"0mm\" fo:line-height=\"100%\"/>")
-                               .arg(alignment(s))
-                           + textProperties(s),
+                               .arg(alignment(s)) +
+                           textProperties(s),
                        QStringLiteral(" style:parent-style-name=\"Standard\""));
 }
 
@@ -271,8 +275,7 @@ class OdtWriter {
 public:
     OdtWriter(const std::vector<PreparedPage> &pages, const std::function<void()> &progress)
         : m_pages(pages), m_flow(flowOf(pages)), m_progress(progress)
-    {
-    }
+    {}
 
     QByteArray package(const QString &title)
     {
@@ -326,31 +329,34 @@ private:
         m_pictures.push_back({path, pngBytes(img)});
         const QString pictPara = styles.name(
             QStringLiteral("paragraph"),
-            QStringLiteral("<style:paragraph-properties fo:text-align=\"%1\" fo:margin-top=\"0mm\" fo:margin-bottom=\"0mm\"/>"
-                           "<style:text-properties fo:font-size=\"2pt\"/>")
+            QStringLiteral(
+                "<style:paragraph-properties fo:text-align=\"%1\" fo:margin-top=\"0mm\" fo:margin-bottom=\"0mm\"/>"
+                "<style:text-properties fo:font-size=\"2pt\"/>")
                 .arg(alignment(it->style)),
             QStringLiteral(" style:parent-style-name=\"Standard\""));
         return QStringLiteral("<text:p text:style-name=\"%1\"><draw:frame draw:style-name=\"Picture\" draw:name=\"%2\""
                               " text:anchor-type=\"as-char\" svg:width=\"%3\" svg:height=\"%4\" draw:z-index=\"0\">"
                               "<draw:image xlink:href=\"%5\" xlink:type=\"simple\" xlink:show=\"embed\""
                               " xlink:actuate=\"onLoad\"/></draw:frame></text:p>")
-            .arg(pictPara, QStringLiteral("picture%1").arg(m_pictures.size()), mm(size.width()), mm(size.height()), path);
+            .arg(pictPara, QStringLiteral("picture%1").arg(m_pictures.size()), mm(size.width()), mm(size.height()),
+                 path);
     }
 
     QString cellStyle(StyleSet &styles, const PreparedItem *it)
     {
         QString p = QStringLiteral("<style:table-cell-properties fo:padding-top=\"0mm\" fo:padding-bottom=\"0mm\"");
         if (!it)
-            return styles.name(QStringLiteral("table-cell"),
-                               p + QStringLiteral(" fo:padding-left=\"0mm\" fo:padding-right=\"0mm\" fo:border=\"none\"/>"));
+            return styles.name(
+                QStringLiteral("table-cell"),
+                p + QStringLiteral(" fo:padding-left=\"0mm\" fo:padding-right=\"0mm\" fo:border=\"none\"/>"));
         const ReportStyle &s = it->style;
         const double pad = it->kind == ReportObjectKind::Text ? s.paddingMm : 0.0;
         p += QStringLiteral(" fo:padding-left=\"%1\" fo:padding-right=\"%1\"").arg(mm(pad));
         const QString border = QStringLiteral("%1 solid %2").arg(mm(s.frameWidthMm), s.frameColor.name());
         auto side = [&](unsigned bit, const char *name) {
             p += QStringLiteral(" fo:border-%1=\"%2\"")
-                     .arg(QLatin1String(name), it->kind == ReportObjectKind::Text && (s.frame & bit) ? border
-                                                                                                    : QStringLiteral("none"));
+                     .arg(QLatin1String(name),
+                          it->kind == ReportObjectKind::Text && (s.frame & bit) ? border : QStringLiteral("none"));
         };
         side(FrameLeft, "left");
         side(FrameTop, "top");
@@ -361,8 +367,8 @@ private:
         const QString valign = s.align & Qt::AlignTop      ? QStringLiteral("top")
                                : s.align & Qt::AlignBottom ? QStringLiteral("bottom")
                                                            : QStringLiteral("middle");
-        p += QStringLiteral(" style:vertical-align=\"%1\"/>").arg(it->kind == ReportObjectKind::Text ? valign
-                                                                                                     : QStringLiteral("top"));
+        p += QStringLiteral(" style:vertical-align=\"%1\"/>")
+                 .arg(it->kind == ReportObjectKind::Text ? valign : QStringLiteral("top"));
         return styles.name(QStringLiteral("table-cell"), p);
     }
 
@@ -376,35 +382,43 @@ private:
             if (page.tables.empty()) {
                 // an empty page still starts a page of its style
                 body += QStringLiteral("<text:p text:style-name=\"%1\"/>\n")
-                            .arg(styles.name(QStringLiteral("paragraph"),
-                                             QStringLiteral("<style:paragraph-properties fo:margin-top=\"0mm\" fo:margin-bottom=\"0mm\"/>"),
-                                             QStringLiteral(" style:parent-style-name=\"Standard\" style:master-page-name=\"%1\"")
-                                                 .arg(masterName(page.pageStyle))));
+                            .arg(styles.name(
+                                QStringLiteral("paragraph"),
+                                QStringLiteral(
+                                    "<style:paragraph-properties fo:margin-top=\"0mm\" fo:margin-bottom=\"0mm\"/>"),
+                                QStringLiteral(" style:parent-style-name=\"Standard\" style:master-page-name=\"%1\"")
+                                    .arg(masterName(page.pageStyle))));
             }
             for (const FlowTable &t : page.tables) {
                 ++tableNo;
-                const QString master = first ? QStringLiteral(" style:master-page-name=\"%1\"").arg(masterName(page.pageStyle))
-                                             : QString();
+                const QString master =
+                    first ? QStringLiteral(" style:master-page-name=\"%1\"").arg(masterName(page.pageStyle))
+                          : QString();
                 first = false;
                 const QString tableStyle = styles.name(
                     QStringLiteral("table"),
-                    QStringLiteral("<style:table-properties style:width=\"%1\" fo:margin-left=\"%2\" fo:margin-top=\"%3\""
-                                   " fo:margin-bottom=\"0mm\" table:align=\"left\" table:border-model=\"collapsing\""
-                                   " style:may-break-between-rows=\"true\"/>")
+                    QStringLiteral(
+                        "<style:table-properties style:width=\"%1\" fo:margin-left=\"%2\" fo:margin-top=\"%3\""
+                        " fo:margin-bottom=\"0mm\" table:align=\"left\" table:border-model=\"collapsing\""
+                        " style:may-break-between-rows=\"true\"/>")
                         .arg(mm(t.widthMm()), mm(t.leftMm), mm(t.spaceAboveMm)),
                     master);
-                body += QStringLiteral("<table:table table:name=\"Table%1\" table:style-name=\"%2\">\n").arg(tableNo).arg(tableStyle);
+                body += QStringLiteral("<table:table table:name=\"Table%1\" table:style-name=\"%2\">\n")
+                            .arg(tableNo)
+                            .arg(tableStyle);
                 for (double w : t.columnsMm)
                     body += QStringLiteral("<table:table-column table:style-name=\"%1\"/>")
-                                .arg(styles.name(QStringLiteral("table-column"),
-                                                 QStringLiteral("<style:table-column-properties style:column-width=\"%1\"/>")
-                                                     .arg(mm(w))));
+                                .arg(styles.name(
+                                    QStringLiteral("table-column"),
+                                    QStringLiteral("<style:table-column-properties style:column-width=\"%1\"/>")
+                                        .arg(mm(w))));
                 body += u'\n';
                 const int columns = int(t.columnsMm.size());
                 for (int r = 0; r < int(t.rowsMm.size()); ++r) {
                     const QString rowStyle = styles.name(
                         QStringLiteral("table-row"),
-                        QStringLiteral("<style:table-row-properties style:min-row-height=\"%1\" fo:keep-together=\"always\"/>")
+                        QStringLiteral(
+                            "<style:table-row-properties style:min-row-height=\"%1\" fo:keep-together=\"always\"/>")
                             .arg(mm(t.rowsMm[size_t(r)])));
                     body += QStringLiteral("<table:table-row table:style-name=\"%1\">").arg(rowStyle);
                     for (int c = 0; c < columns; ++c) {
@@ -418,8 +432,11 @@ private:
                             spans += QStringLiteral(" table:number-rows-spanned=\"%1\"").arg(cell.rowSpan);
                         if (cell.columnSpan > 1)
                             spans += QStringLiteral(" table:number-columns-spanned=\"%1\"").arg(cell.columnSpan);
-                        body += QStringLiteral("<table:table-cell table:style-name=\"%1\" office:value-type=\"string\"%2>%3</table:table-cell>")
-                                    .arg(cellStyle(styles, cell.item), spans, cellContent(styles, cell.item, page.pageIndex));
+                        body +=
+                            QStringLiteral(
+                                "<table:table-cell table:style-name=\"%1\" office:value-type=\"string\"%2>%3</table:table-cell>")
+                                .arg(cellStyle(styles, cell.item), spans,
+                                     cellContent(styles, cell.item, page.pageIndex));
                     }
                     body += QLatin1String("</table:table-row>\n");
                 }
@@ -435,12 +452,14 @@ private:
                         .arg(QLatin1String(kNamespaces));
         x += fontFaces();
         x += QLatin1String("<office:automatic-styles>\n");
-        x += QLatin1String("<style:style style:name=\"Empty\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
-                           "<style:paragraph-properties fo:margin-top=\"0mm\" fo:margin-bottom=\"0mm\"/>"
-                           "<style:text-properties fo:font-size=\"2pt\"/></style:style>\n");
-        x += QLatin1String("<style:style style:name=\"End\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
-                           "<style:paragraph-properties fo:margin-top=\"0mm\" fo:margin-bottom=\"0mm\" fo:line-height=\"0.2mm\"/>"
-                           "<style:text-properties fo:font-size=\"1pt\"/></style:style>\n");
+        x += QLatin1String(
+            "<style:style style:name=\"Empty\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
+            "<style:paragraph-properties fo:margin-top=\"0mm\" fo:margin-bottom=\"0mm\"/>"
+            "<style:text-properties fo:font-size=\"2pt\"/></style:style>\n");
+        x += QLatin1String(
+            "<style:style style:name=\"End\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
+            "<style:paragraph-properties fo:margin-top=\"0mm\" fo:margin-bottom=\"0mm\" fo:line-height=\"0.2mm\"/>"
+            "<style:text-properties fo:font-size=\"1pt\"/></style:style>\n");
         x += QLatin1String("<style:style style:name=\"Picture\" style:family=\"graphic\">"
                            "<style:graphic-properties style:vertical-pos=\"top\" style:vertical-rel=\"baseline\""
                            " fo:padding=\"0mm\" fo:border=\"none\" style:mirror=\"none\"/></style:style>\n");
@@ -458,14 +477,14 @@ private:
         for (size_t s = 0; s < m_flow.pageStyles.size(); ++s) {
             const FlowPage &p = m_flow.pages[size_t(m_flow.pageStyles[s])];
             const QString layout = QStringLiteral("Layout%1").arg(s + 1);
-            layouts += QStringLiteral("<style:page-layout style:name=\"%1\"><style:page-layout-properties"
-                                      " fo:page-width=\"%2\" fo:page-height=\"%3\" style:print-orientation=\"%4\""
-                                      " fo:margin-left=\"%5\" fo:margin-top=\"%6\" fo:margin-right=\"%7\""
-                                      " fo:margin-bottom=\"%8\"/>")
-                           .arg(layout, mm(p.paperMm.width()), mm(p.paperMm.height()),
-                                p.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"),
-                                mm(p.marginsMm.left()), mm(p.marginsMm.top()), mm(p.marginsMm.right()),
-                                mm(p.marginsMm.bottom()));
+            layouts +=
+                QStringLiteral("<style:page-layout style:name=\"%1\"><style:page-layout-properties"
+                               " fo:page-width=\"%2\" fo:page-height=\"%3\" style:print-orientation=\"%4\""
+                               " fo:margin-left=\"%5\" fo:margin-top=\"%6\" fo:margin-right=\"%7\""
+                               " fo:margin-bottom=\"%8\"/>")
+                    .arg(layout, mm(p.paperMm.width()), mm(p.paperMm.height()),
+                         p.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"), mm(p.marginsMm.left()),
+                         mm(p.marginsMm.top()), mm(p.marginsMm.right()), mm(p.marginsMm.bottom()));
             if (!p.footer.empty())
                 layouts += QStringLiteral("<style:footer-style><style:header-footer-properties fo:min-height=\"%1\""
                                           " fo:margin-top=\"0mm\" fo:margin-left=\"0mm\" fo:margin-right=\"0mm\"/>"
@@ -482,8 +501,9 @@ private:
                         if (part.kind == FooterPart::Text)
                             text += paragraphText(part.text);
                         else if (part.kind == FooterPart::PageNumber)
-                            text += QStringLiteral("<text:page-number text:select-page=\"current\">%1</text:page-number>")
-                                        .arg(p.pageIndex + 1);
+                            text +=
+                                QStringLiteral("<text:page-number text:select-page=\"current\">%1</text:page-number>")
+                                    .arg(p.pageIndex + 1);
                         else
                             text += QStringLiteral("<text:page-count>%1</text:page-count>").arg(m_pages.size());
                     }
@@ -504,8 +524,8 @@ private:
             " fo:language=\"ru\" fo:country=\"RU\"/></style:default-style>\n"
             "<style:style style:name=\"Standard\" style:family=\"paragraph\" style:class=\"text\"/>\n"
             "</office:styles>\n");
-        x += QLatin1String("<office:automatic-styles>\n") + layouts + footerStyles.xml()
-             + QLatin1String("</office:automatic-styles>\n");
+        x += QLatin1String("<office:automatic-styles>\n") + layouts + footerStyles.xml() +
+             QLatin1String("</office:automatic-styles>\n");
         x += QLatin1String("<office:master-styles>\n") + masters + QLatin1String("</office:master-styles>\n");
         x += QLatin1String("</office:document-styles>\n");
         return x;
@@ -516,8 +536,7 @@ private:
         return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-meta%1><office:meta>"
                               "<meta:generator>Kelvara</meta:generator><dc:title>%2</dc:title>"
                               "<meta:creation-date>%3</meta:creation-date></office:meta></office:document-meta>\n")
-            .arg(QLatin1String(kNamespaces), escaped(title),
-                 QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+            .arg(QLatin1String(kNamespaces), escaped(title), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     }
 
     QString manifestXml() const
@@ -541,12 +560,13 @@ private:
     std::vector<Picture> m_pictures;
 };
 
-} // namespace
+}   // namespace
 
-QByteArray reportOdt(const std::vector<PreparedPage> &pages, const QString &title, const std::function<void()> &progress)
+QByteArray reportOdt(const std::vector<PreparedPage> &pages, const QString &title,
+                     const std::function<void()> &progress)
 {
     OdtWriter w(pages, progress);
     return w.package(title);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

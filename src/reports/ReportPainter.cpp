@@ -2,7 +2,6 @@
 
 #include "platform/NumberText.h"
 
-
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
@@ -33,12 +32,9 @@ QFont fontOf(const ReportStyle &s, double scale = 1.0)
     return f;
 }
 
-QRectF units(const QRectF &mm)
-{
-    return QRectF(mm.x() * U, mm.y() * U, mm.width() * U, mm.height() * U);
-}
+QRectF units(const QRectF &mm) { return QRectF(mm.x() * U, mm.y() * U, mm.width() * U, mm.height() * U); }
 
-} // namespace
+}   // namespace
 
 double textHeightMm(const ReportStyle &style, double widthMm, const QString &text)
 {
@@ -80,10 +76,14 @@ void paintText(QPainter &p, const PreparedItem &it, const QString &text)
         QPen pen(it.style.frameColor, it.style.frameWidthMm * U);
         pen.setCapStyle(Qt::SquareCap);
         p.setPen(pen);
-        if (it.style.frame & FrameLeft) p.drawLine(r.topLeft(), r.bottomLeft());
-        if (it.style.frame & FrameTop) p.drawLine(r.topLeft(), r.topRight());
-        if (it.style.frame & FrameRight) p.drawLine(r.topRight(), r.bottomRight());
-        if (it.style.frame & FrameBottom) p.drawLine(r.bottomLeft(), r.bottomRight());
+        if (it.style.frame & FrameLeft)
+            p.drawLine(r.topLeft(), r.bottomLeft());
+        if (it.style.frame & FrameTop)
+            p.drawLine(r.topLeft(), r.topRight());
+        if (it.style.frame & FrameRight)
+            p.drawLine(r.topRight(), r.bottomRight());
+        if (it.style.frame & FrameBottom)
+            p.drawLine(r.bottomLeft(), r.bottomRight());
     }
     if (text.isEmpty())
         return;
@@ -155,14 +155,13 @@ void paintChart(QPainter &p, const PreparedItem &it)
         decimals = int(std::ceil(-std::log10(sc.step) - 1e-9)) + (std::fmod(sc.step * 10, 1) > 1e-9 ? 1 : 0);
     double labelW = 0;
     for (int i = 0; i <= sc.intervals; ++i)
-        labelW = std::max(labelW, fm.horizontalAdvance(formatFixed(sc.min + i * sc.step, decimals, loc, Grouping::Plain)));
+        labelW =
+            std::max(labelW, fm.horizontalAdvance(formatFixed(sc.min + i * sc.step, decimals, loc, Grouping::Plain)));
 
     // legend in one line at the top
     const double legendH = it.series.isEmpty() ? 0 : lineH * 1.4;
-    const QRectF plot(r.left() + lineH * 1.6 + labelW + 150, r.top() + legendH + lineH * 0.5,
-                      0, 0);
-    QRectF area(plot.left(), plot.top(), r.right() - 200 - plot.left(),
-                r.bottom() - lineH * 2.8 - plot.top());
+    const QRectF plot(r.left() + lineH * 1.6 + labelW + 150, r.top() + legendH + lineH * 0.5, 0, 0);
+    QRectF area(plot.left(), plot.top(), r.right() - 200 - plot.left(), r.bottom() - lineH * 2.8 - plot.top());
     if (area.width() <= 0 || area.height() <= 0) {
         p.restore();
         return;
@@ -219,8 +218,7 @@ void paintChart(QPainter &p, const PreparedItem &it)
     p.save();
     p.translate(r.left() + lineH * 0.2, area.center().y());
     p.rotate(-90);
-    p.drawText(QRectF(-area.height() / 2, 0, area.height(), lineH * 1.3), Qt::AlignHCenter | Qt::AlignTop,
-               it.yTitle);
+    p.drawText(QRectF(-area.height() / 2, 0, area.height(), lineH * 1.3), Qt::AlignHCenter | Qt::AlignTop, it.yTitle);
     p.restore();
     p.setFont(font);
 
@@ -240,10 +238,9 @@ void paintChart(QPainter &p, const PreparedItem &it)
     p.restore();
 }
 
-} // namespace
+}   // namespace
 
-void paintReportPage(QPainter &painter, const PreparedPage &page, int pageIndex, int pageCount,
-                     const QRectF &target)
+void paintReportPage(QPainter &painter, const PreparedPage &page, int pageIndex, int pageCount, const QRectF &target)
 {
     painter.save();
     painter.translate(target.topLeft());
@@ -335,4 +332,4 @@ bool writeReportPdf(QPdfWriter &pdf, const std::vector<PreparedPage> &pages, con
     return p.end();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

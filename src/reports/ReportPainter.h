@@ -13,8 +13,7 @@ class QPdfWriter;
 namespace kelvara {
 
 // Draws page `pageIndex` (from 0) of `pageCount` into `target` (device coordinates).
-void paintReportPage(QPainter &painter, const PreparedPage &page, int pageIndex, int pageCount,
-                     const QRectF &target);
+void paintReportPage(QPainter &painter, const PreparedPage &page, int pageIndex, int pageCount, const QRectF &target);
 
 // The height in millimetres a text object of that style and width needs for the text, wrapped
 // as the painter wraps it (padding included).
@@ -34,4 +33,4 @@ QByteArray pngBytes(const QImage &image);
 bool writeReportPdf(QPdfWriter &pdf, const std::vector<PreparedPage> &pages, const QString &title,
                     const std::function<void()> &progress = {});
 
-} // namespace kelvara
+}   // namespace kelvara

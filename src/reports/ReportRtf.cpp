@@ -19,15 +19,9 @@
 namespace kelvara {
 namespace {
 
-int twips(double mm)
-{
-    return int(std::lround(mm * 1440.0 / 25.4));
-}
+int twips(double mm) { return int(std::lround(mm * 1440.0 / 25.4)); }
 
-QByteArray num(int v)
-{
-    return QByteArray::number(v);
-}
+QByteArray num(int v) { return QByteArray::number(v); }
 
 QByteArray rtfText(const QString &s)
 {
@@ -56,8 +50,7 @@ class RtfWriter {
 public:
     explicit RtfWriter(const std::vector<PreparedPage> &pages, const std::function<void()> &progress)
         : m_pages(pages), m_flow(flowOf(pages)), m_progress(progress)
-    {
-    }
+    {}
 
     QByteArray document(const QString &title)
     {
@@ -77,10 +70,10 @@ public:
         if (!m_flow.pages.empty()) {
             // the document's page: that of the first section, for readers that look no further
             const FlowPage &p = m_flow.pages.front();
-            rtf += "\\paperw" + num(twips(p.paperMm.width())) + "\\paperh" + num(twips(p.paperMm.height()))
-                   + "\\margl" + num(twips(p.marginsMm.left())) + "\\margr" + num(twips(p.marginsMm.right()))
-                   + "\\margt" + num(twips(p.marginsMm.top())) + "\\margb"
-                   + num(twips(p.marginsMm.bottom() + p.footerMm));
+            rtf += "\\paperw" + num(twips(p.paperMm.width())) + "\\paperh" + num(twips(p.paperMm.height())) +
+                   "\\margl" + num(twips(p.marginsMm.left())) + "\\margr" + num(twips(p.marginsMm.right())) +
+                   "\\margt" + num(twips(p.marginsMm.top())) + "\\margb" +
+                   num(twips(p.marginsMm.bottom() + p.footerMm));
             if (p.landscape)
                 rtf += "\\landscape";
         }
@@ -143,10 +136,10 @@ private:
         if (p.landscape)
             s += "\\lndscpsxn";
         // the footer stands inside the bottom margin's line, where the printed page has it
-        s += "\\pgwsxn" + num(twips(p.paperMm.width())) + "\\pghsxn" + num(twips(p.paperMm.height())) + "\\marglsxn"
-             + num(twips(p.marginsMm.left())) + "\\margrsxn" + num(twips(p.marginsMm.right())) + "\\margtsxn"
-             + num(twips(p.marginsMm.top())) + "\\margbsxn" + num(twips(p.marginsMm.bottom() + p.footerMm))
-             + "\\footery" + num(twips(p.marginsMm.bottom())) + "\\pgncont\n";
+        s += "\\pgwsxn" + num(twips(p.paperMm.width())) + "\\pghsxn" + num(twips(p.paperMm.height())) + "\\marglsxn" +
+             num(twips(p.marginsMm.left())) + "\\margrsxn" + num(twips(p.marginsMm.right())) + "\\margtsxn" +
+             num(twips(p.marginsMm.top())) + "\\margbsxn" + num(twips(p.marginsMm.bottom() + p.footerMm)) +
+             "\\footery" + num(twips(p.marginsMm.bottom())) + "\\pgncont\n";
         if (!p.footer.empty()) {
             s += "{\\footer";
             for (const PreparedItem *it : p.footer) {
@@ -155,9 +148,9 @@ private:
                     if (part.kind == FooterPart::Text)
                         s += rtfText(part.text);
                     else
-                        s += "{\\field{\\*\\fldinst " + QByteArray(part.kind == FooterPart::PageNumber ? "PAGE" : "NUMPAGES")
-                             + "}{\\fldrslt " + num(part.kind == FooterPart::PageNumber ? p.pageIndex + 1 : int(m_pages.size()))
-                             + "}}";
+                        s += "{\\field{\\*\\fldinst " +
+                             QByteArray(part.kind == FooterPart::PageNumber ? "PAGE" : "NUMPAGES") + "}{\\fldrslt " +
+                             num(part.kind == FooterPart::PageNumber ? p.pageIndex + 1 : int(m_pages.size())) + "}}";
                 }
                 s += "}\\par\n";
             }
@@ -185,18 +178,24 @@ private:
         const PreparedItem *it = cell.item;
         if (it && it->kind == ReportObjectKind::Text) {
             const ReportStyle &st = it->style;
-            const QByteArray border = "\\brdrs\\brdrw" + num(std::max(1, twips(st.frameWidthMm))) + "\\brdrcf"
-                                      + num(colourIndex(st.frameColor));
-            if (st.frame & FrameTop) d += "\\clbrdrt" + border;
-            if (st.frame & FrameLeft) d += "\\clbrdrl" + border;
-            if (st.frame & FrameBottom) d += "\\clbrdrb" + border;
-            if (st.frame & FrameRight) d += "\\clbrdrr" + border;
+            const QByteArray border = "\\brdrs\\brdrw" + num(std::max(1, twips(st.frameWidthMm))) + "\\brdrcf" +
+                                      num(colourIndex(st.frameColor));
+            if (st.frame & FrameTop)
+                d += "\\clbrdrt" + border;
+            if (st.frame & FrameLeft)
+                d += "\\clbrdrl" + border;
+            if (st.frame & FrameBottom)
+                d += "\\clbrdrb" + border;
+            if (st.frame & FrameRight)
+                d += "\\clbrdrr" + border;
             if (st.fill.isValid())
                 d += "\\clcbpat" + num(colourIndex(st.fill));
             // Word reads \clpadt as the left padding and \clpadl as the top one, and readers follow it
             const int pad = twips(st.paddingMm);
             d += "\\clpadt" + num(pad) + "\\clpadft3\\clpadr" + num(pad) + "\\clpadfr3";
-            d += (st.align & Qt::AlignTop) ? "\\clvertalt" : (st.align & Qt::AlignBottom) ? "\\clvertalb" : "\\clvertalc";
+            d += (st.align & Qt::AlignTop)      ? "\\clvertalt"
+                 : (st.align & Qt::AlignBottom) ? "\\clvertalb"
+                                                : "\\clvertalc";
         } else {
             d += "\\clpadt0\\clpadft3\\clpadr0\\clpadfr3\\clvertalt";
         }
@@ -229,8 +228,8 @@ private:
                 size = s;
             }
             const QByteArray png = pngBytes(img);
-            c += "\\fs2{\\pict\\pngblip\\picw" + num(img.width()) + "\\pich" + num(img.height()) + "\\picwgoal"
-                 + num(twips(size.width())) + "\\pichgoal" + num(twips(size.height())) + '\n';
+            c += "\\fs2{\\pict\\pngblip\\picw" + num(img.width()) + "\\pich" + num(img.height()) + "\\picwgoal" +
+                 num(twips(size.width())) + "\\pichgoal" + num(twips(size.height())) + '\n';
             const QByteArray hex = png.toHex();
             for (qsizetype i = 0; i < hex.size(); i += 128)
                 c += hex.mid(i, 128) + '\n';
@@ -259,8 +258,8 @@ private:
             // word processors add the row's bottom border to its height: the row is that much lower
             double borderMm = 0;
             for (int k = 0; k < columns; ++k)
-                if (const PreparedItem *it = t.at(r, k).item; it && it->kind == ReportObjectKind::Text
-                                                              && (it->style.frame & FrameBottom))
+                if (const PreparedItem *it = t.at(r, k).item;
+                    it && it->kind == ReportObjectKind::Text && (it->style.frame & FrameBottom))
                     borderMm = std::max(borderMm, it->style.frameWidthMm);
             int c = 0;
             while (c < columns) {
@@ -281,9 +280,9 @@ private:
                 c = end;
             }
             // \trleft is where the text of the first cell begins: its border stands a padding further left
-            out += "\\trowd\\trgaph0\\trleft" + num(twips(t.leftMm + m_rowPaddingMm)) + "\\trrh" + num(std::max(1, twips(t.rowsMm[size_t(r)] - borderMm)))
-                   + "\\trpaddl" + pad + "\\trpaddr" + pad + "\\trpaddt0\\trpaddb0\\trpaddfl3\\trpaddfr3\\trpaddft3\\trpaddfb3"
-                   + defs + '\n' + cells + "\\row\n";
+            out += "\\trowd\\trgaph0\\trleft" + num(twips(t.leftMm + m_rowPaddingMm)) + "\\trrh" +
+                   num(std::max(1, twips(t.rowsMm[size_t(r)] - borderMm))) + "\\trpaddl" + pad + "\\trpaddr" + pad +
+                   "\\trpaddt0\\trpaddb0\\trpaddfl3\\trpaddfr3\\trpaddft3\\trpaddfb3" + defs + '\n' + cells + "\\row\n";
         }
         return out;
     }
@@ -296,12 +295,13 @@ private:
     QList<QRgb> m_colours{qRgb(0, 0, 0)};
 };
 
-} // namespace
+}   // namespace
 
-QByteArray reportRtf(const std::vector<PreparedPage> &pages, const QString &title, const std::function<void()> &progress)
+QByteArray reportRtf(const std::vector<PreparedPage> &pages, const QString &title,
+                     const std::function<void()> &progress)
 {
     RtfWriter w(pages, progress);
     return w.document(title);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -35,7 +35,8 @@ public:
     // "1,5 × 1,8"
     QString sizes(const QString &prefix) const
     {
-        return text(prefix + QStringLiteral("SHIRINA")) + QStringLiteral(" × ") + text(prefix + QStringLiteral("VYSOTA"));
+        return text(prefix + QStringLiteral("SHIRINA")) + QStringLiteral(" × ") +
+               text(prefix + QStringLiteral("VYSOTA"));
     }
 
     std::vector<InputLine> take() { return std::move(m_lines); }
@@ -86,7 +87,8 @@ void walls(Lines &l)
         l.field(kK, p + QStringLiteral("K"));
         l.field(kMass, p + QStringLiteral("VES"));
         l.add(QStringLiteral("Поверхность (коэффициент ω)"),
-              QStringLiteral("%1 (%2)").arg(l.text(p + QStringLiteral("TIP")).trimmed(), l.text(p + QStringLiteral("KOMEGA"))));
+              QStringLiteral("%1 (%2)").arg(l.text(p + QStringLiteral("TIP")).trimmed(),
+                                            l.text(p + QStringLiteral("KOMEGA"))));
         l.add(QStringLiteral("Размеры (ширина × высота), м"), l.sizes(p));
         l.field(QStringLiteral("Ориентация"), p + QStringLiteral("ORIENT"));
     }
@@ -101,9 +103,11 @@ void roof(Lines &l)
     l.field(kK, QStringLiteral("R_KROV_K"));
     l.field(kMass, QStringLiteral("R_KROV_VES"));
     l.add(QStringLiteral("Тип кровли (коэффициент γ)"),
-          QStringLiteral("%1 (%2)").arg(l.text(QStringLiteral("R_KROV_TIP")).trimmed(), l.text(QStringLiteral("R_KROV_INDY"))));
+          QStringLiteral("%1 (%2)").arg(l.text(QStringLiteral("R_KROV_TIP")).trimmed(),
+                                        l.text(QStringLiteral("R_KROV_INDY"))));
     l.add(QStringLiteral("Покрытие (коэффициент χ)"),
-          QStringLiteral("%1 (%2)").arg(l.text(QStringLiteral("R_KROV_POKR")).trimmed(), l.text(QStringLiteral("R_KROV_INDX"))));
+          QStringLiteral("%1 (%2)").arg(l.text(QStringLiteral("R_KROV_POKR")).trimmed(),
+                                        l.text(QStringLiteral("R_KROV_INDX"))));
     l.field(QStringLiteral("Площадь, м²"), QStringLiteral("R_KROV_AREA"));
 }
 
@@ -112,7 +116,8 @@ void internalGains(Lines &l)
     l.element(QStringLiteral("Люди"));
     l.add(QStringLiteral("Мужчины / женщины / дети, чел."),
           QStringLiteral("%1 / %2 / %3")
-              .arg(l.text(QStringLiteral("R_MAN")), l.text(QStringLiteral("R_WOMAN")), l.text(QStringLiteral("R_CHILD"))));
+              .arg(l.text(QStringLiteral("R_MAN")), l.text(QStringLiteral("R_WOMAN")),
+                   l.text(QStringLiteral("R_CHILD"))));
     l.field(QStringLiteral("Активность"), QStringLiteral("R_ACTIV"));
 
     l.element(QStringLiteral("Освещение"));
@@ -139,15 +144,15 @@ void equipment(Lines &l, const EquipmentList &list)
         return;
     const QLocale loc;
     for (const EquipmentItem &item : list.items)
-        l.add(item.name, QStringLiteral("%1 шт × %2 Вт; %3 (Kлок %4); Kτ %5")
-                             .arg(item.count)
-                             .arg(formatGeneral(item.perUnit, loc), item.localisation,
-                                  formatGeneral(localisationCoefficient(item.localisation), loc),
-                                  formatGeneral(item.kt, loc)));
+        l.add(item.name,
+              QStringLiteral("%1 шт × %2 Вт; %3 (Kлок %4); Kτ %5")
+                  .arg(item.count)
+                  .arg(formatGeneral(item.perUnit, loc), item.localisation,
+                       formatGeneral(localisationCoefficient(item.localisation), loc), formatGeneral(item.kt, loc)));
     l.add(QStringLiteral("Коэффициент неодновременности работы"), formatGeneral(list.nonSimultaneity, loc));
 }
 
-} // namespace
+}   // namespace
 
 std::vector<InputLine> roomInputLines(const Table &room, const EquipmentList &list)
 {
@@ -177,4 +182,4 @@ void fillInputTable(Table &table, const std::vector<InputLine> &lines)
     }
 }
 
-} // namespace kelvara
+}   // namespace kelvara

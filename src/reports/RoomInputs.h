@@ -33,4 +33,4 @@ std::vector<InputLine> roomInputLines(const Table &room, const EquipmentList &li
 // Replaces the rows of `table` by the lines, in the fields ELEMENT, NAME and VALUE.
 void fillInputTable(Table &table, const std::vector<InputLine> &lines);
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -10,15 +10,11 @@ namespace kelvara {
 AppSettings::AppSettings(const QString &iniFile)
     : m_settings(iniFile.isEmpty() ? std::make_unique<QSettings>()
                                    : std::make_unique<QSettings>(iniFile, QSettings::IniFormat))
-{
-}
+{}
 
 AppSettings::~AppSettings() = default;
 
-QString AppSettings::fileName() const
-{
-    return m_settings->fileName();
-}
+QString AppSettings::fileName() const { return m_settings->fileName(); }
 
 bool AppSettings::readBool(const QString &key, bool fallback) const
 {
@@ -53,10 +49,7 @@ int AppSettings::scaleIndex() const
     return ok && i >= 0 && i < kScaleCount ? i : 0;
 }
 
-QString AppSettings::imagePath() const
-{
-    return m_settings->value(kImagePath).toString();
-}
+QString AppSettings::imagePath() const { return m_settings->value(kImagePath).toString(); }
 
 QUrl AppSettings::updateUrl() const
 {
@@ -93,8 +86,8 @@ double AppSettings::readNumber(const QString &key, double fallback, double lo, d
 BalanceSettings AppSettings::balanceSettings() const
 {
     BalanceSettings b;
-    b.roomHumidity = readNumber(kRoomHumidity, b.roomHumidity, BalanceSettings::kMinRoomHumidity,
-                                BalanceSettings::kMaxRoomHumidity);
+    b.roomHumidity =
+        readNumber(kRoomHumidity, b.roomHumidity, BalanceSettings::kMinRoomHumidity, BalanceSettings::kMaxRoomHumidity);
     b.supplyDt = readNumber(kSupplyDt, b.supplyDt, BalanceSettings::kMinSupplyDt, BalanceSettings::kMaxSupplyDt);
     b.pressure = readNumber(kPressure, b.pressure, BalanceSettings::kMinPressure, BalanceSettings::kMaxPressure);
     if (!m_settings->value(kAltitude).toString().trimmed().isEmpty())
@@ -120,7 +113,7 @@ bool isTextValue(const QString &key)
 {
     return key.endsWith(u"_NAME") || key.endsWith(u"_TIP") || key.endsWith(u"NAGRUZKA");
 }
-} // namespace
+}   // namespace
 
 RoomDefaults AppSettings::roomDefaults() const
 {
@@ -153,16 +146,18 @@ void AppSettings::writeRoomDefaults(const RoomDefaults &d)
     const QVariantMap values = d.values();
     for (auto it = values.begin(); it != values.end(); ++it) {
         const QVariant &v = it.value();
-        m_settings->setValue(kRoomDefaultsGroup + it.key(),
-                             v.isNull() ? QString() : v.typeId() == QMetaType::QString ? v.toString() : QString::number(v.toDouble(), 'g', 17));
+        m_settings->setValue(kRoomDefaultsGroup + it.key(), v.isNull() ? QString()
+                                                            : v.typeId() == QMetaType::QString
+                                                                ? v.toString()
+                                                                : QString::number(v.toDouble(), 'g', 17));
     }
     m_settings->sync();
 }
 
 QStringList AppSettings::scaleNames()
 {
-    return {QStringLiteral("1:1"),  QStringLiteral("1:2"),   QStringLiteral("1:5"),   QStringLiteral("1:10"),
-            QStringLiteral("1:20"), QStringLiteral("1:50"),  QStringLiteral("1:100"), QStringLiteral("1:200"),
+    return {QStringLiteral("1:1"),   QStringLiteral("1:2"),   QStringLiteral("1:5"),   QStringLiteral("1:10"),
+            QStringLiteral("1:20"),  QStringLiteral("1:50"),  QStringLiteral("1:100"), QStringLiteral("1:200"),
             QStringLiteral("1:500"), QStringLiteral("1:1000")};
 }
 
@@ -189,4 +184,4 @@ void AppSettings::writeAutoRunSplash(bool on)
     m_settings->sync();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

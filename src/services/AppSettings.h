@@ -52,14 +52,14 @@ public:
 
     bool isAutoRunSplash() const;
     bool isAutoRunTips() const;
-    QString acadText() const;      // "220" when missing or blank
-    int scaleIndex() const;        // 0..9; anything else reads as 0
+    QString acadText() const;   // "220" when missing or blank
+    int scaleIndex() const;     // 0..9; anything else reads as 0
     QString imagePath() const;
     bool isColor() const;
     bool isSmooth() const;
-    QUrl updateUrl() const;        // the configured update list address
-    int updateTimeoutMs() const;   // per request, 1..300 s
-    qint64 updateMaxBytes() const; // the largest update file downloaded: "UpdateMaxSize" MB, 1..4096
+    QUrl updateUrl() const;          // the configured update list address
+    int updateTimeoutMs() const;     // per request, 1..300 s
+    qint64 updateMaxBytes() const;   // the largest update file downloaded: "UpdateMaxSize" MB, 1..4096
     // φ_in, Δt, p (or the altitude it follows) and β of the heat and moisture balance, which a new
     // project and an older one without its own take; a missing value reads as its default, one out
     // of its range as the nearest end of the range.
@@ -83,4 +83,4 @@ private:
     std::unique_ptr<QSettings> m_settings;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -34,7 +34,7 @@ std::optional<QStringList> fromArray(const QJsonValue &v)
 
 bool isHead(const QString &item) { return item.size() > 1 && item.endsWith(u'>'); }
 
-} // namespace
+}   // namespace
 
 QByteArray CommandLayout::serialize() const
 {
@@ -191,4 +191,4 @@ QStringList CommandLayout::cleaned(const QStringList &items, const QSet<QString>
     return tidy;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -34,8 +34,9 @@ struct CommandLayout {
     bool shortcutsInTips = false;
     bool recentlyUsedMenus = false;   // stored for the dialog; the menus always show every command
     int menuAnimation = 1;            // 0..4: "Нет эффектов" .. "Затухание"
-    int captionOptions = 1;           // tool bar captions: 0 "Нет", 1 "Выборочно" (commands without a picture), 2 "Показывать все"
-    QByteArray windowState;           // QMainWindow::saveState of the tool bar's place
+    int captionOptions =
+        1;   // tool bar captions: 0 "Нет", 1 "Выборочно" (commands without a picture), 2 "Показывать все"
+    QByteArray windowState;   // QMainWindow::saveState of the tool bar's place
 
     bool operator==(const CommandLayout &) const = default;
 
@@ -56,4 +57,4 @@ struct CommandLayout {
     static QStringList cleaned(const QStringList &items, const QSet<QString> &knownCommands);
 };
 
-} // namespace kelvara
+}   // namespace kelvara

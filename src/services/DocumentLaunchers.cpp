@@ -43,17 +43,13 @@ bool DesktopShell::startProgram(const QString &path)
     return QProcess::startDetached(fi.absoluteFilePath(), {}, fi.absolutePath());
 }
 
-bool DesktopShell::openUrl(const QUrl &url)
-{
-    return QDesktopServices::openUrl(url);
-}
+bool DesktopShell::openUrl(const QUrl &url) { return QDesktopServices::openUrl(url); }
 
 // ---- DocumentLaunchers ----------------------------------------------------------------------------
 
 DocumentLaunchers::DocumentLaunchers(const QString &programFolder, UserPrompt &prompt, Shell &shell)
     : m_folder(programFolder), m_prompt(prompt), m_shell(shell)
-{
-}
+{}
 
 const QList<NormDocument> &DocumentLaunchers::normDocuments()
 {
@@ -124,9 +120,11 @@ QString DocumentLaunchers::lessonCaption(int n)
 QString DocumentLaunchers::lessonMenuText(int n)
 {
     // the accelerator is the lesson's digit while there are fewer than ten
-    return n >= 1 && n <= lessons().size()
-               ? QStringLiteral("Урок №%1%2. %3").arg(n < 10 ? QStringLiteral("&") : QString()).arg(n).arg(lessons().at(n - 1).title)
-               : QString();
+    return n >= 1 && n <= lessons().size() ? QStringLiteral("Урок №%1%2. %3")
+                                                 .arg(n < 10 ? QStringLiteral("&") : QString())
+                                                 .arg(n)
+                                                 .arg(lessons().at(n - 1).title)
+                                           : QString();
 }
 
 QString DocumentLaunchers::lessonPage(int n)
@@ -136,15 +134,9 @@ QString DocumentLaunchers::lessonPage(int n)
     return n >= 1 && n <= lessons().size() ? lessons().at(n - 1).relativePath : QString();
 }
 
-QString DocumentLaunchers::path(const QString &relative) const
-{
-    return QDir(m_folder).filePath(relative);
-}
+QString DocumentLaunchers::path(const QString &relative) const { return QDir(m_folder).filePath(relative); }
 
-QString DocumentLaunchers::helpIndex() const
-{
-    return path(QStringLiteral("Help/index.html"));
-}
+QString DocumentLaunchers::helpIndex() const { return path(QStringLiteral("Help/index.html")); }
 
 void DocumentLaunchers::OpenNormDocument(const QString &relativePath)
 {
@@ -243,14 +235,8 @@ bool DocumentLaunchers::callPlugin(const QString &library, const char *entry)
     return true;
 }
 
-bool DocumentLaunchers::showSolarMap()
-{
-    return callPlugin(QStringLiteral("ornavel"), "ShowKartografy");
-}
+bool DocumentLaunchers::showSolarMap() { return callPlugin(QStringLiteral("ornavel"), "ShowKartografy"); }
 
-bool DocumentLaunchers::showMoreInfo()
-{
-    return callPlugin(QStringLiteral("Tessamar"), "ShowForm");
-}
+bool DocumentLaunchers::showMoreInfo() { return callPlugin(QStringLiteral("Tessamar"), "ShowForm"); }
 
-} // namespace kelvara
+}   // namespace kelvara

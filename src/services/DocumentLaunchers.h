@@ -83,8 +83,8 @@ public:
 
     // The two plug-in libraries and their entries; false (and a message) when the library or the
     // entry cannot be found.
-    bool showSolarMap();     // ShowKartografy of "ornavel"
-    bool showMoreInfo();     // ShowForm of "Tessamar"
+    bool showSolarMap();   // ShowKartografy of "ornavel"
+    bool showMoreInfo();   // ShowForm of "Tessamar"
     QStringList pluginFolders() const;
 
 private:
@@ -95,4 +95,4 @@ private:
     Shell &m_shell;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -49,13 +49,11 @@ void runQuietly(const QString &tool, const QStringList &args)
 const QString kClassesRoot = QStringLiteral("HKEY_CLASSES_ROOT");
 #endif
 
-} // namespace
+}   // namespace
 
 FileAssociation::FileAssociation(const QString &executable, const QString &sourceFolder, const QString &dataHome)
-    : m_executable(executable), m_sourceFolder(sourceFolder),
-      m_dataHome(dataHome.isEmpty() ? userDataHome() : dataHome)
-{
-}
+    : m_executable(executable), m_sourceFolder(sourceFolder), m_dataHome(dataHome.isEmpty() ? userDataHome() : dataHome)
+{}
 
 QString FileAssociation::userDataHome()
 {
@@ -159,10 +157,7 @@ void FileAssociation::refreshDatabases() const {}
 
 #else
 
-bool FileAssociation::isRegistered() const
-{
-    return QFileInfo::exists(typeFile());
-}
+bool FileAssociation::isRegistered() const { return QFileInfo::exists(typeFile()); }
 
 QStringList FileAssociation::registerType()
 {
@@ -214,4 +209,4 @@ void FileAssociation::refreshDatabases() const
 
 #endif
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -49,4 +49,4 @@ private:
     QString m_dataHome;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

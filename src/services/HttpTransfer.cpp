@@ -14,15 +14,15 @@
 namespace kelvara {
 
 HttpTransfer::HttpTransfer(int timeoutMs) : m_manager(std::make_unique<QNetworkAccessManager>()), m_timeoutMs(timeoutMs)
-{
-}
+{}
 
 HttpTransfer::~HttpTransfer() = default;
 
 bool HttpTransfer::isWebAddress(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 int HttpTransfer::transfer(const QUrl &url, qint64 maxBytes, const std::function<bool(const QByteArray &)> &sink)
@@ -52,8 +52,8 @@ int HttpTransfer::transfer(const QUrl &url, qint64 maxBytes, const std::function
     };
     QObject::connect(reply, &QNetworkReply::redirected, &loop, [&](const QUrl &target) {
         // never from the web to a local file or another scheme, never from https down to http
-        const bool downgrade = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
-                               && target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0;
+        const bool downgrade = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+                               target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0;
         if (isWebAddress(target) && !downgrade)
             emit reply->redirectAllowed();
         else
@@ -136,4 +136,4 @@ QByteArray HttpTransfer::fetch(const QUrl &url, int *result, qint64 maxBytes)
     return r == Ok ? bytes : QByteArray();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -21,8 +21,15 @@ namespace kelvara {
 class HttpTransfer {
 public:
     // Result codes besides 0 (success); a network failure gives 100 + QNetworkReply::NetworkError.
-    enum Result { Ok = 0, UnsupportedScheme = 1, TooLarge = 2, CannotWrite = 3, TimedOut = 4, NoTls = 5,
-                  ChecksumMismatch = 6 };
+    enum Result {
+        Ok = 0,
+        UnsupportedScheme = 1,
+        TooLarge = 2,
+        CannotWrite = 3,
+        TimedOut = 4,
+        NoTls = 5,
+        ChecksumMismatch = 6
+    };
 
     explicit HttpTransfer(int timeoutMs = 10000);
     ~HttpTransfer();
@@ -48,4 +55,4 @@ private:
     int m_lastStatus = 0;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -18,16 +18,13 @@ struct Text {
 
 // The type column of the file dialog (QFileSystemModel asks the icon provider).
 constexpr Text kSupplement[] = {
-    {"QAbstractFileIconProvider", "Folder", "Папка"},
-    {"QAbstractFileIconProvider", "Drive", "Диск"},
-    {"QAbstractFileIconProvider", "File", "Файл"},
-    {"QAbstractFileIconProvider", "%1 File", "Файл %1"},
-    {"QAbstractFileIconProvider", "Alias", "Ярлык"},
-    {"QAbstractFileIconProvider", "Shortcut", "Ярлык"},
+    {"QAbstractFileIconProvider", "Folder", "Папка"},        {"QAbstractFileIconProvider", "Drive", "Диск"},
+    {"QAbstractFileIconProvider", "File", "Файл"},           {"QAbstractFileIconProvider", "%1 File", "Файл %1"},
+    {"QAbstractFileIconProvider", "Alias", "Ярлык"},         {"QAbstractFileIconProvider", "Shortcut", "Ярлык"},
     {"QAbstractFileIconProvider", "Unknown", "Неизвестный"},
 };
 
-} // namespace
+}   // namespace
 
 QString QtRussianSupplement::translate(const char *context, const char *sourceText, const char *, int) const
 {
@@ -58,4 +55,4 @@ std::vector<std::unique_ptr<QTranslator>> installQtRussianTranslations(QCoreAppl
     return installed;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

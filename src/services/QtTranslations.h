@@ -29,4 +29,4 @@ public:
 std::vector<std::unique_ptr<QTranslator>> installQtRussianTranslations(QCoreApplication &app,
                                                                        const QString &folder = {});
 
-} // namespace kelvara
+}   // namespace kelvara

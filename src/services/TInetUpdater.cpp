@@ -14,8 +14,7 @@ namespace kelvara {
 TInetUpdater::TInetUpdater(const QUrl &updateInfoFileUrl)
     : FUpdateInfoFile(updateInfoFileUrl.isEmpty() ? QUrl(AppSettings::kDefaultUpdateUrl) : updateInfoFileUrl),
       m_executable(QCoreApplication::applicationFilePath())
-{
-}
+{}
 
 QString TInetUpdater::temporaryListName(const QDateTime &when)
 {
@@ -24,7 +23,9 @@ QString TInetUpdater::temporaryListName(const QDateTime &when)
 
 bool TInetUpdater::fileAddressAllowed(const QUrl &list, const QUrl &file)
 {
-    const auto https = [](const QUrl &u) { return u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0; };
+    const auto https = [](const QUrl &u) {
+        return u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    };
     return !https(list) || https(file);
 }
 
@@ -82,8 +83,8 @@ bool TInetUpdater::UpdateFile()
     const QFileInfo target(FUpdateResultFile);
     if (!m_executable.isEmpty() && target.absoluteFilePath() == QFileInfo(m_executable).absoluteFilePath())
         return false;
-    if (target.exists() && !m_executable.isEmpty()
-        && target.canonicalFilePath() == QFileInfo(m_executable).canonicalFilePath())
+    if (target.exists() && !m_executable.isEmpty() &&
+        target.canonicalFilePath() == QFileInfo(m_executable).canonicalFilePath())
         return false;
     QString address;
     if (!CheckUpdate(address) || address.trimmed().isEmpty())
@@ -120,4 +121,4 @@ bool TInetUpdater::UpdateFile()
     return true;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

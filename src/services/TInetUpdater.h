@@ -84,4 +84,4 @@ private:
     std::optional<QString> m_sha256;   // of the file the last check offered
 };
 
-} // namespace kelvara
+}   // namespace kelvara

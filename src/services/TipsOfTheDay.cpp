@@ -37,4 +37,4 @@ QStringList tipsOfTheDay()
     };
 }
 
-} // namespace kelvara
+}   // namespace kelvara

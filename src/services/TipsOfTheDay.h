@@ -7,4 +7,4 @@ namespace kelvara {
 
 QStringList tipsOfTheDay();
 
-} // namespace kelvara
+}   // namespace kelvara

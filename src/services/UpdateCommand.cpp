@@ -23,7 +23,7 @@ bool folderWritable(const QString &folder)
     return probe.open();
 }
 
-} // namespace
+}   // namespace
 
 QString transferFailureCause(int code, int httpStatus, const QString &host)
 {
@@ -154,4 +154,4 @@ std::optional<UpdateOffer> runUpdateCommand(const UpdateCommandSetup &setup, Use
     return UpdateOffer{runningVersionText(), texts.version, texts.address, texts.changes};
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -49,4 +49,4 @@ QString updateResultFileFor(const QString &executable, const QString &fallbackFo
 
 std::optional<UpdateOffer> runUpdateCommand(const UpdateCommandSetup &setup, UserPrompt &prompt);
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -28,7 +28,7 @@ QString unquoted(QString value)
     return value;
 }
 
-} // namespace
+}   // namespace
 
 UpdateListSection parseUpdateList(const QByteArray &bytes, const QString &section)
 {
@@ -106,4 +106,4 @@ UpdateTexts cutUpdateTexts(const QString &text)
     return t;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -46,4 +46,4 @@ UpdateTexts cutUpdateTexts(const QString &text);
 // another section's. Empty when the list has no such section.
 QString updateSectionText(const QString &text, const QString &section);
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -32,13 +32,13 @@ constexpr double kSqFt = kFt * kFt;
 BuildingModel feetModel() { return readGbXmlFile(test::dataPath("bim/two_storeys_feet.xml")); }
 BuildingModel metresModel() { return readGbXmlFile(test::dataPath("bim/office_metres.xml")); }
 
-} // namespace
+}   // namespace
 
 TEST(GbXml, SectorsOfAzimuthFollowTheWallOrientationList)
 {
-    const std::pair<double, int> cases[] = {{0, N},     {22.49, N}, {22.5, NE}, {337.5, N}, {337.49, NW},
-                                            {90, E},    {180, S},   {200, S},   {202.5, SW}, {270, W},
-                                            {-45, NW},  {405, NE},  {135, SE}};
+    const std::pair<double, int> cases[] = {{0, N},    {22.49, N}, {22.5, NE}, {337.5, N},  {337.49, NW},
+                                            {90, E},   {180, S},   {200, S},   {202.5, SW}, {270, W},
+                                            {-45, NW}, {405, NE},  {135, SE}};
     for (const auto &[azimuth, sector] : cases)
         EXPECT_EQ(sectorOfAzimuth(azimuth), sector) << azimuth;
 }
@@ -48,8 +48,8 @@ TEST(GbXml, LooksLikeXmlTellsAModelFromAJsonProject)
     const std::pair<QByteArray, bool> cases[] = {
         {"<?xml version=\"1.0\"?><gbXML/>", true},
         {"\xEF\xBB\xBF \r\n<gbXML/>", true},
-        {QByteArray("\xFF\xFE<\0g\0", 6), true},    // UTF-16, little-endian
-        {QByteArray("\xFE\xFF\0<\0g", 6), true},    // UTF-16, big-endian
+        {QByteArray("\xFF\xFE<\0g\0", 6), true},   // UTF-16, little-endian
+        {QByteArray("\xFE\xFF\0<\0g", 6), true},   // UTF-16, big-endian
         {"{\"format\": \"kelvara-project\"}", false},
         {"  [1]", false},
         {"", false},
@@ -183,7 +183,7 @@ TEST(GbXml, FeetModelMapsOntoFloorsAndRoomsWithHandComputedAreas)
     const MappedWindow *door = window(*r102, E);
     ASSERT_TRUE(door);
     EXPECT_NEAR(door->area, 42 * kSqFt, 1e-9);
-    EXPECT_EQ(door->k, 2.839);   // 0.5 Btu/(h·ft²·°F)
+    EXPECT_EQ(door->k, 2.839);       // 0.5 Btu/(h·ft²·°F)
     EXPECT_EQ(door->kAlpha, 0.46);   // 40 % ⁄ 0.87
     EXPECT_TRUE(b.converted.join('\n').contains("окна ориентации Ю — Kα 0,69 из SHGC модели 0,6 (Kα = g ⁄ 0,87)"))
         << b.converted.join('\n').toStdString();
@@ -213,9 +213,8 @@ TEST(GbXml, SectorsBeyondThreeAndBadSurfacesAreNamedNeverDroppedSilently)
     EXPECT_NEAR(wall(*atrium, E)->area, 120 * kSqFt, 1e-9);
     EXPECT_NEAR(wall(*atrium, N)->area, 100 * kSqFt, 1e-9);
     EXPECT_FALSE(atrium->walls[0].k);   // no construction in the model: left to the catalog
-    EXPECT_EQ(atrium->remarks,
-              QStringList({"Стены ориентации СВ, 7,4 м², не учтены: не более трех ориентаций",
-                           "Стены ориентации ЮВ, 5,6 м², не учтены: не более трех ориентаций"}));
+    EXPECT_EQ(atrium->remarks, QStringList({"Стены ориентации СВ, 7,4 м², не учтены: не более трех ориентаций",
+                                            "Стены ориентации ЮВ, 5,6 м², не учтены: не более трех ориентаций"}));
     const QString log = b.leftOut.join('\n');
     EXPECT_TRUE(log.contains("Помещение 2 Атриум: Стены ориентации СВ, 7,4 м², не учтены")) << log.toStdString();
     EXPECT_TRUE(log.contains("Поверхность bad1 (ExteriorWall) пропущена: в контуре менее трех точек"));
@@ -335,7 +334,8 @@ TEST(GbXml, SlopedSkylightTakesTheTiltOfTheWindowTiltField)
     roof.polygon = {{0, 0, 3}, {4, 0, 3}, {4, 2 * c, 3 + 2 * s}, {0, 2 * c, 3 + 2 * s}};
     BimOpening sky;
     sky.type = "OperableSkylight";
-    sky.polygon = {{1, 0.5 * c, 3 + 0.5 * s}, {2, 0.5 * c, 3 + 0.5 * s}, {2, 1.5 * c, 3 + 1.5 * s}, {1, 1.5 * c, 3 + 1.5 * s}};
+    sky.polygon = {
+        {1, 0.5 * c, 3 + 0.5 * s}, {2, 0.5 * c, 3 + 0.5 * s}, {2, 1.5 * c, 3 + 1.5 * s}, {1, 1.5 * c, 3 + 1.5 * s}};
     roof.openings.push_back(sky);
     m.surfaces.push_back(roof);
     const MappedBuilding b = mapBuilding(m);
@@ -356,9 +356,9 @@ TEST(BimMapping, AbsurdModelDataIsCutOrLeftOutAndSaid)
     const auto poly = [](std::initializer_list<std::array<double, 3>> points) {
         QByteArray loop = "<PolyLoop>";
         for (const auto &p : points)
-            loop += "<CartesianPoint><Coordinate>" + QByteArray::number(p[0]) + "</Coordinate><Coordinate>"
-                    + QByteArray::number(p[1]) + "</Coordinate><Coordinate>" + QByteArray::number(p[2])
-                    + "</Coordinate></CartesianPoint>";
+            loop += "<CartesianPoint><Coordinate>" + QByteArray::number(p[0]) + "</Coordinate><Coordinate>" +
+                    QByteArray::number(p[1]) + "</Coordinate><Coordinate>" + QByteArray::number(p[2]) +
+                    "</Coordinate></CartesianPoint>";
         return loop + "</PolyLoop>";
     };
     const QByteArray north = poly({{5, 4, 0}, {0, 4, 0}, {0, 4, 3}, {5, 4, 3}});   // 15 m², facing +Y
@@ -369,11 +369,16 @@ TEST(BimMapping, AbsurdModelDataIsCutOrLeftOutAndSaid)
         "<Space id=\"s\"><Name>Офис</Name><Area>20</Area></Space>"
         "<Space id=\"s\"><Name>Склад</Name><Area>30</Area></Space></Building>"
         "<Surface id=\"wN\" surfaceType=\"ExteriorWall\" constructionIdRef=\"cW\"><AdjacentSpaceId spaceIdRef=\"s\"/>"
-        "<PlanarGeometry>" + north + "</PlanarGeometry>"
-        "<Opening id=\"big\" openingType=\"FixedWindow\"><PlanarGeometry>"
-        + poly({{15, 4, 0}, {0, 4, 0}, {0, 4, 13}, {15, 4, 13}}) + "</PlanarGeometry></Opening></Surface>"
+        "<PlanarGeometry>" +
+        north +
+        "</PlanarGeometry>"
+        "<Opening id=\"big\" openingType=\"FixedWindow\"><PlanarGeometry>" +
+        poly({{15, 4, 0}, {0, 4, 0}, {0, 4, 13}, {15, 4, 13}}) +
+        "</PlanarGeometry></Opening></Surface>"
         "<Surface id=\"wW\" surfaceType=\"ExteriorWall\" constructionIdRef=\"cX\"><AdjacentSpaceId spaceIdRef=\"s\"/>"
-        "<PlanarGeometry>" + west + west + "</PlanarGeometry></Surface></Campus>"
+        "<PlanarGeometry>" +
+        west + west +
+        "</PlanarGeometry></Surface></Campus>"
         "<Construction id=\"cW\"><Name>Стена</Name><U-value unit=\"WPerSquareMeterK\">0.4</U-value></Construction>"
         "<Construction id=\"cX\"><Name>Абсурд</Name><U-value unit=\"WPerSquareMeterK\">1000000</U-value></Construction>"
         "</gbXML>";
@@ -403,6 +408,8 @@ TEST(BimMapping, AbsurdModelDataIsCutOrLeftOutAndSaid)
     ASSERT_TRUE(wWall);
     EXPECT_NEAR(wWall->area, 12.0, 1e-9);   // one outline, not two
     EXPECT_FALSE(wWall->k);
-    EXPECT_TRUE(r.remarks.join('\n').contains("больше ее площади 15,0 м²: уменьшены до нее")) << r.remarks.join('\n').toStdString();
-    EXPECT_TRUE(r.remarks.join('\n').contains("K конструкции \"Абсурд\" из модели")) << r.remarks.join('\n').toStdString();
+    EXPECT_TRUE(r.remarks.join('\n').contains("больше ее площади 15,0 м²: уменьшены до нее"))
+        << r.remarks.join('\n').toStdString();
+    EXPECT_TRUE(r.remarks.join('\n').contains("K конструкции \"Абсурд\" из модели"))
+        << r.remarks.join('\n').toStdString();
 }

@@ -53,28 +53,29 @@ QByteArray model()
     surfaces += surface("east", "ExteriorWall", "cBrick", "sp1", {{w, 0, 0}, {w, d, 0}, {w, d, h}, {w, 0, h}});
     surfaces += surface("west", "ExteriorWall", "cBrick", "sp1", {{0, d, 0}, {0, 0, 0}, {0, 0, h}, {0, d, h}});
     surfaces += surface("roof", "Roof", "cRoof", "sp1", {{0, 0, h}, {w, 0, h}, {w, d, h}, {0, d, h}});
-    const QString xml = QStringLiteral(
-        "<?xml version=\"1.0\"?><gbXML version=\"0.37\" lengthUnit=\"Meters\" areaUnit=\"SquareMeters\">"
-        "<Campus><Building>"
-        "<BuildingStorey id=\"s1\"><Name>1 этаж</Name><Level>0</Level></BuildingStorey>"
-        "<Space id=\"sp1\" buildingStoreyIdRef=\"s1\"><Name>1-03 Analytical Space</Name><Area>25</Area>"
-        "<PeopleNumber unit=\"NumberOfPeople\">4</PeopleNumber>"
-        "<LightPowerPerArea unit=\"WattPerSquareMeter\">10.76</LightPowerPerArea>"
-        "<EquipPowerPerArea unit=\"WattPerSquareFoot\">1</EquipPowerPerArea></Space>"
-        "<Space id=\"sp2\"><Name>1 Вестибюль</Name><Area>10</Area></Space>"
-        "<Space id=\"sp3\" buildingStoreyIdRef=\"s1\"><Name>12 Склад</Name><Number>12</Number><Area>8</Area></Space>"
-        "</Building>%1</Campus>"
-        "<Construction id=\"cBrick\"><U-value unit=\"WPerSquareMeterK\">1.06</U-value><LayerId layerIdRef=\"l1\"/>"
-        "<Name>Кирпич 510</Name></Construction>"
-        "<Construction id=\"cPanel\"><U-value unit=\"WPerSquareMeterK\">0.5</U-value><Name>Панель</Name></Construction>"
-        "<Construction id=\"cRoof\"><U-value unit=\"WPerSquareMeterK\">0.3</U-value><Name>Кровля</Name></Construction>"
-        "<Layer id=\"l1\"><MaterialId materialIdRef=\"m1\"/><MaterialId materialIdRef=\"m2\"/></Layer>"
-        "<Material id=\"m1\"><Name>Кирпич</Name><Thickness unit=\"Meters\">0.51</Thickness>"
-        "<Density unit=\"KgPerCubicM\">1800</Density></Material>"
-        "<Material id=\"m2\"><Name>Штукатурка</Name><Thickness unit=\"Millimeters\">20</Thickness>"
-        "<Density unit=\"KgPerCubicM\">1700</Density></Material>"
-        "</gbXML>")
-                            .arg(surfaces);
+    const QString xml =
+        QStringLiteral(
+            "<?xml version=\"1.0\"?><gbXML version=\"0.37\" lengthUnit=\"Meters\" areaUnit=\"SquareMeters\">"
+            "<Campus><Building>"
+            "<BuildingStorey id=\"s1\"><Name>1 этаж</Name><Level>0</Level></BuildingStorey>"
+            "<Space id=\"sp1\" buildingStoreyIdRef=\"s1\"><Name>1-03 Analytical Space</Name><Area>25</Area>"
+            "<PeopleNumber unit=\"NumberOfPeople\">4</PeopleNumber>"
+            "<LightPowerPerArea unit=\"WattPerSquareMeter\">10.76</LightPowerPerArea>"
+            "<EquipPowerPerArea unit=\"WattPerSquareFoot\">1</EquipPowerPerArea></Space>"
+            "<Space id=\"sp2\"><Name>1 Вестибюль</Name><Area>10</Area></Space>"
+            "<Space id=\"sp3\" buildingStoreyIdRef=\"s1\"><Name>12 Склад</Name><Number>12</Number><Area>8</Area></Space>"
+            "</Building>%1</Campus>"
+            "<Construction id=\"cBrick\"><U-value unit=\"WPerSquareMeterK\">1.06</U-value><LayerId layerIdRef=\"l1\"/>"
+            "<Name>Кирпич 510</Name></Construction>"
+            "<Construction id=\"cPanel\"><U-value unit=\"WPerSquareMeterK\">0.5</U-value><Name>Панель</Name></Construction>"
+            "<Construction id=\"cRoof\"><U-value unit=\"WPerSquareMeterK\">0.3</U-value><Name>Кровля</Name></Construction>"
+            "<Layer id=\"l1\"><MaterialId materialIdRef=\"m1\"/><MaterialId materialIdRef=\"m2\"/></Layer>"
+            "<Material id=\"m1\"><Name>Кирпич</Name><Thickness unit=\"Meters\">0.51</Thickness>"
+            "<Density unit=\"KgPerCubicM\">1800</Density></Material>"
+            "<Material id=\"m2\"><Name>Штукатурка</Name><Thickness unit=\"Millimeters\">20</Thickness>"
+            "<Density unit=\"KgPerCubicM\">1700</Density></Material>"
+            "</gbXML>")
+            .arg(surfaces);
     return xml.toUtf8();
 }
 
@@ -89,7 +90,7 @@ const MappedRoom *roomNamed(const MappedBuilding &b, const QString &name)
 
 enum { N = 0, E = 2, S = 4, W = 6 };
 
-} // namespace
+}   // namespace
 
 TEST(GbXmlLoads, MassFromLayersElseTheChosenClassLogged)
 {

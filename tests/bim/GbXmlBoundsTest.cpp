@@ -21,8 +21,10 @@ const QByteArray kTail = "</Building>\n</Campus>\n</gbXML>\n";
 
 QByteArray storeyAndSpace(const QByteArray &storeyName = "Этаж 1", const QByteArray &spaceName = "Кабинет")
 {
-    return "<BuildingStorey id=\"s1\"><Name>" + storeyName + "</Name><Level>0</Level></BuildingStorey>\n"
-           "<Space id=\"p1\" buildingStoreyIdRef=\"s1\"><Name>" + spaceName + "</Name><Area>12</Area></Space>\n";
+    return "<BuildingStorey id=\"s1\"><Name>" + storeyName +
+           "</Name><Level>0</Level></BuildingStorey>\n"
+           "<Space id=\"p1\" buildingStoreyIdRef=\"s1\"><Name>" +
+           spaceName + "</Name><Area>12</Area></Space>\n";
 }
 
 QString refusal(const QByteArray &xml)
@@ -43,7 +45,7 @@ QByteArray utf16le(const QByteArray &utf8)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 TEST(GbXmlBounds, CraftedStructuresAreRefusedNamingElementAndLine)
 {
@@ -88,10 +90,10 @@ TEST(GbXmlBounds, CraftedStructuresAreRefusedNamingElementAndLine)
 TEST(GbXmlBounds, LongValuesAreCutWhileReadingAndNeverLoggedWhole)
 {
     const QByteArray huge(8 * 1024 * 1024, 'x');
-    const QByteArray xml = kHead + storeyAndSpace("Этаж 1", "Кабинет" + huge)
-                           + "<!--" + huge + "-->\n<![CDATA[" + huge + "]]>\n<?pi " + huge + "?>\n"
-                           + "<Space id=\"p2\" buildingStoreyIdRef=\"s1\"><Name>Склад</Name><Area>1"
-                           + QByteArray(5000, '0') + "</Area></Space>\n" + kTail;
+    const QByteArray xml = kHead + storeyAndSpace("Этаж 1", "Кабинет" + huge) + "<!--" + huge + "-->\n<![CDATA[" +
+                           huge + "]]>\n<?pi " + huge + "?>\n" +
+                           "<Space id=\"p2\" buildingStoreyIdRef=\"s1\"><Name>Склад</Name><Area>1" +
+                           QByteArray(5000, '0') + "</Area></Space>\n" + kTail;
     const BuildingModel m = readGbXml(xml);
     ASSERT_EQ(m.spaces.size(), 2u);
     EXPECT_EQ(m.spaces[0].name.size(), kMaxModelValueChars);
@@ -104,14 +106,15 @@ TEST(GbXmlBounds, LongValuesAreCutWhileReadingAndNeverLoggedWhole)
     EXPECT_LT(log.size(), 2000);
 
     // the same in UTF-16
-    const BuildingModel wide = readGbXml(utf16le(kHead + storeyAndSpace("Этаж 1", "Кабинет" + QByteArray(100000, 'x')) + kTail));
+    const BuildingModel wide =
+        readGbXml(utf16le(kHead + storeyAndSpace("Этаж 1", "Кабинет" + QByteArray(100000, 'x')) + kTail));
     ASSERT_EQ(wide.spaces.size(), 1u);
     EXPECT_EQ(wide.spaces[0].name.size(), kMaxModelValueChars);
 
     // an emoji at the cut stays whole or goes whole
     const QByteArray emoji = "\xF0\x9F\x98\x80";
-    const BuildingModel e = readGbXml(kHead + storeyAndSpace("Этаж 1", QByteArray(kMaxModelValueChars - 1, 'a') + emoji)
-                                      + kTail);
+    const BuildingModel e =
+        readGbXml(kHead + storeyAndSpace("Этаж 1", QByteArray(kMaxModelValueChars - 1, 'a') + emoji) + kTail);
     EXPECT_FALSE(e.spaces[0].name.back().isHighSurrogate());
 
     // a line after a cut is told as the file's line
@@ -125,14 +128,17 @@ TEST(GbXmlBounds, ControlCharactersInModelNamesBecomeBlanksWithALogLine)
     ASSERT_EQ(m.storeys.size(), 1u);
     EXPECT_EQ(m.storeys[0].name, "Этаж 1");
     EXPECT_EQ(m.spaces[0].name, "Каби нет");   // U+FDD0, a noncharacter
-    EXPECT_TRUE(m.warnings.join('\n').contains("Имена модели с управляющими символами (2)")) << m.warnings.join('\n').toStdString();
+    EXPECT_TRUE(m.warnings.join('\n').contains("Имена модели с управляющими символами (2)"))
+        << m.warnings.join('\n').toStdString();
     const MappedBuilding b = mapBuilding(m);
     ASSERT_EQ(b.floors.size(), 1u);
     EXPECT_EQ(b.floors[0].name, "Этаж 1");
 
     // a storey without a name is named by its id, which is mended the same way (and still referred to)
-    const BuildingModel byId = readGbXml(kHead + "<BuildingStorey id=\"s&#9;1\"><Level>0</Level></BuildingStorey>\n"
-                                                 "<Space id=\"p1\" buildingStoreyIdRef=\"s&#9;1\"><Area>12</Area></Space>\n" + kTail);
+    const BuildingModel byId = readGbXml(kHead +
+                                         "<BuildingStorey id=\"s&#9;1\"><Level>0</Level></BuildingStorey>\n"
+                                         "<Space id=\"p1\" buildingStoreyIdRef=\"s&#9;1\"><Area>12</Area></Space>\n" +
+                                         kTail);
     const MappedBuilding c = mapBuilding(byId);
     ASSERT_EQ(c.floors.size(), 1u);
     EXPECT_EQ(c.floors[0].rooms.size(), 1u);
@@ -143,7 +149,8 @@ TEST(GbXmlBounds, ManyWarningsAreCountedNotListed)
 {
     QByteArray xml = kHead + storeyAndSpace();
     for (int i = 0; i < 3000; ++i)
-        xml += "<Space id=\"q" + QByteArray::number(i) + "\"><LightPowerPerArea unit=\"Lux\">1</LightPowerPerArea></Space>\n";
+        xml += "<Space id=\"q" + QByteArray::number(i) +
+               "\"><LightPowerPerArea unit=\"Lux\">1</LightPowerPerArea></Space>\n";
     const BuildingModel m = readGbXml(xml + kTail);
     EXPECT_EQ(m.warnings.size(), kMaxModelWarnings + 1);
     EXPECT_EQ(m.warnings.back(), "И еще замечаний: 2000");

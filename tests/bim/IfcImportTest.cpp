@@ -28,7 +28,8 @@ BuildingModel house() { return readIfcFile(test::dataPath("bim/house_ifc4_no_bou
 
 std::vector<StepValue> decode(const QByteArray &entity)
 {
-    const QByteArray file = "ISO-10303-21;HEADER;FILE_SCHEMA(('IFC4'));ENDSEC;DATA;" + entity + "ENDSEC;END-ISO-10303-21;";
+    const QByteArray file =
+        "ISO-10303-21;HEADER;FILE_SCHEMA(('IFC4'));ENDSEC;DATA;" + entity + "ENDSEC;END-ISO-10303-21;";
     StepFile f(file.constData(), file.size());
     f.index();
     EXPECT_EQ(f.entries().size(), 1u);
@@ -55,7 +56,7 @@ QByteArray replaced(const char *from, const QByteArray &to)
     return b.replace(from, to);
 }
 
-} // namespace
+}   // namespace
 
 TEST(Ifc, StringsDecodeEveryEncodingOfTheStandardAndRawUtf8)
 {
@@ -68,7 +69,7 @@ TEST(Ifc, StringsDecodeEveryEncodingOfTheStandardAndRawUtf8)
         {"'\\PE\\\\S\\:\\S\\[\\S\\P\\S\\T\\S\\^\\S\\R\\S\\P\\S\\o'", QStringLiteral("Кладовая")},
         {"'\\S\\i'", QStringLiteral("é")},   // page 1 by default
         {"'Холл 3'", QStringLiteral("Холл 3")},
-        {"'\\X2\\04\\X0\\'", QString()},   // a broken group is dropped, never read past
+        {"'\\X2\\04\\X0\\'", QString()},                      // a broken group is dropped, never read past
         {"'\\X2\\D800\\X0\\a'", QStringLiteral("\uFFFDa")},   // half a character is none
     };
     for (const auto &[text, expected] : cases) {
@@ -207,7 +208,7 @@ TEST(Ifc, Ifc4WithoutBoundariesGivesRoomsAndTheirWindowsByProximity)
     const MappedRoom *r1 = room(b, 1);
     ASSERT_NE(r1, nullptr);
     EXPECT_EQ(r1->name, "Café и гостиная");   // \X\ and \X2\ in one LongName
-    EXPECT_DOUBLE_EQ(r1->area, 23.5);          // NetFloorArea, not the GrossFloorArea of 24
+    EXPECT_DOUBLE_EQ(r1->area, 23.5);         // NetFloorArea, not the GrossFloorArea of 24
     EXPECT_TRUE(r1->walls.empty());
     ASSERT_EQ(r1->windows.size(), 1u);
     EXPECT_EQ(r1->windows[0].orientation, S);   // WA 0.1 m south of it
@@ -235,28 +236,30 @@ TEST(Ifc, ABoundaryOfTrimmedLinesInACompositeCurveGivesItsWall)
 {
     // a 4 × 3 m room; its wall on y = 0 bounded by four trimmed lines, two trimmed by parameters on
     // their lines and two by points: 4 × 3 = 12 m² facing -Y, south (no TrueNorth: +Y is north)
-    const QByteArray space = "#10=IFCCARTESIANPOINT((0.,0.));#11=IFCCARTESIANPOINT((4.,0.));"
-                             "#12=IFCCARTESIANPOINT((4.,3.));#13=IFCCARTESIANPOINT((0.,3.));"
-                             "#14=IFCPOLYLINE((#10,#11,#12,#13,#10));#15=IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$,#14);"
-                             "#16=IFCDIRECTION((0.,0.,1.));#17=IFCEXTRUDEDAREASOLID(#15,#5,#16,3.);"
-                             "#18=IFCSHAPEREPRESENTATION($,'Body','SweptSolid',(#17));"
-                             "#19=IFCPRODUCTDEFINITIONSHAPE($,$,(#18));"
-                             "#7=IFCSPACE('s',$,'1',$,$,#6,#19,'Room',.ELEMENT.,.SPACE.,$);\n"
-                             "#20=IFCWALL('w',$,'W',$,$,$,$,$,$);"
-                             "#21=IFCDIRECTION((1.,0.));#22=IFCVECTOR(#21,1.);#23=IFCLINE(#10,#22);"
-                             "#24=IFCTRIMMEDCURVE(#23,(IFCPARAMETERVALUE(0.)),(IFCPARAMETERVALUE(4.)),.T.,.PARAMETER.);"
-                             "#25=IFCTRIMMEDCURVE(#23,(#11),(#12),.T.,.CARTESIAN.);"
-                             "#26=IFCTRIMMEDCURVE(#23,(#12),(#13),.T.,.CARTESIAN.);"
-                             "#27=IFCDIRECTION((0.,-1.));#28=IFCVECTOR(#27,1.);#29=IFCLINE(#13,#28);"
-                             "#30=IFCTRIMMEDCURVE(#29,(IFCPARAMETERVALUE(0.)),(IFCPARAMETERVALUE(3.)),.T.,.PARAMETER.);"
-                             "#31=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#24);#32=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#25);"
-                             "#33=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#26);#34=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#30);"
-                             "#35=IFCCOMPOSITECURVE((#31,#32,#33,#34),.F.);"
-                             "#36=IFCDIRECTION((0.,-1.,0.));#37=IFCDIRECTION((1.,0.,0.));"
-                             "#38=IFCAXIS2PLACEMENT3D(#4,#36,#37);#39=IFCPLANE(#38);"
-                             "#40=IFCCURVEBOUNDEDPLANE(#39,#35,());#41=IFCCONNECTIONSURFACEGEOMETRY(#40,$);"
-                             "#42=IFCRELSPACEBOUNDARY('b',$,'2ndLevel',$,#7,#20,#41,.PHYSICAL.,.EXTERNAL.);\n";
-    const BuildingModel model = readIfc(replaced("#7=IFCSPACE('s',$,'1',$,$,#6,$,'Room',.ELEMENT.,.SPACE.,$);\n", space));
+    const QByteArray space =
+        "#10=IFCCARTESIANPOINT((0.,0.));#11=IFCCARTESIANPOINT((4.,0.));"
+        "#12=IFCCARTESIANPOINT((4.,3.));#13=IFCCARTESIANPOINT((0.,3.));"
+        "#14=IFCPOLYLINE((#10,#11,#12,#13,#10));#15=IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$,#14);"
+        "#16=IFCDIRECTION((0.,0.,1.));#17=IFCEXTRUDEDAREASOLID(#15,#5,#16,3.);"
+        "#18=IFCSHAPEREPRESENTATION($,'Body','SweptSolid',(#17));"
+        "#19=IFCPRODUCTDEFINITIONSHAPE($,$,(#18));"
+        "#7=IFCSPACE('s',$,'1',$,$,#6,#19,'Room',.ELEMENT.,.SPACE.,$);\n"
+        "#20=IFCWALL('w',$,'W',$,$,$,$,$,$);"
+        "#21=IFCDIRECTION((1.,0.));#22=IFCVECTOR(#21,1.);#23=IFCLINE(#10,#22);"
+        "#24=IFCTRIMMEDCURVE(#23,(IFCPARAMETERVALUE(0.)),(IFCPARAMETERVALUE(4.)),.T.,.PARAMETER.);"
+        "#25=IFCTRIMMEDCURVE(#23,(#11),(#12),.T.,.CARTESIAN.);"
+        "#26=IFCTRIMMEDCURVE(#23,(#12),(#13),.T.,.CARTESIAN.);"
+        "#27=IFCDIRECTION((0.,-1.));#28=IFCVECTOR(#27,1.);#29=IFCLINE(#13,#28);"
+        "#30=IFCTRIMMEDCURVE(#29,(IFCPARAMETERVALUE(0.)),(IFCPARAMETERVALUE(3.)),.T.,.PARAMETER.);"
+        "#31=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#24);#32=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#25);"
+        "#33=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#26);#34=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#30);"
+        "#35=IFCCOMPOSITECURVE((#31,#32,#33,#34),.F.);"
+        "#36=IFCDIRECTION((0.,-1.,0.));#37=IFCDIRECTION((1.,0.,0.));"
+        "#38=IFCAXIS2PLACEMENT3D(#4,#36,#37);#39=IFCPLANE(#38);"
+        "#40=IFCCURVEBOUNDEDPLANE(#39,#35,());#41=IFCCONNECTIONSURFACEGEOMETRY(#40,$);"
+        "#42=IFCRELSPACEBOUNDARY('b',$,'2ndLevel',$,#7,#20,#41,.PHYSICAL.,.EXTERNAL.);\n";
+    const BuildingModel model =
+        readIfc(replaced("#7=IFCSPACE('s',$,'1',$,$,#6,$,'Room',.ELEMENT.,.SPACE.,$);\n", space));
     const MappedBuilding b = mapBuilding(model);
     const MappedRoom *r = room(b, 1);
     ASSERT_NE(r, nullptr);

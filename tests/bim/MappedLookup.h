@@ -33,4 +33,4 @@ inline const MappedWindow *window(const MappedRoom &r, int orientation)
     return nullptr;
 }
 
-} // namespace kelvara::test
+}   // namespace kelvara::test

@@ -26,8 +26,8 @@
 #include <gtest/gtest.h>
 
 #ifdef Q_OS_UNIX
-#  include <sys/stat.h>
-#  include <unistd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 using namespace kelvara;
@@ -55,7 +55,8 @@ TEST(BridgeBackend, DrawingsCommandsEventsAndBadLinesThroughTheSimulator)
     EXPECT_THROW(doc->getVariable(QStringLiteral("NOSUCHVAR")), CadError);
 
     QStringList events;
-    QObject::connect(doc.get(), &CadDocument::beginCommand, [&](const QString &n) { events << QStringLiteral("B") + n; });
+    QObject::connect(doc.get(), &CadDocument::beginCommand,
+                     [&](const QString &n) { events << QStringLiteral("B") + n; });
     QObject::connect(doc.get(), &CadDocument::endCommand, [&](const QString &n) {
         events << QStringLiteral("E") + n;
         // a call from inside an event handler is answered
@@ -72,8 +73,8 @@ TEST(BridgeBackend, DrawingsCommandsEventsAndBadLinesThroughTheSimulator)
                             R"(raw {"event":"EndCommand","doc":1})"})
         EXPECT_EQ(sim.run(QString::fromUtf8(bad)), QStringLiteral("ok"));
     // an over-long line is dropped whole, up to its end
-    EXPECT_EQ(sim.run(QStringLiteral("raw {\"event\":\"BeginClose\",\"doc\":1,\"pad\":\"") + QString(100000, u'x')
-                      + QStringLiteral("\"}")),
+    EXPECT_EQ(sim.run(QStringLiteral("raw {\"event\":\"BeginClose\",\"doc\":1,\"pad\":\"") + QString(100000, u'x') +
+                      QStringLiteral("\"}")),
               QStringLiteral("ok"));
     EXPECT_EQ(sim.run(QStringLiteral("run LINE")), QStringLiteral("ok"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return events.size() >= 6; }, 5000));
@@ -134,8 +135,8 @@ TEST(BridgeBackend, TheSocketIsPrivateToTheUser)
 {
     // a runtime folder open to others is not taken; the private folder of the temporary one is
     QTemporaryDir open;
-    ASSERT_TRUE(QFile::setPermissions(open.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                       | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(open.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                       QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(open.path()));
     const QString folder = bridgeSocketFolder();
@@ -185,7 +186,8 @@ TEST(BridgeBackend, TheSimulatorBoundsWhatAPeerCostsAndRemovesItsSocketOnTermina
         QLocalSocket deaf;   // asks and never reads
         deaf.connectToServer(path);
         ASSERT_TRUE(deaf.waitForConnected(3000));
-        const QByteArray request = R"({"id":1,"method":"getVariable","params":{"name":"DWGNAME"}})" "\n";
+        const QByteArray request = R"({"id":1,"method":"getVariable","params":{"name":"DWGNAME"}})"
+                                   "\n";
         QByteArray many;
         for (int i = 0; i < 2000; ++i)
             many += request;
@@ -238,8 +240,8 @@ TEST(BridgeBackend, ABridgeOfAnotherUserIsRefusedWithAMessage)
         GTEST_SKIP() << "serving as another user needs the superuser";
     // the simulator as user "nobody", in a folder it may write
     QTemporaryDir dir;
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                      | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
     const QString path = dir.filePath(QStringLiteral("bridge"));
     QProcess other;
     other.start(QStringLiteral("setpriv"),

@@ -13,7 +13,10 @@ using Kind = BridgeMessage::Kind;
 
 TEST(BridgeProtocol, LinesOfEveryKindAndMalformedOnes)
 {
-    struct Case { QByteArray line; Kind kind; };
+    struct Case {
+        QByteArray line;
+        Kind kind;
+    };
     const Case cases[] = {
         {R"({"id":7,"method":"getVariable","params":{"doc":1,"name":"DISTANCE"}})", Kind::Request},
         {R"({"id":7,"method":"hello"})", Kind::Request},
@@ -75,12 +78,14 @@ TEST(BridgeProtocol, WrittenLinesParseBack)
     ASSERT_EQ(reply.kind, Kind::Reply);
     EXPECT_EQ(reply.result.value(QLatin1String("value")).toString(), QStringLiteral("Площадь = 5"));
 
-    const BridgeMessage error = parseBridgeLine(bridgeErrorLine(3, QStringLiteral("no-document"), QStringLiteral("a\nb")));
+    const BridgeMessage error =
+        parseBridgeLine(bridgeErrorLine(3, QStringLiteral("no-document"), QStringLiteral("a\nb")));
     ASSERT_EQ(error.kind, Kind::Error);
     EXPECT_EQ(error.errorCode, QStringLiteral("no-document"));
     EXPECT_EQ(error.errorMessage, QStringLiteral("a\nb"));
 
-    const BridgeMessage event = parseBridgeLine(bridgeEventLine(QStringLiteral("EndCommand"), 4, QStringLiteral("AREA")));
+    const BridgeMessage event =
+        parseBridgeLine(bridgeEventLine(QStringLiteral("EndCommand"), 4, QStringLiteral("AREA")));
     ASSERT_EQ(event.kind, Kind::Event);
     EXPECT_EQ(event.doc, 4);
     EXPECT_EQ(event.command, QStringLiteral("AREA"));

@@ -164,30 +164,43 @@ struct CadLinkTest : ::testing::Test {
     double field(const char *name) { return rooms.value(QString::fromLatin1(name)).toDouble(); }
 };
 
-} // namespace
+}   // namespace
 
 TEST(CadConversions, LengthsAndAreasConvertedAndRoundedHalfToEven)
 {
-    struct Length { QVariant in; std::optional<double> metres; };
+    struct Length {
+        QVariant in;
+        std::optional<double> metres;
+    };
     const Length lengths[] = {
-        {875.0, 0.88}, {125.0, 0.12}, {375.0, 0.38}, {1500.0, 1.5}, {0.0, 0.0},
-        {QStringLiteral("875"), 0.88}, {QStringLiteral("1234.5"), 1.23},
-        {QStringLiteral("abc"), std::nullopt}, {QVariant(), std::nullopt},
-        {std::numeric_limits<double>::infinity(), std::nullopt}, {std::nan(""), std::nullopt},
+        {875.0, 0.88},
+        {125.0, 0.12},
+        {375.0, 0.38},
+        {1500.0, 1.5},
+        {0.0, 0.0},
+        {QStringLiteral("875"), 0.88},
+        {QStringLiteral("1234.5"), 1.23},
+        {QStringLiteral("abc"), std::nullopt},
+        {QVariant(), std::nullopt},
+        {std::numeric_limits<double>::infinity(), std::nullopt},
+        {std::nan(""), std::nullopt},
     };
     for (const Length &c : lengths)
         EXPECT_EQ(distanceInMetres(c.in, QLocale::c()), c.metres) << qPrintable(c.in.toString());
     // text of a number in the user's format
     EXPECT_EQ(distanceInMetres(QStringLiteral("875,5"), QLocale(QLocale::Russian)), 0.88);
 
-    struct Area { const char *prompt; std::optional<double> squareMetres; };
+    struct Area {
+        const char *prompt;
+        std::optional<double> squareMetres;
+    };
     const Area areas[] = {
         {"Area = 999999.9876, Perimeter = 4000.0000", 1.0},   // fraction dropped first, 0.999999 -> 1.00
         {"Area = 1500000.7500, Perimeter = 5000.0000", 1.5},
-        {"Area = 1500000", 1.5},                              // no fraction at all
-        {"Command: *Cancel*", 0.0},                           // no "Area = ": 0
+        {"Area = 1500000", 1.5},      // no fraction at all
+        {"Command: *Cancel*", 0.0},   // no "Area = ": 0
         {"", 0.0},
-        {"Total Area = 20000000.5", 20.0},                    // the first "Area = "
+        {"Total Area = 20000000.5", 20.0},   // the first "Area = "
         {"Area = garbage.00", std::nullopt},
         {"Area = 1e400.0", std::nullopt},
     };

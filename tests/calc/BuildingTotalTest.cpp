@@ -11,7 +11,7 @@ using namespace kelvara;
 
 namespace {
 
-const char *const kGains[] = {"RES_OKNO", "RES_STENA", "RES_KROVLJA", "RES_PEOPLE",
+const char *const kGains[] = {"RES_OKNO", "RES_STENA",  "RES_KROVLJA", "RES_PEOPLE",
                               "RES_LAMP", "RES_VOZDUX", "RES_DRUGOE"};
 
 struct Rooms {
@@ -47,7 +47,7 @@ struct Rooms {
     }
 };
 
-} // namespace
+}   // namespace
 
 TEST(BuildingTotal, EqualsTheTablesOwnSumsAfterEveryKindOfChange)
 {

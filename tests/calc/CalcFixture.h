@@ -15,13 +15,12 @@ namespace kelvara::test {
 
 // Orientation column names of a solar-heat table by orientation index (the names, not positions:
 // the table stores north-west before west).
-inline const char *const kSolarColumn[9] = {"IntS", "IntSV", "IntV", "IntUV", "IntU",
-                                             "IntUZ", "IntZ", "IntSZ", "IntG"};
+inline const char *const kSolarColumn[9] = {"IntS", "IntSV", "IntV", "IntUV", "IntU", "IntUZ", "IntZ", "IntSZ", "IntG"};
 
 // Solar-heat table: `rows` rows with Chas = firstHour + row, value(o, row) in o's column. Rows are
 // appended from the last hour down so that the Chas sort has work to do.
-inline std::unique_ptr<Table> solarTable(const std::function<int(int o, int row)> &value,
-                                         int rows = 13, int firstHour = 6)
+inline std::unique_ptr<Table> solarTable(const std::function<int(int o, int row)> &value, int rows = 13,
+                                         int firstHour = 6)
 {
     auto t = std::make_unique<Table>(QStringLiteral("sumrad"));
     std::vector<FieldDef> f{FieldDef::integer(QStringLiteral("Chas"))};
@@ -51,8 +50,7 @@ inline std::unique_ptr<Table> ratioTable(const std::vector<int> &latitudes,
 {
     auto t = std::make_unique<Table>(QStringLiteral("sol_nap"));
     std::vector<FieldDef> f{FieldDef::integer(QStringLiteral("Shirota"))};
-    const char *const names[9] = {"IntS", "IntSV", "IntV", "IntUV", "IntU",
-                                  "IntUZ", "IntZ", "IntSZ", "IntG"};
+    const char *const names[9] = {"IntS", "IntSV", "IntV", "IntUV", "IntU", "IntUZ", "IntZ", "IntSZ", "IntG"};
     for (const char *n : names)
         f.push_back(FieldDef::floating(QString::fromLatin1(n)));
     t->setFields(f);
@@ -207,4 +205,4 @@ struct Project {
     double get(const QString &field) const { return rooms.value(field).toDouble(); }
 };
 
-} // namespace kelvara::test
+}   // namespace kelvara::test

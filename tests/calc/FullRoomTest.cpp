@@ -14,18 +14,23 @@ namespace {
 using P = HourlyProfile;
 
 // Solar heat at 40° by slot k (hours 6..18):
-const P kEast{300, 400, 500, 400, 300, 200, 100, 50, 50, 50, 50, 50, 50};    // IntV
-const P kWest{50, 50, 50, 50, 50, 50, 100, 200, 300, 400, 500, 400, 300};    // IntZ
-const P kHoriz{100, 150, 200, 250, 300, 350, 400, 350, 300, 250, 200, 150, 100}; // IntG
+const P kEast{300, 400, 500, 400, 300, 200, 100, 50, 50, 50, 50, 50, 50};          // IntV
+const P kWest{50, 50, 50, 50, 50, 50, 100, 200, 300, 400, 500, 400, 300};          // IntZ
+const P kHoriz{100, 150, 200, 250, 300, 350, 400, 350, 300, 250, 200, 150, 100};   // IntG
 
 int solar40(int o, int k)
 {
     switch (o) {
-    case 2: return int(kEast[size_t(k)]);
-    case 6: return int(kWest[size_t(k)]);
-    case 8: return int(kHoriz[size_t(k)]);
-    case 7: return 999;   // north-west, stored before west: must not be taken for west
-    default: return 10 + o;
+    case 2:
+        return int(kEast[size_t(k)]);
+    case 6:
+        return int(kWest[size_t(k)]);
+    case 8:
+        return int(kHoriz[size_t(k)]);
+    case 7:
+        return 999;   // north-west, stored before west: must not be taken for west
+    default:
+        return 10 + o;
     }
 }
 
@@ -42,7 +47,7 @@ void expectProfile(const P &actual, const P &expected, const char *what)
         EXPECT_NEAR(actual[size_t(k)], expected[size_t(k)], 1e-9) << what << " slot " << k;
 }
 
-} // namespace
+}   // namespace
 
 TEST(FullRoom, EveryResultAndHourlyArray)
 {
@@ -55,25 +60,24 @@ TEST(FullRoom, EveryResultAndHourlyArray)
 
     auto sumrad40 = solarTable(solar40);
     auto ratios = ratioTable(kRatioLatitudes, ratio);
-    auto tilt = tiltTable({{0, 1, 0}, {15, 0.96, 0.25}, {30, 0.875, 0.5}, {45, 0.7, 0.7},
-                           {60, 0.5, 0.85}, {90, 0, 1}});
-    auto people = peopleTable({{20, 80, 140, 90}, {21, 75, 142, 95}, {22, 70, 145, 100},
-                               {23, 65, 147, 105}, {24, 60, 150, 110}});
+    auto tilt = tiltTable({{0, 1, 0}, {15, 0.96, 0.25}, {30, 0.875, 0.5}, {45, 0.7, 0.7}, {60, 0.5, 0.85}, {90, 0, 1}});
+    auto people =
+        peopleTable({{20, 80, 140, 90}, {21, 75, 142, 95}, {22, 70, 145, 100}, {23, 65, 147, 105}, {24, 60, 150, 110}});
     auto other = [](double base) { return profile([=](int k) { return base + k; }); };
     // Walls: light Ю = 2k; medium З = k; heavy С = 4 (8 at 11 h); every other row far off.
     auto wallRows = [&](const char *used, const P &usedProfile, double base) {
         std::vector<NamedProfile> r;
         for (const char *n : {"ЮЗ", "ЮВ", "Ю", "СЗ", "СВ", "С", "З", "В", "0 Горизонт."})
-            r.push_back({QString::fromUtf8(n),
-                         QString::fromUtf8(n) == QString::fromUtf8(used) ? usedProfile : other(base)});
+            r.push_back(
+                {QString::fromUtf8(n), QString::fromUtf8(n) == QString::fromUtf8(used) ? usedProfile : other(base)});
         return r;
     };
     auto light = wallTable(wallRows("Ю", profile([](int k) { return 2.0 * k; }), 100));
     auto medium = wallTable(wallRows("З", profile([](int k) { return double(k); }), 200));
     auto heavy = wallTable(wallRows("С", profile([](int k) { return k == 5 ? 8.0 : 4.0; }), 300));
     // Roofs: sunlit medium 4k, shaded medium 2; light and heavy rows far off.
-    auto sun = roofTable({{"3 Тяжелое", other(300)}, {"2 Среднее", profile([](int k) { return 4.0 * k; })},
-                          {"1 Легкое", other(100)}});
+    auto sun = roofTable(
+        {{"3 Тяжелое", other(300)}, {"2 Среднее", profile([](int k) { return 4.0 * k; })}, {"1 Легкое", other(100)}});
     auto shade = roofTable({{"1 Легкое", constant(50)}, {"3 Тяжелое", constant(60)}, {"2 Среднее", constant(2)}});
 
     HeatGainCalculator &calc = p.calc;
@@ -89,8 +93,8 @@ TEST(FullRoom, EveryResultAndHourlyArray)
 
     p.appendRoom(101, 22);
     Table &r = p.rooms;
-    auto window = [&](int g, const char *orient, double w, double h, int n, int ugol, double ks,
-                      double kalpha, double k) {
+    auto window = [&](int g, const char *orient, double w, double h, int n, int ugol, double ks, double kalpha,
+                      double k) {
         const QString pre = QStringLiteral("R_OKNO%1_").arg(g);
         setChoice(r, pre + "ORIENT", QString::fromUtf8(orient));
         p.set(pre + "SHIRINA", w);
@@ -170,8 +174,7 @@ TEST(FullRoom, EveryResultAndHourlyArray)
     // ---- Roof, medium (Ves 100), χ 1, γ 1, K 0.5, A 5, µ_G 0.5, Δ 0.25:
     // T3 = 2 + 1 · 0.5 · (4k − 2) = 2k + 1; gain = 0.5 · 5 · 1 · (0.25 + 2k + 1) = 5k + 3.125
     expectProfile(st.T3Array, profile([](int k) { return 2.0 * k + 1; }), "T3");
-    const P roof{3.125, 8.125, 13.125, 18.125, 23.125, 28.125, 33.125, 38.125, 43.125, 48.125,
-                 53.125, 58.125, 63.125};
+    const P roof{3.125, 8.125, 13.125, 18.125, 23.125, 28.125, 33.125, 38.125, 43.125, 48.125, 53.125, 58.125, 63.125};
     expectProfile(st.RoofHourlyGains, roof, "roof");
     EXPECT_EQ(p.get("RES_KROVLJA"), 63.12);   // 63.125: the half goes to the even hundredth
 

@@ -52,8 +52,7 @@ struct Env {
     }
 
     // Window `g` with conduction and sun: width × height = area, KS, Kα, K, count, orientation, tilt.
-    void window(int g, int orient, double ks, double kalpha, double k, double w, double h, int n,
-                int ugol = 0)
+    void window(int g, int orient, double ks, double kalpha, double k, double w, double h, int n, int ugol = 0)
     {
         const QString pre = QStringLiteral("R_OKNO%1_").arg(g);
         p.set(pre + "ORIND", orient);
@@ -78,7 +77,7 @@ struct Env {
     }
 };
 
-} // namespace
+}   // namespace
 
 // ---- Δ ---------------------------------------------------------------------------------------------
 
@@ -88,13 +87,13 @@ TEST(Popravka, MassClassesAndLimits)
         int ves;
         double tOut, tIn, ampl, delta;
     } cases[] = {
-        {35, 30, 22, 10, 0},     {0, 50, 22, 0, 0},       // light: always 0
-        {36, 30, 22, 10, 0},     {270, 30, 22, 10, 0},    // medium: 8 − 2.5 − 5.5 = 0
-        {271, 30, 22, 10, 0.25}, {5000, 30, 22, 10, 0.25}, // heavy: 8 − 5 − 2.75 = 0.25
-        {100, 30, 22, 4, 1.5},                             // medium 8 − 1 − 5.5, inside the limits
-        {100, 42, 22, 4, 2},     {400, 42, 22, 4, 3},      // d = 20: limited to 2 and 3
-        {100, 12, 22, 4, -2},    {400, 12, 22, 4, -3},     // d = −10: limited to −2 and −3
-        {300, 27, 22, 4, 0.25},                            // heavy 5 − 2 − 2.75
+        {35, 30, 22, 10, 0},     {0, 50, 22, 0, 0},          // light: always 0
+        {36, 30, 22, 10, 0},     {270, 30, 22, 10, 0},       // medium: 8 − 2.5 − 5.5 = 0
+        {271, 30, 22, 10, 0.25}, {5000, 30, 22, 10, 0.25},   // heavy: 8 − 5 − 2.75 = 0.25
+        {100, 30, 22, 4, 1.5},                               // medium 8 − 1 − 5.5, inside the limits
+        {100, 42, 22, 4, 2},     {400, 42, 22, 4, 3},        // d = 20: limited to 2 and 3
+        {100, 12, 22, 4, -2},    {400, 12, 22, 4, -3},       // d = −10: limited to −2 and −3
+        {300, 27, 22, 4, 0.25},                              // heavy 5 − 2 − 2.75
     };
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(HeatGainCalculator::GetPopravka(c.ves, c.tOut, c.tIn, c.ampl), c.delta)
@@ -128,11 +127,11 @@ TEST(InternalGains, LightingFactorsAndNoItemChosen)
         int type, place;
         double e, area, q;
     } cases[] = {
-        {1, 1, 40, 20, 286},              // 40 · 0.55 · 20 · 0.65
-        {0, 0, 10, 10, 94},               // 10 · 0.94 · 10 · 1.0
-        {0, 3, 25, 8, 75.2},              // 25 · 0.94 · 8 · 0.4
-        {1, 2, 70, 10, 192.5},            // 70 · 0.55 · 10 · 0.5
-        {-1, 1, 40, 20, 0}, {1, -1, 40, 20, 0}, {2, 0, 40, 20, 0}, {0, 4, 40, 20, 0},
+        {1, 1, 40, 20, 286},     // 40 · 0.55 · 20 · 0.65
+        {0, 0, 10, 10, 94},      // 10 · 0.94 · 10 · 1.0
+        {0, 3, 25, 8, 75.2},     // 25 · 0.94 · 8 · 0.4
+        {1, 2, 70, 10, 192.5},   // 70 · 0.55 · 10 · 0.5
+        {-1, 1, 40, 20, 0},    {1, -1, 40, 20, 0}, {2, 0, 40, 20, 0}, {0, 4, 40, 20, 0},
     };
     for (const Case &c : cases)
         EXPECT_NEAR(HeatGainCalculator::CountQ_lamp(c.type, c.place, c.e, c.area), c.q, 1e-12)
@@ -145,11 +144,11 @@ TEST(InternalGains, AirRoundedToTenthOfWatt)
     struct Case {
         double supply, room, flow, q;
     } cases[] = {
-        {28, 23, 500, 840},    // 5 · 0.336 · 500
-        {18, 23, 500, -840},   // colder supply air: negative gain
-        {30, 22, 300, 806.4},  // 8 · 0.336 · 300 = 806.4
-        {23, 22, 1, 0.3},      // 0.336 -> 0.3
-        {24, 22, 1, 0.7},      // 0.672 -> 0.7
+        {28, 23, 500, 840},     // 5 · 0.336 · 500
+        {18, 23, 500, -840},    // colder supply air: negative gain
+        {30, 22, 300, 806.4},   // 8 · 0.336 · 300 = 806.4
+        {23, 22, 1, 0.3},       // 0.336 -> 0.3
+        {24, 22, 1, 0.7},       // 0.672 -> 0.7
         {22, 22, 900, 0},
     };
     for (const Case &c : cases)
@@ -283,7 +282,7 @@ TEST(Tilt, AnAngleBetweenRowsIsInterpolatedNeverTakenFromAnotherRow)
     EXPECT_DOUBLE_EQ(c.GetK3(44), 0.56);
     EXPECT_DOUBLE_EQ(c.GetK3(9), 0.91);
     EXPECT_DOUBLE_EQ(c.GetK4(90), 1.0);
-    EXPECT_DOUBLE_EQ(c.GetK3(91), 0.1);    // beyond the last row: the last row
+    EXPECT_DOUBLE_EQ(c.GetK3(91), 0.1);   // beyond the last row: the last row
     EXPECT_DOUBLE_EQ(c.GetK3(-3), 1.0);
 
     c.tables().tilt = nullptr;
@@ -434,7 +433,7 @@ TEST(Profiles, FilledByRowPositionInSortOrder)
     EXPECT_EQ(st.WallProfiles[0][2], HourlyProfile{});
     EXPECT_FALSE(env.p.calc.wallProfilesFilled(MassClass::Light));
     EXPECT_FALSE(env.p.calc.wallProfilesFilled(MassClass::Medium));
-    EXPECT_EQ(st.WallProfiles[2][4][0], 1000 + 70);    // Ю = row 7 of the heavy (mid) table
+    EXPECT_EQ(st.WallProfiles[2][4][0], 1000 + 70);   // Ю = row 7 of the heavy (mid) table
     EXPECT_EQ(env.p.calc.missingProfileTables(), (QStringList{"stena", "db_equalT_stena_mid.xml"}));
 
     // Roofs: rows 1, 2, 3 in Vid_Pokrytija order, fields Chas6..Chas18.
@@ -536,17 +535,17 @@ void furnish(Env &env)
     env.wall(1, 4, 1.0, 2, 1, 1.0, 20);         // no profiles: 2 · (0.404 + 0) = 0.808 -> 0.81
     env.p.set("R_KROV_K", 1.0);                 // no profiles, Δ 0 (light): 0
     env.p.set("R_KROV_AREA", 10.0);
-    env.p.set("R_MAN", 2);                      // 2 · 145 = 290
+    env.p.set("R_MAN", 2);   // 2 · 145 = 290
     setChoice(env.p.rooms, "R_TIPLAMP", choices::lampType().at(0));
     setChoice(env.p.rooms, "R_LAMPPLACE", choices::lampPlace().at(0));
     setChoice(env.p.rooms, "R_LAMPNAGRUZKA", choices::lampLoad().at(3));   // 25 W/m²
-    env.p.set("R_AREA", 10.0);                  // 25 · 0.94 · 10 · 1 = 235
-    env.p.set("RES_DRUGOE", QVariant());        // the other-sources box was emptied
+    env.p.set("R_AREA", 10.0);                                             // 25 · 0.94 · 10 · 1 = 235
+    env.p.set("RES_DRUGOE", QVariant());                                   // the other-sources box was emptied
     env.p.set("R_FLOWTEMP", 30.0);
-    env.p.set("R_FLOW", 25.0);                  // (30 - 22) * 0.336 * 25 = 67.2
+    env.p.set("R_FLOW", 25.0);   // (30 - 22) * 0.336 * 25 = 67.2
 }
 
-} // namespace
+}   // namespace
 
 TEST(Hooks, PostingWritesTheGainsInOrderWithTheAirOfTheRoomTemperature)
 {
@@ -560,8 +559,8 @@ TEST(Hooks, PostingWritesTheGainsInOrderWithTheAirOfTheRoomTemperature)
     env.p.rooms.post();
 
     using E = ElementChart;
-    EXPECT_EQ(charts, (std::vector<E>{E::Roof, E::Wall1, E::Wall2, E::Wall3, E::Window1, E::Window2,
-                                       E::Window3, E::Roof}));
+    EXPECT_EQ(charts,
+              (std::vector<E>{E::Roof, E::Wall1, E::Wall2, E::Wall3, E::Window1, E::Window2, E::Window3, E::Roof}));
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(env.p.rooms.state(), TableState::Browse);
     EXPECT_EQ(env.p.get("RES_PEOPLE"), 290);
@@ -597,7 +596,7 @@ TEST(Hooks, FailingStepEndsQuietlyAndThePostGoesOn)
     EXPECT_EQ(env.p.rooms.state(), TableState::Browse);
     EXPECT_EQ(env.p.get("RES_PEOPLE"), 290);   // written before the failure
     EXPECT_EQ(env.p.get("RES_STENA"), 0.81);
-    EXPECT_EQ(env.p.get("RES_OKNO"), 77);      // kept its old value
+    EXPECT_EQ(env.p.get("RES_OKNO"), 77);   // kept its old value
 }
 
 TEST(Hooks, PeopleTableNotLoadedSkipsOnlyThePeopleStep)
@@ -620,7 +619,7 @@ TEST(Hooks, SelectionAndChangeComputeForDisplayOnly)
     auto &st = env.p.state;
     env.p.calc.installPostingHook(env.p.rooms);
     furnish(env);
-    env.p.rooms.post();                       // room 101: south window
+    env.p.rooms.post();   // room 101: south window
     const HourlyProfile room101 = st.EachWindowHourlyGains[0];
     env.p.appendRoom(102, 22);
     env.window(1, 0, 1.0, 1.0, 1.0, 1, 1, 1);   // north window: [1 · k + 8] -> 20 at k = 12
@@ -659,7 +658,7 @@ TEST(Hooks, EditorTriggersWriteTheirOwnResult)
     EXPECT_EQ(env.p.get("RES_OKNO"), 20);
     ASSERT_TRUE(env.p.calc.chooseWallType(env.p.rooms, 1, 2));   // "Кремовая стена": ω 0.63
     EXPECT_EQ(env.p.get("R_STENA1_KOMEGA"), 0.63);
-    EXPECT_EQ(env.p.get("RES_STENA"), 0.51);   // 0.808 · 0.63 = 0.50904
+    EXPECT_EQ(env.p.get("RES_STENA"), 0.51);                      // 0.808 · 0.63 = 0.50904
     EXPECT_FALSE(env.p.calc.chooseWallType(env.p.rooms, 1, 8));   // no such item: nothing written
     ASSERT_TRUE(env.p.calc.recalcAir(env.p.rooms));
     env.p.rooms.post();
@@ -687,19 +686,17 @@ TEST(Totals, BuildingTotalAndStatusTexts)
 {
     Project p(30.0);
     p.appendRoom(101, 22);
-    const char *gains[] = {"RES_OKNO", "RES_STENA", "RES_KROVLJA", "RES_PEOPLE", "RES_LAMP",
-                           "RES_VOZDUX", "RES_DRUGOE"};
+    const char *gains[] = {"RES_OKNO", "RES_STENA",  "RES_KROVLJA", "RES_PEOPLE",
+                           "RES_LAMP", "RES_VOZDUX", "RES_DRUGOE"};
     const double values[] = {12.5, 30, 0, 20, 15, 10, 0};
     for (int i = 0; i < 7; ++i)
         p.set(gains[i], values[i]);
     p.rooms.post();
     EXPECT_EQ(HeatGainCalculator::roomNumberStatus(p.rooms), QStringLiteral("Номер помещения: 101"));
-    EXPECT_EQ(HeatGainCalculator::roomGainsStatus(p.rooms, QLocale::c()),
-              QStringLiteral("Теплопритоки: 87.5 Вт"));
+    EXPECT_EQ(HeatGainCalculator::roomGainsStatus(p.rooms, QLocale::c()), QStringLiteral("Теплопритоки: 87.5 Вт"));
     EXPECT_EQ(HeatGainCalculator::roomGainsStatus(p.rooms, QLocale(QLocale::Russian)),
               QStringLiteral("Теплопритоки: 87,5 Вт"));
-    EXPECT_EQ(HeatGainCalculator::buildingTotalStatus(p.rooms, QLocale::c()),
-              QStringLiteral("Итого: 87.5 Вт"));
+    EXPECT_EQ(HeatGainCalculator::buildingTotalStatus(p.rooms, QLocale::c()), QStringLiteral("Итого: 87.5 Вт"));
     // A second room adds 0.125 W: the total 87.625 is rounded to 87.62.
     p.appendRoom(102, 22);
     p.set("RES_DRUGOE", 0.125);
@@ -719,8 +716,7 @@ TEST(Totals, BuildingTotalAndStatusTexts)
     // A room whose gain is empty has an empty total text.
     p.rooms.edit();
     p.set("RES_LAMP", QVariant());
-    EXPECT_EQ(HeatGainCalculator::roomGainsStatus(p.rooms, QLocale::c()),
-              QStringLiteral("Теплопритоки:  Вт"));
+    EXPECT_EQ(HeatGainCalculator::roomGainsStatus(p.rooms, QLocale::c()), QStringLiteral("Теплопритоки:  Вт"));
     p.rooms.cancel();
 
     Table empty;
@@ -757,7 +753,7 @@ TEST(Hooks, ProfilesNotFilledLeaveTheirGainsAsTheyWereAndTheRestIsComputed)
     env.p.rooms.edit();
     env.p.set("R_STENA1_VES", 100);   // a medium wall: no profiles for it
     env.p.rooms.post();
-    EXPECT_EQ(env.p.get("RES_STENA"), 0.81);    // kept
+    EXPECT_EQ(env.p.get("RES_STENA"), 0.81);   // kept
     EXPECT_EQ(env.p.get("RES_OKNO"), 420);
     EXPECT_THROW(env.p.calc.TP_SolveStena(env.p.rooms), TableError);
 }
@@ -779,10 +775,10 @@ TEST(Glazing, CatalogCoefficientsAreRelativeToOneClearPane)
         {"Однокамерный стеклопакет из обычного стекла в одинарном деревянном или ПВХ переплете", 0.85, 0.8},
         {"Два однокамерных стеклопакета в раздельных переплетах", 0.72, 0.6},
         {"Блоки стеклянные пустотные 194х194х98 мм (швы 6 мм), без переплета", 0.65, 0.9},
-        {"Стеклопакет 4М1-12-4М1 (однокамерный; U без учета рамы)", 0.90, 0.8},               // g 0.78
-        {"Стеклопакет 4М1-16-К4 (однокамерный, К-стекло; U без учета рамы)", 0.87, 0.8},      // g 0.76
+        {"Стеклопакет 4М1-12-4М1 (однокамерный; U без учета рамы)", 0.90, 0.8},                     // g 0.78
+        {"Стеклопакет 4М1-16-К4 (однокамерный, К-стекло; U без учета рамы)", 0.87, 0.8},            // g 0.76
         {"Стеклопакет 4М1-Ar16-И4 (однокамерный, И-стекло, аргон; U без учета рамы)", 0.59, 0.8},   // g 0.51
-        {"Стеклопакет 4М1-6-4М1-6-4М1 (двухкамерный; U без учета рамы)", 0.83, 0.8},          // g 0.72
+        {"Стеклопакет 4М1-6-4М1-6-4М1 (двухкамерный; U без учета рамы)", 0.83, 0.8},                // g 0.72
     };
     for (const auto &r : rows) {
         ASSERT_TRUE(catalog.locate(QStringLiteral("Typ"), QString::fromUtf8(r.name), false, false)) << r.name;

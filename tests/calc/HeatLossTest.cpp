@@ -43,7 +43,7 @@ double lossOf(const HeatLossResult &r, HeatLossElementKind kind)
     return -1;
 }
 
-} // namespace
+}   // namespace
 
 TEST(HeatLoss, CornerOfficeOfTheWorkedExample)
 {

@@ -17,12 +17,14 @@ void expectWithin(double actual, double expected, double relative, const char *w
     EXPECT_NEAR(actual, expected, std::abs(expected) * relative) << what;
 }
 
-} // namespace
+}   // namespace
 
 // ASHRAE Fundamentals, Psychrometrics, table of saturation pressure of water (over water), kPa.
 TEST(MoistAir, SaturationPressureAgreesWithTheTable)
 {
-    const struct { double t, pws; } table[] = {{0, 0.6112}, {20, 2.3389}, {26, 3.3633}, {35, 5.6291}};
+    const struct {
+        double t, pws;
+    } table[] = {{0, 0.6112}, {20, 2.3389}, {26, 3.3633}, {35, 5.6291}};
     for (const auto &row : table)
         expectWithin(saturationPressure(row.t), row.pws, 0.001, QByteArray::number(row.t).constData());
 }
@@ -135,10 +137,12 @@ TEST(MoistAir, BuildingSumsTheRoomsAndTakesEpsilonFromTheSums)
 TEST(MoistAir, SettingsOutsideTheirRangesAreNamed)
 {
     EXPECT_TRUE(BalanceSettings{}.problem().isEmpty());
-    const struct { double phi, dt, p; const char *word; } cases[] = {
-        {9.9, 6, 101.325, "влажность"}, {90.1, 6, 101.325, "влажность"}, {50, 0.5, 101.325, "Перепад"},
-        {50, 21, 101.325, "Перепад"},   {50, 6, 59, "давление"},           {50, 6, 111, "давление"},
-        {std::nan(""), 6, 101.325, "влажность"}};
+    const struct {
+        double phi, dt, p;
+        const char *word;
+    } cases[] = {{9.9, 6, 101.325, "влажность"},         {90.1, 6, 101.325, "влажность"}, {50, 0.5, 101.325, "Перепад"},
+                 {50, 21, 101.325, "Перепад"},           {50, 6, 59, "давление"},         {50, 6, 111, "давление"},
+                 {std::nan(""), 6, 101.325, "влажность"}};
     for (const auto &c : cases) {
         BalanceSettings s;
         s.roomHumidity = c.phi;

@@ -17,13 +17,13 @@
 #include <gtest/gtest.h>
 
 #ifndef Q_OS_WIN
-#  include <sys/stat.h>
+#include <sys/stat.h>
 #endif
 
 namespace {
 
-using kelvara::test::CliRun;
 using kelvara::test::cli;
+using kelvara::test::CliRun;
 
 const QString kExample = kelvara::test::sourcePath("examples/office.json");
 
@@ -46,7 +46,7 @@ void renameRooms(const QString &file, const QStringList &names)
     doc.SaveProject(file);
 }
 
-} // namespace
+}   // namespace
 
 TEST(CliOutputs, DashIsStandardOutputAndDevicesAreWrittenInto)
 {
@@ -70,9 +70,9 @@ TEST(CliOutputs, DashIsStandardOutputAndDevicesAreWrittenInto)
     const QString pdf = dir.filePath("out.pdf");
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), link));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), pdf));
-    for (const QStringList &args : {QStringList{"export", file, "-o", link}, QStringList{"import", kExample, "-o", link},
-                                    QStringList{"results", file, "--csv", "-o", link},
-                                    QStringList{"report", file, "-o", pdf}}) {
+    for (const QStringList &args :
+         {QStringList{"export", file, "-o", link}, QStringList{"import", kExample, "-o", link},
+          QStringList{"results", file, "--csv", "-o", link}, QStringList{"report", file, "-o", pdf}}) {
         const CliRun r = cli(args);
         EXPECT_EQ(r.code, 0) << args.join(' ').toStdString() << ": " << r.err.toStdString();
         EXPECT_TRUE(QFileInfo(link).isSymLink() && QFileInfo(pdf).isSymLink());
@@ -80,7 +80,8 @@ TEST(CliOutputs, DashIsStandardOutputAndDevicesAreWrittenInto)
         ASSERT_EQ(::stat("/dev/null", &st), 0);
         EXPECT_TRUE(S_ISCHR(st.st_mode));
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 3);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+              3);
 #endif
 }
 

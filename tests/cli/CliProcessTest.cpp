@@ -27,8 +27,8 @@
 
 namespace {
 
-using kelvara::test::CliRun;
 using kelvara::test::cli;
+using kelvara::test::CliRun;
 
 const QString kExample = kelvara::test::sourcePath("examples/office.json");
 const QString kData = kelvara::test::sourcePath("data/Xml_db");
@@ -52,7 +52,8 @@ QString firstDifference(const QJsonValue &got, const QJsonValue &want, double to
         if (a.size() != b.size())
             return QStringLiteral("%1: %2 items instead of %3").arg(where).arg(a.size()).arg(b.size());
         for (int i = 0; i < a.size(); ++i)
-            if (QString d = firstDifference(a[i], b[i], tolerance, QStringLiteral("%1[%2]").arg(where).arg(i)); !d.isEmpty())
+            if (QString d = firstDifference(a[i], b[i], tolerance, QStringLiteral("%1[%2]").arg(where).arg(i));
+                !d.isEmpty())
                 return d;
         return {};
     }
@@ -68,7 +69,7 @@ QString firstDifference(const QJsonValue &got, const QJsonValue &want, double to
     return got == want ? QString() : where + ": another value";
 }
 
-} // namespace
+}   // namespace
 
 TEST(Cli, ImportThenRecalcTheExampleMatchesTheReviewedResults)
 {
@@ -97,8 +98,8 @@ TEST(Cli, ImportThenRecalcTheExampleMatchesTheReviewedResults)
     EXPECT_NE(firstDifference(QJsonObject{{"x", 21394.61}}, QJsonObject{{"x", 21394.59}}, 1e-9), QString());
     EXPECT_NE(firstDifference(QJsonObject{{"x", 1}}, QJsonObject{{"y", 1}}, 1e-9), QString());
     // the totals name the seven aggregates and the building total
-    for (const char *f : {"RES_OKNO", "RES_STENA", "RES_KROVLJA", "RES_VOZDUX", "RES_PEOPLE", "RES_LAMP",
-                          "RES_DRUGOE", "total"})
+    for (const char *f :
+         {"RES_OKNO", "RES_STENA", "RES_KROVLJA", "RES_VOZDUX", "RES_PEOPLE", "RES_LAMP", "RES_DRUGOE", "total"})
         EXPECT_TRUE(got["totals"][f].isDouble()) << f;
 }
 
@@ -291,7 +292,8 @@ TEST(Cli, ReportWritesTheFourFormatsAndRefusesWithoutLeavingAFile)
             const QString out = dir.filePath(QString("%1.%2").arg(room ? "room" : "project", ext));
             QStringList args{"report", file, "-o", out};
             if (room)
-                args << "--room" << "101";
+                args << "--room"
+                     << "101";
             const auto [code, err] = run(args);
             ASSERT_EQ(code, 0) << out.toStdString() << ": " << err.toStdString();
             EXPECT_TRUE(err.isEmpty()) << err.toStdString();
@@ -334,7 +336,8 @@ TEST(Cli, ReportWritesTheFourFormatsAndRefusesWithoutLeavingAFile)
         // the messages of every save: Russian, naming the file by its absolute path and the cause
         {{"report", file, "-o", dir.filePath("nowhere/r.pdf")},
          QStringLiteral("Не удается сохранить файл \"%1\": папка \"%2\" не существует.")
-             .arg(QDir::toNativeSeparators(dir.filePath("nowhere/r.pdf")), QDir::toNativeSeparators(dir.filePath("nowhere")))},
+             .arg(QDir::toNativeSeparators(dir.filePath("nowhere/r.pdf")),
+                  QDir::toNativeSeparators(dir.filePath("nowhere")))},
     };
     for (const auto &c : failures) {
         const auto [code, err] = run(c.args);
@@ -380,11 +383,12 @@ TEST(Cli, ResultsCsvOpensInPythonWithRecalcTotalsAndCheckListsRooms)
 
     // a spreadsheet's reader: Python's csv module, ';' and decimal commas, BOM-aware
     QProcess py;
-    py.start("python3", {"-c", "import csv, json, sys\n"
-                               "rows = list(csv.DictReader(open(sys.argv[1], encoding='utf-8-sig'), delimiter=';'))\n"
-                               "hourly = list(csv.DictReader(open(sys.argv[2], encoding='utf-8-sig'), delimiter=';'))\n"
-                               "print(json.dumps({'totals': {r['Номер']: float(r['Итого, Вт'].replace(',', '.'))"
-                               " for r in rows}, 'hourly': len(hourly)}))",
+    py.start("python3", {"-c",
+                         "import csv, json, sys\n"
+                         "rows = list(csv.DictReader(open(sys.argv[1], encoding='utf-8-sig'), delimiter=';'))\n"
+                         "hourly = list(csv.DictReader(open(sys.argv[2], encoding='utf-8-sig'), delimiter=';'))\n"
+                         "print(json.dumps({'totals': {r['Номер']: float(r['Итого, Вт'].replace(',', '.'))"
+                         " for r in rows}, 'hourly': len(hourly)}))",
                          csv, dir.filePath("h.csv")});
     if (!py.waitForStarted(10000))
         GTEST_SKIP() << "python3 is not installed";
@@ -406,7 +410,8 @@ TEST(Cli, ResultsCsvOpensInPythonWithRecalcTotalsAndCheckListsRooms)
     // a narrower range for offices names the rooms outside it
     const CliRun narrow = cli({"check", file, "--specific", "100-120"});
     ASSERT_EQ(narrow.code, 0) << narrow.err.toStdString();
-    EXPECT_TRUE(QString::fromUtf8(narrow.out).startsWith(QStringLiteral("Помещение 102 Кабинет руководителя: удельная нагрузка 77")))
+    EXPECT_TRUE(QString::fromUtf8(narrow.out)
+                    .startsWith(QStringLiteral("Помещение 102 Кабинет руководителя: удельная нагрузка 77")))
         << narrow.out.toStdString();
     EXPECT_EQ(cli({"check", file, "--specific", "250-20"}).code, 2);
     EXPECT_EQ(cli({"results", file}).code, 2);   // --csv is the only format
@@ -460,10 +465,10 @@ TEST(Cli, BalanceOptionsReachRecalcAndCsvAndAreRefusedOutOfRange)
     EXPECT_TRUE(page.contains(QStringLiteral("ЗДАНИЕ")));
 
     const QString out = dir.filePath("refused.csv");
-    for (const QStringList &bad : {QStringList{"--room-humidity", "95"}, QStringList{"--room-humidity", "9"},
-                                   QStringList{"--supply-dt", "0.5"}, QStringList{"--supply-dt", "21"},
-                                   QStringList{"--pressure", "59"}, QStringList{"--pressure", "abc"},
-                                   QStringList{"--pressure"}}) {
+    for (const QStringList &bad :
+         {QStringList{"--room-humidity", "95"}, QStringList{"--room-humidity", "9"}, QStringList{"--supply-dt", "0.5"},
+          QStringList{"--supply-dt", "21"}, QStringList{"--pressure", "59"}, QStringList{"--pressure", "abc"},
+          QStringList{"--pressure"}}) {
         const CliRun r = cli(QStringList{"results", file, "--csv", "-o", out} + bad);
         EXPECT_EQ(r.code, 2) << bad.join(' ').toStdString();
         EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
@@ -651,7 +656,8 @@ TEST(Cli, ModelImportKeepsItsOutputsApartAndNamesWhyAFileIsNoModel)
     const struct {
         QString path;
         const char *said;
-    } notModels[] = {{wide, "не является моделью здания"}, {QStringLiteral("/dev/zero"), "не является файлом"},
+    } notModels[] = {{wide, "не является моделью здания"},
+                     {QStringLiteral("/dev/zero"), "не является файлом"},
                      {dir.path(), "не является файлом"}};
     for (const auto &c : notModels) {
         const CliRun r = cli({"import", c.path, "--city", "Москва", "-o", project, "--data", kData});
@@ -690,7 +696,8 @@ TEST(Cli, ReportsPrintNamesAsTypedNotAsPageNumbers)
             const QString out = dir.filePath(QStringLiteral("%1.%2").arg(room ? "room" : "project", ext));
             QStringList args{"report", file, "-o", out, "--data", kData};
             if (room)
-                args << "--room" << "101";
+                args << "--room"
+                     << "101";
             const CliRun r = cli(args);
             ASSERT_EQ(r.code, 0) << r.err.toStdString();
             const QByteArray bytes = kelvara::test::readAll(out);

@@ -37,4 +37,4 @@ inline CliRun cli(const QStringList &args, const QProcessEnvironment &env = QPro
     return r;
 }
 
-} // namespace kelvara::test
+}   // namespace kelvara::test

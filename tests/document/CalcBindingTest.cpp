@@ -126,8 +126,7 @@ TEST(CalcBinding, ConstructionCatalogsAreRecomputedAfterNewOpenAndChangeOfCity)
     EXPECT_EQ(roofs, 1);
     EXPECT_DOUBLE_EQ(store.windSpeed(), 3.0);
     store.walls().first();
-    EXPECT_DOUBLE_EQ(store.walls().value(1).toDouble(),
-                     ConstructionK(store.walls().asFloat("RATIO_L"), 3.0));
+    EXPECT_DOUBLE_EQ(store.walls().value(1).toDouble(), ConstructionK(store.walls().asFloat("RATIO_L"), 3.0));
 
     const QString path = dir.filePath("p.qtx2");
     doc.SaveProject(path);

@@ -72,7 +72,7 @@ double brickRatio()
     return 0.7834586466165414;   // Σ δ/λ of its layers, as the catalog keeps it
 }
 
-} // namespace
+}   // namespace
 
 TEST(ConstructionKEverywhere, PickAssignAndTheRoomAgreeWithTheCatalogAfterAChangeOfCity)
 {

@@ -19,8 +19,8 @@
 #include <gtest/gtest.h>
 
 using namespace kelvara;
-using kelvara::test::refs;
 using kelvara::test::Doc;
+using kelvara::test::refs;
 
 namespace {
 
@@ -28,20 +28,34 @@ namespace {
 // north window 1.5 × 1.8 of K 1.85, 80 m³/h of air heated by the room's heating.
 QJsonObject cornerOffice(const QJsonObject &extra = {})
 {
-    QJsonObject room{{"R_INC", 2},          {"R_PARENT", 1},          {"R_NUM", 101},        {"R_NAME", "Офис"},
-                     {"R_TEMP", 23},        {"R_AREA", 20},           {"R_STENA1_SHIRINA", 5.1},
-                     {"R_STENA1_VYSOTA", 3}, {"R_STENA1_K", 1.0 / 3.0}, {"R_STENA1_ORIENT", "С"},
-                     {"R_STENA2_SHIRINA", 4}, {"R_STENA2_VYSOTA", 3},   {"R_STENA2_K", 1.0 / 3.0},
-                     {"R_STENA2_ORIENT", "В"}, {"R_OKNO1_SHIRINA", 1.5}, {"R_OKNO1_VYSOTA", 1.8},
-                     {"R_OKNO1_NUM", 1},     {"R_OKNO1_K", 1.85},      {"R_OKNO1_KALPHA", 0.8},
-                     {"R_OKNO1_ORIENT", "С"}, {"W_AIR", 80}};
+    QJsonObject room{{"R_INC", 2},
+                     {"R_PARENT", 1},
+                     {"R_NUM", 101},
+                     {"R_NAME", "Офис"},
+                     {"R_TEMP", 23},
+                     {"R_AREA", 20},
+                     {"R_STENA1_SHIRINA", 5.1},
+                     {"R_STENA1_VYSOTA", 3},
+                     {"R_STENA1_K", 1.0 / 3.0},
+                     {"R_STENA1_ORIENT", "С"},
+                     {"R_STENA2_SHIRINA", 4},
+                     {"R_STENA2_VYSOTA", 3},
+                     {"R_STENA2_K", 1.0 / 3.0},
+                     {"R_STENA2_ORIENT", "В"},
+                     {"R_OKNO1_SHIRINA", 1.5},
+                     {"R_OKNO1_VYSOTA", 1.8},
+                     {"R_OKNO1_NUM", 1},
+                     {"R_OKNO1_K", 1.85},
+                     {"R_OKNO1_KALPHA", 0.8},
+                     {"R_OKNO1_ORIENT", "С"},
+                     {"W_AIR", 80}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         room.insert(it.key(), it.value());
-    return QJsonObject{{"format", "kelvara-project"},
-                       {"version", 1},
-                       {"project", QJsonObject{{"Город", "Москва"}}},
-                       {"rooms", QJsonArray{QJsonObject{{"R_INC", 1}, {"R_PARENT", 0}, {"R_NUMNAME", "Этаж 1"}},
-                                            room}}};
+    return QJsonObject{
+        {"format", "kelvara-project"},
+        {"version", 1},
+        {"project", QJsonObject{{"Город", "Москва"}}},
+        {"rooms", QJsonArray{QJsonObject{{"R_INC", 1}, {"R_PARENT", 0}, {"R_NUMNAME", "Этаж 1"}}, room}}};
 }
 
 QJsonObject roomOf(const QJsonObject &project, int inc)
@@ -59,7 +73,7 @@ void setProjectKey(QJsonObject &json, const QString &key, const QJsonValue &valu
     json["project"] = p;
 }
 
-} // namespace
+}   // namespace
 
 TEST(HeatLossData, WorkedExampleThroughImportRecalcAndCsv)
 {
@@ -115,11 +129,14 @@ TEST(HeatLossData, WorkedExampleThroughImportRecalcAndCsv)
 
 TEST(HeatLossData, JsonRoundTripOfEveryWinterField)
 {
-    const QJsonObject given{{"W_TEMP", 18.5},       {"W_LIVING", true},          {"W_AIR", 45.5},
-                            {"W_FLOOR_KIND", "На грунте"}, {"W_FLOOR_AREA", 19.5}, {"W_FLOOR_K", 0.4},
-                            {"W_ZONE1", 8},         {"W_ZONE2", 6},              {"W_ZONE3", 4},
-                            {"W_ZONE4", 1.5},       {"W_DOOR_AREA", 2.1},        {"W_DOOR_K", 1.6},
-                            {"W_DOOR_ORIENT", "ЮВ"}, {"W_DOOR_KIND", "Двойная с тамбуром"}, {"W_ROOF_N", 0.9}};
+    const QJsonObject given{{"W_TEMP", 18.5},        {"W_LIVING", true},
+                            {"W_AIR", 45.5},         {"W_FLOOR_KIND", "На грунте"},
+                            {"W_FLOOR_AREA", 19.5},  {"W_FLOOR_K", 0.4},
+                            {"W_ZONE1", 8},          {"W_ZONE2", 6},
+                            {"W_ZONE3", 4},          {"W_ZONE4", 1.5},
+                            {"W_DOOR_AREA", 2.1},    {"W_DOOR_K", 1.6},
+                            {"W_DOOR_ORIENT", "ЮВ"}, {"W_DOOR_KIND", "Двойная с тамбуром"},
+                            {"W_ROOF_N", 0.9}};
     QJsonObject input = cornerOffice(given);
     setProjectKey(input, "Тн", -31.5);
     setProjectKey(input, "Нзд", 12.5);
@@ -153,11 +170,31 @@ TEST(HeatLossData, WinterValuesOutsideTheirRangesAreRefusedNamingTheRow)
         QJsonValue projectValue;
         QString message;
     } cases[] = {
-        {"room temperature", {{"W_TEMP", 100}}, nullptr, {}, "rooms[1] (помещение 101): W_TEMP = 100 вне допустимого диапазона от 5 до 35"},
-        {"negative air", {{"W_AIR", -1}}, nullptr, {}, "rooms[1] (помещение 101): W_AIR = -1 вне допустимого диапазона от 0 до 9999999"},
-        {"roof factor", {{"W_ROOF_N", 2}}, nullptr, {}, "rooms[1] (помещение 101): W_ROOF_N = 2 вне допустимого диапазона от 0 до 1"},
-        {"floor kind", {{"W_FLOOR_KIND", "Пол"}}, nullptr, {}, "rooms[1] (помещение 101): W_FLOOR_KIND \"Пол\" не является одним из вариантов"},
-        {"door kind as a number", {{"W_DOOR_KIND", 2}}, nullptr, {}, "rooms[1] (помещение 101): поле W_DOOR_KIND должно быть текстом"},
+        {"room temperature",
+         {{"W_TEMP", 100}},
+         nullptr,
+         {},
+         "rooms[1] (помещение 101): W_TEMP = 100 вне допустимого диапазона от 5 до 35"},
+        {"negative air",
+         {{"W_AIR", -1}},
+         nullptr,
+         {},
+         "rooms[1] (помещение 101): W_AIR = -1 вне допустимого диапазона от 0 до 9999999"},
+        {"roof factor",
+         {{"W_ROOF_N", 2}},
+         nullptr,
+         {},
+         "rooms[1] (помещение 101): W_ROOF_N = 2 вне допустимого диапазона от 0 до 1"},
+        {"floor kind",
+         {{"W_FLOOR_KIND", "Пол"}},
+         nullptr,
+         {},
+         "rooms[1] (помещение 101): W_FLOOR_KIND \"Пол\" не является одним из вариантов"},
+        {"door kind as a number",
+         {{"W_DOOR_KIND", 2}},
+         nullptr,
+         {},
+         "rooms[1] (помещение 101): поле W_DOOR_KIND должно быть текстом"},
         {"outdoor temperature", {}, "Тн", -100, "project: Тн = -100 вне допустимого диапазона от -70 до 30"},
         {"building height", {}, "Нзд", 1000, "project: Нзд = 1000 вне допустимого диапазона от 0 до 500"},
     };
@@ -227,7 +264,8 @@ TEST(HeatLossData, ProjectFileKeepsTheWinterRecordsAndOlderFilesOpenWithDefaults
     const QString bad = dir.filePath("bad.qtx2");
     test::writeAll(bad, damaged);
     EXPECT_FALSE(older.doc.LoadProject(bad));
-    EXPECT_TRUE(older.prompt.lastText().contains("Нзд = 1000 вне допустимого диапазона")) << older.prompt.lastText().toStdString();
+    EXPECT_TRUE(older.prompt.lastText().contains("Нзд = 1000 вне допустимого диапазона"))
+        << older.prompt.lastText().toStdString();
     EXPECT_EQ(older.doc.FFileName, old);   // the open project stays
     // so does a rooms record without its project record
     QByteArray halfway = test::readAll(file);
@@ -237,7 +275,8 @@ TEST(HeatLossData, ProjectFileKeepsTheWinterRecordsAndOlderFilesOpenWithDefaults
     }
     test::writeAll(bad, halfway);
     EXPECT_FALSE(older.doc.LoadProject(bad));
-    EXPECT_TRUE(older.prompt.lastText().contains("нет таблицы HeatLossProject")) << older.prompt.lastText().toStdString();
+    EXPECT_TRUE(older.prompt.lastText().contains("нет таблицы HeatLossProject"))
+        << older.prompt.lastText().toStdString();
 }
 
 TEST(HeatLossData, EditorSetterChecksMarksModifiedAndTheCopyOfARoomTakesTheInputs)
@@ -285,9 +324,8 @@ TEST(HeatLossData, InputChecksRemarkTheWinterInputs)
         importProject(cornerOffice(c.room), d.doc, &refs().cities());
         setHeatLossProject(d.doc, {c.outdoor, 0, false});
         const std::vector<InputWarning> w = checkInputs(d.doc);
-        const auto hit = std::find_if(w.begin(), w.end(), [&](const InputWarning &x) {
-            return x.reason.contains(QString::fromUtf8(c.reason));
-        });
+        const auto hit = std::find_if(
+            w.begin(), w.end(), [&](const InputWarning &x) { return x.reason.contains(QString::fromUtf8(c.reason)); });
         ASSERT_NE(hit, w.end()) << c.what;
         EXPECT_EQ(hit->page, EditorPage::HeatLoss) << c.what;
         EXPECT_EQ(hit->number, 101) << c.what;

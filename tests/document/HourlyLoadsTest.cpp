@@ -18,8 +18,8 @@
 #include <cmath>
 
 using namespace kelvara;
-using kelvara::test::refs;
 using kelvara::test::Doc;
+using kelvara::test::refs;
 
 namespace {
 
@@ -28,14 +28,14 @@ QJsonObject project(const QJsonArray &rooms)
     QJsonArray all{QJsonObject{{"R_INC", 1}, {"R_PARENT", 0}, {"R_NUMNAME", "Этаж 1"}}};
     for (const QJsonValue &r : rooms)
         all.append(r);
-    return QJsonObject{{"format", "kelvara-project"}, {"version", 1}, {"project", QJsonObject{{"Город", "Казань"}}},
-                       {"rooms", all}};
+    return QJsonObject{
+        {"format", "kelvara-project"}, {"version", 1}, {"project", QJsonObject{{"Город", "Казань"}}}, {"rooms", all}};
 }
 
 QJsonObject room(int inc, int number, const QJsonObject &fields)
 {
-    QJsonObject r{{"R_INC", inc}, {"R_PARENT", 1}, {"R_NUM", number}, {"R_NAME", "Комната"}, {"R_TEMP", 23},
-                  {"R_AREA", 20.0}};
+    QJsonObject r{{"R_INC", inc},        {"R_PARENT", 1}, {"R_NUM", number},
+                  {"R_NAME", "Комната"}, {"R_TEMP", 23},  {"R_AREA", 20.0}};
     for (auto it = fields.begin(); it != fields.end(); ++it)
         r.insert(it.key(), it.value());
     return r;
@@ -44,9 +44,9 @@ QJsonObject room(int inc, int number, const QJsonObject &fields)
 // A room with morning sun (east window) and one with afternoon sun (west window and a roof).
 QJsonArray eastAndWest()
 {
-    const QJsonObject glazing{{"R_OKNO1_SHIRINA", 1.5}, {"R_OKNO1_VYSOTA", 1.8}, {"R_OKNO1_NUM", 2},
-                              {"R_OKNO1_NAME", "Стеклопакет"}, {"R_OKNO1_K", 1.85}, {"R_OKNO1_KALPHA", 0.74},
-                              {"R_OKNO1_KS", 0.56}, {"R_OKNO1_KT", 0.56}};
+    const QJsonObject glazing{
+        {"R_OKNO1_SHIRINA", 1.5}, {"R_OKNO1_VYSOTA", 1.8},  {"R_OKNO1_NUM", 2},   {"R_OKNO1_NAME", "Стеклопакет"},
+        {"R_OKNO1_K", 1.85},      {"R_OKNO1_KALPHA", 0.74}, {"R_OKNO1_KS", 0.56}, {"R_OKNO1_KT", 0.56}};
     QJsonObject east = glazing, west = glazing;
     east.insert("R_OKNO1_ORIENT", "В");
     east.insert("R_MAN", 2);
@@ -65,7 +65,7 @@ QJsonArray eastAndWest()
 
 double r2(double v) { return std::round(v * 100) / 100; }
 
-} // namespace
+}   // namespace
 
 TEST(HourlyLoads, PeakIsTheHourOfTheLargestSumOfWhatRecalcReports)
 {
@@ -81,12 +81,12 @@ TEST(HourlyLoads, PeakIsTheHourOfTheLargestSumOfWhatRecalcReports)
     ASSERT_EQ(rooms.size(), 2);
     for (int i = 0; i < 2; ++i) {
         const QJsonObject r = rooms[i].toObject();
-        const double internal = r["RES_PEOPLE"].toDouble() + r["RES_LAMP"].toDouble() + r["RES_VOZDUX"].toDouble()
-                                + r["RES_DRUGOE"].toDouble();
+        const double internal = r["RES_PEOPLE"].toDouble() + r["RES_LAMP"].toDouble() + r["RES_VOZDUX"].toDouble() +
+                                r["RES_DRUGOE"].toDouble();
         std::array<double, kHourSlots> total{};
         for (int s = 0; s < kHourSlots; ++s) {
-            total[size_t(s)] = r2(r["WindowHourlyGains"][s].toDouble()) + r2(r["WallHourlyGains"][s].toDouble())
-                               + r2(r["RoofHourlyGains"][s].toDouble()) + internal;
+            total[size_t(s)] = r2(r["WindowHourlyGains"][s].toDouble()) + r2(r["WallHourlyGains"][s].toDouble()) +
+                               r2(r["RoofHourlyGains"][s].toDouble()) + internal;
             building[size_t(s)] += total[size_t(s)];
         }
         const auto peak = std::max_element(total.begin(), total.end());
@@ -113,8 +113,9 @@ TEST(HourlyLoads, PeakIsTheHourOfTheLargestSumOfWhatRecalcReports)
     EXPECT_DOUBLE_EQ(loads.building.coincidence(), loads.building.peakValue / loads.building.designSum);
     EXPECT_DOUBLE_EQ(recalc["building"]["coincidence"].toDouble(), loads.building.coincidence());
     EXPECT_EQ(recalc["building"]["peakHour"].toInt(), loads.building.peakHour);
-    EXPECT_TRUE(peakLine(loads.rooms[0].load, QLocale(QLocale::Russian))
-                    .startsWith(QStringLiteral("Пиковый час: %1 ч, совпадающая нагрузка ").arg(loads.rooms[0].load.peakHour)));
+    EXPECT_TRUE(
+        peakLine(loads.rooms[0].load, QLocale(QLocale::Russian))
+            .startsWith(QStringLiteral("Пиковый час: %1 ч, совпадающая нагрузка ").arg(loads.rooms[0].load.peakHour)));
     // a room without gains has no peak hour to name
     EXPECT_TRUE(peakLine(HourlyLoad{}, QLocale(QLocale::Russian)).startsWith(QStringLiteral("Пиковый час: —,")));
 }
@@ -122,8 +123,7 @@ TEST(HourlyLoads, PeakIsTheHourOfTheLargestSumOfWhatRecalcReports)
 TEST(HourlyLoads, TheViewChangesNoResultNoChartArrayAndNotTheCursor)
 {
     Doc d;
-    importProject(parseProjectJson(test::readAll(test::sourcePath("examples/office.json"))), d.doc,
-                  &refs().cities());
+    importProject(parseProjectJson(test::readAll(test::sourcePath("examples/office.json"))), d.doc, &refs().cities());
     Table &rq = d.doc.RoomQuery;
     ASSERT_TRUE(rq.locate(QStringLiteral("R_NUM"), 101, false, false));
     d.doc.showCurrentRoom();
@@ -167,9 +167,8 @@ TEST(MoistBalance, RoomsAndBuildingFromWhatRecalcReports)
     const double phiOut = 0.50;
     EXPECT_EQ(d.doc.ProjectData.Vlazhnost, 64);
     const double dOut = 621.945 * phiOut * saturationPressure(28) / (p - phiOut * saturationPressure(28));
-    const double sensible = r["RES_OKNO"].toDouble() + r["RES_STENA"].toDouble() + r["RES_KROVLJA"].toDouble()
-                            + 2 * 79 + r["RES_LAMP"].toDouble() + r["RES_DRUGOE"].toDouble()
-                            + r["RES_VOZDUX"].toDouble();
+    const double sensible = r["RES_OKNO"].toDouble() + r["RES_STENA"].toDouble() + r["RES_KROVLJA"].toDouble() +
+                            2 * 79 + r["RES_LAMP"].toDouble() + r["RES_DRUGOE"].toDouble() + r["RES_VOZDUX"].toDouble();
     const double airMoisture = 1.2 * 150 * (dOut - dIn);
     const double moisture = 2 * 99 + airMoisture;
     const double latent = 2 * (147 - 79) + airMoisture * 2501 / 3600;
@@ -230,9 +229,15 @@ TEST(InputChecks, EachCheckFiresOnItsInputAndIsQuietOnTheExample)
     for (const InputWarning &w : checkInputs(example.doc))
         ADD_FAILURE() << "example: " << w.room.toStdString() << ": " << w.reason.toStdString();
 
-    const QJsonObject glazed{{"R_OKNO1_ORIENT", "Ю"}, {"R_OKNO1_SHIRINA", 3.0}, {"R_OKNO1_VYSOTA", 3.0},
-                             {"R_OKNO1_NUM", 2}, {"R_OKNO1_NAME", "Стеклопакет"}, {"R_OKNO1_K", 1.85},
-                             {"R_OKNO1_KALPHA", 0.74}, {"R_OKNO1_KS", 0.56}, {"R_OKNO1_KT", 0.56},
+    const QJsonObject glazed{{"R_OKNO1_ORIENT", "Ю"},
+                             {"R_OKNO1_SHIRINA", 3.0},
+                             {"R_OKNO1_VYSOTA", 3.0},
+                             {"R_OKNO1_NUM", 2},
+                             {"R_OKNO1_NAME", "Стеклопакет"},
+                             {"R_OKNO1_K", 1.85},
+                             {"R_OKNO1_KALPHA", 0.74},
+                             {"R_OKNO1_KS", 0.56},
+                             {"R_OKNO1_KT", 0.56},
                              {"RES_DRUGOE", 1000}};
     auto with = [&](QJsonObject base, const QJsonObject &more) {
         for (auto it = more.begin(); it != more.end(); ++it)
@@ -247,18 +252,25 @@ TEST(InputChecks, EachCheckFiresOnItsInputAndIsQuietOnTheExample)
     } cases[] = {
         {"low specific load", {{"R_AREA", 500.0}, {"RES_DRUGOE", 100}}, "удельная нагрузка", EditorPage::General},
         {"high specific load", {{"R_AREA", 2.0}, {"RES_DRUGOE", 2000}}, "удельная нагрузка", EditorPage::General},
-        {"server room beyond its kind", {{"R_NAME", "Серверная"}, {"R_AREA", 2.0}, {"RES_DRUGOE", 4000}},
-         "вне пределов 50,0…1", EditorPage::General},
-        {"zero area with gains", {{"R_AREA", 0.0}, {"RES_DRUGOE", 500}}, "площадь помещения равна нулю",
+        {"server room beyond its kind",
+         {{"R_NAME", "Серверная"}, {"R_AREA", 2.0}, {"RES_DRUGOE", 4000}},
+         "вне пределов 50,0…1",
+         EditorPage::General},
+        {"zero area with gains",
+         {{"R_AREA", 0.0}, {"RES_DRUGOE", 500}},
+         "площадь помещения равна нулю",
          EditorPage::General},
         {"crowded", {{"R_AREA", 10.0}, {"R_MAN", 15}, {"RES_DRUGOE", 0}}, "чел. на 1 м²", EditorPage::Other},
-        {"cold outdoor air", {{"R_FLOW", 100}, {"R_FLOWTEMP", 18}, {"RES_DRUGOE", 1000}}, "ниже температуры",
+        {"cold outdoor air",
+         {{"R_FLOW", 100}, {"R_FLOWTEMP", 18}, {"RES_DRUGOE", 1000}},
+         "ниже температуры",
          EditorPage::Other},
-        {"window without glazing", with(glazed, {{"R_OKNO1_NAME", ""}, {"R_STENA1_ORIENT", "Ю"},
-                                                 {"R_STENA1_SHIRINA", 10.0}, {"R_STENA1_VYSOTA", 3.0}}),
+        {"window without glazing",
+         with(glazed,
+              {{"R_OKNO1_NAME", ""}, {"R_STENA1_ORIENT", "Ю"}, {"R_STENA1_SHIRINA", 10.0}, {"R_STENA1_VYSOTA", 3.0}}),
          "не выбран тип остекления", EditorPage::Windows},
-        {"window larger than its wall", with(glazed, {{"R_STENA1_ORIENT", "Ю"}, {"R_STENA1_SHIRINA", 2.0},
-                                                      {"R_STENA1_VYSOTA", 3.0}}),
+        {"window larger than its wall",
+         with(glazed, {{"R_STENA1_ORIENT", "Ю"}, {"R_STENA1_SHIRINA", 2.0}, {"R_STENA1_VYSOTA", 3.0}}),
          "больше площади стены", EditorPage::Windows},
         {"window sized but counted 0", with(glazed, {{"R_OKNO1_NUM", 0}}), "Окно 1: размеры заданы, количество 0",
          EditorPage::Windows},
@@ -275,8 +287,8 @@ TEST(InputChecks, EachCheckFiresOnItsInputAndIsQuietOnTheExample)
         Doc d;
         importProject(project({room(2, 7, c.fields)}), d.doc, &refs().cities());
         const std::vector<InputWarning> w = checkInputs(d.doc);
-        const auto hit = std::find_if(w.begin(), w.end(),
-                                      [&](const InputWarning &x) { return x.reason.contains(QString::fromUtf8(c.reason)); });
+        const auto hit = std::find_if(
+            w.begin(), w.end(), [&](const InputWarning &x) { return x.reason.contains(QString::fromUtf8(c.reason)); });
         ASSERT_NE(hit, w.end()) << c.what;
         EXPECT_EQ(hit->number, 7) << c.what;
         EXPECT_EQ(hit->page, c.page) << c.what;
@@ -313,11 +325,14 @@ TEST(ResultsCsv, DecimalCommaLocaleGetsBomAndSemicolonsAndQuotesWhatNeedsIt)
     ASSERT_TRUE(ru.startsWith("\xEF\xBB\xBF"));
     const QStringList lines = QString::fromUtf8(ru.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[1], QStringLiteral("1 этаж;101;\"Зал; \"\"большой\"\"\";20,00;100,50;0,00;0,00;0,00;0,00;0,00;"
-                                       "1000,00;1100,50;55,0;15;-100,50;0,00;-100,50;0,00;0,00;0,00;;0,0;;;;"));   // no t_н: no heat losses
-    EXPECT_TRUE(lines[0].contains(QStringLiteral(";Пиковый час;Явные в пиковый час, Вт;Скрытые в пиковый час, Вт;"
-                                                 "Полные в пиковый час, Вт;Явные теплопритоки, Вт;Скрытые теплопритоки, Вт;"
-                                                 "Влага, г/ч;ε, кДж/кг;Приток, м³/ч;")));
+    EXPECT_EQ(lines[1],
+              QStringLiteral(
+                  "1 этаж;101;\"Зал; \"\"большой\"\"\";20,00;100,50;0,00;0,00;0,00;0,00;0,00;"
+                  "1000,00;1100,50;55,0;15;-100,50;0,00;-100,50;0,00;0,00;0,00;;0,0;;;;"));   // no t_н: no heat losses
+    EXPECT_TRUE(
+        lines[0].contains(QStringLiteral(";Пиковый час;Явные в пиковый час, Вт;Скрытые в пиковый час, Вт;"
+                                         "Полные в пиковый час, Вт;Явные теплопритоки, Вт;Скрытые теплопритоки, Вт;"
+                                         "Влага, г/ч;ε, кДж/кг;Приток, м³/ч;")));
     loads.rooms[0].balance.sensible = 1234.5;
     loads.rooms[0].balance.latent = 100;
     loads.rooms[0].balance.moisture = 50;
@@ -333,7 +348,8 @@ TEST(ResultsCsv, DecimalCommaLocaleGetsBomAndSemicolonsAndQuotesWhatNeedsIt)
     ASSERT_TRUE(c.startsWith("\xEF\xBB\xBF"));
     const QStringList hourly = QString::fromUtf8(c.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     EXPECT_EQ(hourly.size(), 1 + kHourSlots);
-    EXPECT_TRUE(hourly[1].startsWith(QStringLiteral("1 этаж,101,\"Зал; \"\"большой\"\"\",6,"))) << hourly[1].toStdString();
+    EXPECT_TRUE(hourly[1].startsWith(QStringLiteral("1 этаж,101,\"Зал; \"\"большой\"\"\",6,")))
+        << hourly[1].toStdString();
     EXPECT_TRUE(hourly.last().contains(QStringLiteral(",18,")));
 }
 
@@ -350,8 +366,9 @@ TEST(ResultsCsv, SensibleLatentAndTotalAtThePeakHourOfARoomWorkedByHand)
     ASSERT_TRUE(d.doc.RoomQuery.locate(QStringLiteral("R_NUM"), 101, false, false));
     ASSERT_EQ(d.doc.RoomQuery.asString(QStringLiteral("R_ACTIV")), QStringLiteral("Легкая работа"));
     // ';' between cells, so no title is quoted
-    const QStringList lines = QString::fromUtf8(resultsCsv(projectLoads(d.doc), false, QLocale(QLocale::Russian)).mid(3))
-                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(resultsCsv(projectLoads(d.doc), false, QLocale(QLocale::Russian)).mid(3))
+            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
     const QStringList head = lines[0].split(u';');
     const auto cell = [&](const char *title) {
@@ -399,8 +416,8 @@ TEST(ResultsCsv, TextThatLooksLikeAFormulaGetsAnApostropheAndNumbersStayNumbers)
             QString::fromUtf8(resultsCsv(loads, false, QLocale::c())).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 2) << c.name;
         // the balance columns follow the peak hour
-        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("'-1 этаж,-3,") + QString::fromUtf8(c.cell)
-                                        + QStringLiteral(",10.00,-36.00,0.00,0.00,0.00,0.00,0.00,0.00,-36.00,-3.6,6,")))
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("'-1 этаж,-3,") + QString::fromUtf8(c.cell) +
+                                        QStringLiteral(",10.00,-36.00,0.00,0.00,0.00,0.00,0.00,0.00,-36.00,-3.6,6,")))
             << c.name << ": " << lines[1].toStdString();
     }
 }

@@ -16,9 +16,9 @@ namespace {
 
 // Rank of each core folder; folders of equal rank may not include each other.
 const QList<QPair<QString, int>> kCoreRanks = {
-    {QStringLiteral("platform"), 0}, {QStringLiteral("model"), 1},   {QStringLiteral("refdata"), 2},
-    {QStringLiteral("calc"), 3},     {QStringLiteral("bim"), 4},      {QStringLiteral("document"), 5},
-    {QStringLiteral("reports"), 6},  {QStringLiteral("cad"), 6},      {QStringLiteral("services"), 6},
+    {QStringLiteral("platform"), 0}, {QStringLiteral("model"), 1}, {QStringLiteral("refdata"), 2},
+    {QStringLiteral("calc"), 3},     {QStringLiteral("bim"), 4},   {QStringLiteral("document"), 5},
+    {QStringLiteral("reports"), 6},  {QStringLiteral("cad"), 6},   {QStringLiteral("services"), 6},
 };
 
 int rankOf(const QString &folder)
@@ -29,7 +29,7 @@ int rankOf(const QString &folder)
     return -1;
 }
 
-} // namespace
+}   // namespace
 
 TEST(Layering, CoreFoldersIncludeOnlyFoldersBelowThemAndNoWidgets)
 {
@@ -72,7 +72,8 @@ TEST(Layering, WidgetFoldersIncludeOnlyTheirFolderAndThoseBelow)
             ++checked;
             for (auto it = include.globalMatch(text); it.hasNext();) {
                 const auto m = it.next();
-                const QString target = m.captured(1) + (m.captured(2).isEmpty() ? QString() : QStringLiteral("/widgets"));
+                const QString target =
+                    m.captured(1) + (m.captured(2).isEmpty() ? QString() : QStringLiteral("/widgets"));
                 const int targetRank = rankOf(m.captured(1));
                 EXPECT_TRUE(targetRank >= 0 && (m.captured(1) == folder || targetRank < rank))
                     << qPrintable(folder + QStringLiteral("/widgets/") + f + QStringLiteral(" includes ") + target);

@@ -135,7 +135,7 @@ struct Fixture {
     }
 };
 
-} // namespace
+}   // namespace
 
 TEST(ProjectDocument, SaveWritesTheFourteenRecordsInOrderAndLoadGivesThemBack)
 {
@@ -152,12 +152,25 @@ TEST(ProjectDocument, SaveWritesTheFourteenRecordsInOrderAndLoadGivesThemBack)
     f.doc.SaveProject(file);   // twice: same order, no duplicates
 
     const auto records = decodeContainer(test::readAll(file));
-    const QStringList expected{"DataSet/RoomDatabase", "DataSet/ProjectData", "DataSet/EtazhData",
-                               "Data/Shirota", "Data/Vlaga", "Data/Vnar", "Data/T_nar", "Data/T_nar95",
-                               "Data/T_nar98", "Data/T_midMax", "Data/T_absMax", "Data/Ampl",
-                               "Data/IsClear", "Data/FileVersion", "Data/Vlaga15",
-                               "DataSet/HeatLossProject", "DataSet/HeatLossRooms",
-                               "DataSet/BalanceSettings", "DataSet/RoomDefaults"};
+    const QStringList expected{"DataSet/RoomDatabase",
+                               "DataSet/ProjectData",
+                               "DataSet/EtazhData",
+                               "Data/Shirota",
+                               "Data/Vlaga",
+                               "Data/Vnar",
+                               "Data/T_nar",
+                               "Data/T_nar95",
+                               "Data/T_nar98",
+                               "Data/T_midMax",
+                               "Data/T_absMax",
+                               "Data/Ampl",
+                               "Data/IsClear",
+                               "Data/FileVersion",
+                               "Data/Vlaga15",
+                               "DataSet/HeatLossProject",
+                               "DataSet/HeatLossRooms",
+                               "DataSet/BalanceSettings",
+                               "DataSet/RoomDefaults"};
     QStringList got;
     for (const auto &r : records)
         got << r.section + "/" + r.name;
@@ -230,8 +243,8 @@ TEST(ProjectDocument, SaveKeepsForeignRecordsFirstAndFailureLeavesOldFileIntact)
         EXPECT_EQ(test::readAll(file), good) << "failure at record " << failAt;
     }
     f.doc.saveFaultInjection = nullptr;
-    for (WriteStep failing : {WriteStep::Create, WriteStep::Write, WriteStep::FlushFile, WriteStep::Close,
-                              WriteStep::Rename}) {
+    for (WriteStep failing :
+         {WriteStep::Create, WriteStep::Write, WriteStep::FlushFile, WriteStep::Close, WriteStep::Rename}) {
         setWriteFaultHook([failing](WriteStep s) { return s == failing ? ENOSPC : 0; });
         try {
             f.doc.SaveProject(file);
@@ -251,8 +264,8 @@ TEST(ProjectDocument, SaveKeepsForeignRecordsFirstAndFailureLeavesOldFileIntact)
     setWriteFaultHook([](WriteStep s) { return s == WriteStep::Write ? ENOSPC : 0; });
     EXPECT_FALSE(f.doc.saveCommand("Офис", "1"));
     setWriteFaultHook({});
-    EXPECT_EQ(f.prompt.lastText(), "Не удается сохранить файл \"" + QDir::toNativeSeparators(file)
-                                       + "\": на диске недостаточно места.");
+    EXPECT_EQ(f.prompt.lastText(),
+              "Не удается сохранить файл \"" + QDir::toNativeSeparators(file) + "\": на диске недостаточно места.");
     EXPECT_EQ(f.prompt.messages.back().icon, PromptIcon::Error);
     EXPECT_TRUE(f.doc.modified());
 
@@ -287,7 +300,11 @@ TEST(ProjectDocument, RefusedFilesLeaveTheOpenProjectAsItWas)
     const QString tiny = f.path("tiny.qtx2");
     test::writeAll(tiny, "not a project");
 
-    struct Case { QString path; QString text; QString caption; };
+    struct Case {
+        QString path;
+        QString text;
+        QString caption;
+    };
     const Case cases[] = {
         {v2, "К сожалению, данная версия файла не поддерживается", "Конфликт версий"},
         {text, "", "Ошибка открытия файла"},
@@ -340,7 +357,8 @@ TEST(ProjectDocument, FileWithARightVersionButADamagedTableIsRefusedWholeAndWrit
     const QStringList damaged = {
         variant("no-floors.qtx2", [](TDataFile &df) { df.Delete("DataSet", "EtazhData"); }),
         variant("garbage.qtx2", [](TDataFile &df) { df.WriteData("DataSet", "ProjectData", "мусор", 10); }),
-        variant("layout.qtx2", [&](TDataFile &df) { df.WriteStream("DataSet", "RoomDatabase", foreign.saveToBytes()); }),
+        variant("layout.qtx2",
+                [&](TDataFile &df) { df.WriteStream("DataSet", "RoomDatabase", foreign.saveToBytes()); }),
     };
     QStringList files = damaged;
     {   // 200 bytes in the middle overwritten
@@ -577,12 +595,15 @@ TEST(ProjectDocument, ChangeOfCityRecalculatesEveryRoomAndMovesSupplyAirOfTheOld
     std::vector<int> progress;
     f.doc.changeCity(f.cities, [&](int v, int) { progress.push_back(v); });
     // the warning says what becomes of the supply air set from the old design temperature
-    EXPECT_TRUE(f.prompt.lastText().startsWith("Температура наружного воздуха будет изменена для всех наружных поверхностей.\r\n"));
-    EXPECT_TRUE(f.prompt.lastText().contains(QStringLiteral("получат новую (%1 °C).").arg(formatGeneral(28.1, QLocale()))))
+    EXPECT_TRUE(f.prompt.lastText().startsWith(
+        "Температура наружного воздуха будет изменена для всех наружных поверхностей.\r\n"));
+    EXPECT_TRUE(
+        f.prompt.lastText().contains(QStringLiteral("получат новую (%1 °C).").arg(formatGeneral(28.1, QLocale()))))
         << f.prompt.lastText().toStdString();
     // and that the change cannot be undone
-    EXPECT_TRUE(f.prompt.lastText().endsWith("Смену города нельзя отменить: команда \"Отменить\" ее не вернет, а "
-                                             "результаты всех помещений будут пересчитаны для нового города. Продолжить?"));
+    EXPECT_TRUE(
+        f.prompt.lastText().endsWith("Смену города нельзя отменить: команда \"Отменить\" ее не вернет, а "
+                                     "результаты всех помещений будут пересчитаны для нового города. Продолжить?"));
     EXPECT_EQ(f.prompt.messages.back().buttons, PromptButtons::OkCancel);
     EXPECT_EQ(f.doc.QueryProjectData.value("Город").toString(), "Сочи");
     EXPECT_EQ(f.doc.QueryProjectData.value("Тр").toDouble(), 28.1);
@@ -594,7 +615,8 @@ TEST(ProjectDocument, ChangeOfCityRecalculatesEveryRoomAndMovesSupplyAirOfTheOld
     EXPECT_NEAR(okno(1) - before1, 2.5 * 3.0 * 1 * (28.1 - 23.5), 0.011);
     EXPECT_NEAR(okno(2) - before2, 2.5 * 3.0 * 2 * (28.1 - 23.5), 0.011);
     ASSERT_TRUE(f.doc.RoomQuery.locate("R_NUM", 1, false, false));
-    EXPECT_EQ(f.doc.RoomQuery.value("R_FLOWTEMP").toDouble(), 28.1) << "supply air of the old design temperature follows";
+    EXPECT_EQ(f.doc.RoomQuery.value("R_FLOWTEMP").toDouble(), 28.1)
+        << "supply air of the old design temperature follows";
     // air gain of the new supply temperature: (28.1 - 22) * 0.336 * 100 = 204.96 -> 205.0
     f.doc.RoomQuery.edit();
     f.doc.RoomQuery.setValue("R_FLOW", 100.0);
@@ -696,7 +718,7 @@ QStringList numbersOf(ProjectDocument &doc)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 // Undo and redo of the building's rows: each tree command and each room edit is one step; undo
 // puts the rows back exactly (bookmarks, keys, captions, stored results) and shows the room, redo
@@ -861,11 +883,13 @@ TEST(ProjectDocument, HostileFilesAreRefusedNamingTheRecordOrRoomAndChangeNothin
     };
     const Case cases[] = {
         // a flipped bit in a record's name: the record is missing
-        {variant("ampl-name.qtx2", [](TDataFile &df) {
-             const QByteArray v = *df.ReadData("Data", "Ampl");
-             df.Delete("Data", "Ampl");
-             df.WriteData("Data", "Ampm", v.constData(), int(v.size()));
-         }), "нет записи климатических данных Ampl"},
+        {variant("ampl-name.qtx2",
+                 [](TDataFile &df) {
+                     const QByteArray v = *df.ReadData("Data", "Ampl");
+                     df.Delete("Data", "Ampl");
+                     df.WriteData("Data", "Ampm", v.constData(), int(v.size()));
+                 }),
+         "нет записи климатических данных Ampl"},
         {variant("ampl-huge.qtx2", [](TDataFile &df) { df.WriteExtended("Data", "Ampl", 1e300L); }), "Ampl"},
         {variant("tnar-nan.qtx2", [&](TDataFile &df) { df.WriteData("Data", "T_nar", nan, 10); }), "T_nar"},
         {variant("tabs-hot.qtx2", [](TDataFile &df) { df.WriteExtended("Data", "T_absMax", 1e300L); }), "T_absMax"},
@@ -879,34 +903,37 @@ TEST(ProjectDocument, HostileFilesAreRefusedNamingTheRecordOrRoomAndChangeNothin
         {variant("width-negative.qtx2", roomValue("R_OKNO2_SHIRINA", -1.5)), "\"101 Офис\": поле R_OKNO2_SHIRINA"},
         {variant("count-negative.qtx2", roomValue("R_OKNO1_NUM", -3)), "\"101 Офис\": поле R_OKNO1_NUM"},
         // a bomb: 4,096 calculated fields and 32,786 rows in 33 KB
-        {variant("bomb.qtx2", [&](TDataFile &df) {
-             QByteArray p("KVTB");
-             const auto put = [&p](auto v) {
-                 char b[sizeof v];
-                 qToLittleEndian(v, b);
-                 p.append(b, sizeof v);
-             };
-             put(quint16(1));
-             put(quint32(4096));
-             for (int i = 0; i < 4096; ++i) {
-                 put(quint16(0));
-                 put(quint8(3));
-                 put(qint32(0));
-                 put(quint8(4));
-             }
-             put(qint32(1));
-             put(quint32(32786));
-             put(quint32(0));
-             // the checksum of the packet is right: only the counts are hostile
-             df.WriteStream("DataSet", "RoomDatabase", withCrc(p));
-         }), "неверное число записей (32786)"},
+        {variant("bomb.qtx2",
+                 [&](TDataFile &df) {
+                     QByteArray p("KVTB");
+                     const auto put = [&p](auto v) {
+                         char b[sizeof v];
+                         qToLittleEndian(v, b);
+                         p.append(b, sizeof v);
+                     };
+                     put(quint16(1));
+                     put(quint32(4096));
+                     for (int i = 0; i < 4096; ++i) {
+                         put(quint16(0));
+                         put(quint8(3));
+                         put(qint32(0));
+                         put(quint8(4));
+                     }
+                     put(qint32(1));
+                     put(quint32(32786));
+                     put(quint32(0));
+                     // the checksum of the packet is right: only the counts are hostile
+                     df.WriteStream("DataSet", "RoomDatabase", withCrc(p));
+                 }),
+         "неверное число записей (32786)"},
     };
     for (const Case &c : cases) {
         f.prompt.messages.clear();
         EXPECT_FALSE(f.doc.LoadProject(c.path)) << c.path.toStdString();
         ASSERT_EQ(f.prompt.messages.size(), 1u) << c.path.toStdString();
-        EXPECT_TRUE(f.prompt.lastText().startsWith(
-            QStringLiteral("Файл \"%1\" не является файлом проекта или поврежден.").arg(QDir::toNativeSeparators(c.path))))
+        EXPECT_TRUE(
+            f.prompt.lastText().startsWith(QStringLiteral("Файл \"%1\" не является файлом проекта или поврежден.")
+                                               .arg(QDir::toNativeSeparators(c.path))))
             << f.prompt.lastText().toStdString();
         EXPECT_TRUE(f.prompt.lastText().contains(c.names)) << f.prompt.lastText().toStdString();
         EXPECT_EQ(f.doc.RoomQuery.saveToBytes(), rooms) << c.path.toStdString();
@@ -982,8 +1009,9 @@ TEST(ProjectDocument, RoomsWhoseRecalculationFailedAreNamedAndListedInTheInputCh
                                    "1 Офис: Таблица коэффициентов коррекции не загружена\r\n"
                                    "2 Склад: Таблица коэффициентов коррекции не загружена");
     EXPECT_EQ(f.prompt.messages.back().icon, PromptIcon::Warning);
-    EXPECT_EQ(remarks(), QStringList({"1 Офис: результаты не пересчитаны: Таблица коэффициентов коррекции не загружена",
-                                      "2 Склад: результаты не пересчитаны: Таблица коэффициентов коррекции не загружена"}));
+    EXPECT_EQ(remarks(),
+              QStringList({"1 Офис: результаты не пересчитаны: Таблица коэффициентов коррекции не загружена",
+                           "2 Склад: результаты не пересчитаны: Таблица коэффициентов коррекции не загружена"}));
 
     // an edit of room 1 with the table back calculates it whole; room 2 stays listed
     f.doc.calculator().tables().tilt = &f.tilt;
@@ -991,7 +1019,8 @@ TEST(ProjectDocument, RoomsWhoseRecalculationFailedAreNamedAndListedInTheInputCh
     f.doc.RoomQuery.edit();
     f.doc.RoomQuery.setValue("R_MAN", 2);
     f.doc.RoomQuery.post();
-    EXPECT_EQ(remarks(), QStringList({"2 Склад: результаты не пересчитаны: Таблица коэффициентов коррекции не загружена"}));
+    EXPECT_EQ(remarks(),
+              QStringList({"2 Склад: результаты не пересчитаны: Таблица коэффициентов коррекции не загружена"}));
 
     // an edit that fails is told at once, after the post
     f.doc.calculator().tables().tilt = nullptr;
@@ -1000,7 +1029,8 @@ TEST(ProjectDocument, RoomsWhoseRecalculationFailedAreNamedAndListedInTheInputCh
     f.doc.RoomQuery.setValue("R_MAN", 3);
     f.doc.RoomQuery.post();
     ASSERT_EQ(f.prompt.messages.size(), 1u);
-    EXPECT_EQ(f.prompt.lastText(), "Помещение 1 Офис: результаты не пересчитаны: Таблица коэффициентов коррекции не загружена");
+    EXPECT_EQ(f.prompt.lastText(),
+              "Помещение 1 Офис: результаты не пересчитаны: Таблица коэффициентов коррекции не загружена");
     EXPECT_EQ(remarks().size(), 2);
     // the same cause is not told again for the room at its next post
     f.doc.RoomQuery.edit();
@@ -1030,7 +1060,8 @@ TEST(ProjectDocument, FloorRenameThatFailsHalfWayRollsBack)
         etazh.setMasterField(QString());
         QStringList names;
         for (int i = 0; i < etazh.rowCount(); ++i)
-            names << QStringLiteral("%1=%2").arg(etazh.valueAt(i, etazh.fieldIndex("E_IND")).toInt())
+            names << QStringLiteral("%1=%2")
+                         .arg(etazh.valueAt(i, etazh.fieldIndex("E_IND")).toInt())
                          .arg(etazh.valueAt(i, etazh.fieldIndex("E_NAME")).toString());
         etazh.setMasterField(master);
         return names;

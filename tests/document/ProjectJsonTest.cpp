@@ -24,15 +24,12 @@
 #include <functional>
 
 using namespace kelvara;
-using kelvara::test::refs;
 using kelvara::test::Doc;
+using kelvara::test::refs;
 
 namespace {
 
-QJsonObject office()
-{
-    return parseProjectJson(test::readAll(test::sourcePath("examples/office.json")));
-}
+QJsonObject office() { return parseProjectJson(test::readAll(test::sourcePath("examples/office.json"))); }
 
 // A one-floor project with one room given by a few inputs.
 QJsonObject smallProject(const QJsonObject &roomFields)
@@ -40,11 +37,11 @@ QJsonObject smallProject(const QJsonObject &roomFields)
     QJsonObject room{{"R_PARENT", 1}, {"R_NUM", 5}, {"R_NAME", "Офис"}, {"R_TEMP", 23}};
     for (auto it = roomFields.begin(); it != roomFields.end(); ++it)
         room.insert(it.key(), it.value());
-    return QJsonObject{{"format", "kelvara-project"},
-                       {"version", 1},
-                       {"project", QJsonObject{{"Город", "Казань"}}},
-                       {"rooms", QJsonArray{QJsonObject{{"R_INC", 1}, {"R_PARENT", 0}, {"R_NUMNAME", "Этаж 1"}},
-                                            room}}};
+    return QJsonObject{
+        {"format", "kelvara-project"},
+        {"version", 1},
+        {"project", QJsonObject{{"Город", "Казань"}}},
+        {"rooms", QJsonArray{QJsonObject{{"R_INC", 1}, {"R_PARENT", 0}, {"R_NUMNAME", "Этаж 1"}}, room}}};
 }
 
 QJsonObject roomByInc(const QJsonObject &project, int inc)
@@ -55,7 +52,7 @@ QJsonObject roomByInc(const QJsonObject &project, int inc)
     return {};
 }
 
-} // namespace
+}   // namespace
 
 TEST(ProjectJson, ImportExportKeepsEveryGivenValue)
 {
@@ -72,8 +69,8 @@ TEST(ProjectJson, ImportExportKeepsEveryGivenValue)
         const QJsonObject given = v.toObject();
         const QJsonObject got = roomByInc(out, given.value("R_INC").toInt());
         for (auto it = given.begin(); it != given.end(); ++it)
-            EXPECT_EQ(got.value(it.key()), it.value()) << "R_INC " << given.value("R_INC").toInt() << " "
-                                                       << it.key().toStdString();
+            EXPECT_EQ(got.value(it.key()), it.value())
+                << "R_INC " << given.value("R_INC").toInt() << " " << it.key().toStdString();
     }
     // floors derived from the floor rows
     const QJsonArray floors = out.value("floors").toArray();
@@ -136,17 +133,36 @@ TEST(ProjectJson, MissingFieldsTakeNewRoomValuesAndDerivedValuesFollowChoices)
 // The room editor's road: new room, inputs typed, air from flow, post. Import must give the same.
 TEST(ProjectJson, ImportedRoomHasTheResultsOfTheRoomEditor)
 {
-    const QJsonObject inputs{{"R_AREA", 20.5},       {"R_MAN", 2},           {"R_WOMAN", 1},
-                             {"R_CHILD", 1},         {"R_FLOW", 250},        {"R_ACTIV", "Работа средней тяжести"},
-                             {"R_LAMPNAGRUZKA", "Средняя"}, {"RES_DRUGOE", 420.5},
-                             {"R_KROV_AREA", 20.5},  {"R_KROV_K", 0.32},     {"R_KROV_VES", 704},
+    const QJsonObject inputs{{"R_AREA", 20.5},
+                             {"R_MAN", 2},
+                             {"R_WOMAN", 1},
+                             {"R_CHILD", 1},
+                             {"R_FLOW", 250},
+                             {"R_ACTIV", "Работа средней тяжести"},
+                             {"R_LAMPNAGRUZKA", "Средняя"},
+                             {"RES_DRUGOE", 420.5},
+                             {"R_KROV_AREA", 20.5},
+                             {"R_KROV_K", 0.32},
+                             {"R_KROV_VES", 704},
                              {"R_KROV_POKR", "Серая кровля"},
-                             {"R_STENA1_ORIENT", "ЮЗ"}, {"R_STENA1_SHIRINA", 5.0}, {"R_STENA1_VYSOTA", 3.0},
-                             {"R_STENA1_K", 0.46},   {"R_STENA1_VES", 302},  {"R_STENA1_TIP", "Светлая стена"},
-                             {"R_OKNO1_ORIENT", "З"}, {"R_OKNO1_SHIRINA", 1.4}, {"R_OKNO1_VYSOTA", 1.6},
-                             {"R_OKNO1_NUM", 2},     {"R_OKNO1_K", 1.85},    {"R_OKNO1_KALPHA", 0.74},
-                             {"R_OKNO2_ORIENT", "Г"}, {"R_OKNO2_SHIRINA", 1.0}, {"R_OKNO2_VYSOTA", 1.0},
-                             {"R_OKNO2_NUM", 1},     {"R_OKNO2_K", 2.78},    {"R_OKNO2_KALPHA", 0.9}};
+                             {"R_STENA1_ORIENT", "ЮЗ"},
+                             {"R_STENA1_SHIRINA", 5.0},
+                             {"R_STENA1_VYSOTA", 3.0},
+                             {"R_STENA1_K", 0.46},
+                             {"R_STENA1_VES", 302},
+                             {"R_STENA1_TIP", "Светлая стена"},
+                             {"R_OKNO1_ORIENT", "З"},
+                             {"R_OKNO1_SHIRINA", 1.4},
+                             {"R_OKNO1_VYSOTA", 1.6},
+                             {"R_OKNO1_NUM", 2},
+                             {"R_OKNO1_K", 1.85},
+                             {"R_OKNO1_KALPHA", 0.74},
+                             {"R_OKNO2_ORIENT", "Г"},
+                             {"R_OKNO2_SHIRINA", 1.0},
+                             {"R_OKNO2_VYSOTA", 1.0},
+                             {"R_OKNO2_NUM", 1},
+                             {"R_OKNO2_K", 2.78},
+                             {"R_OKNO2_KALPHA", 0.9}};
     Doc imported;
     importProject(smallProject(inputs), imported.doc, &refs().cities());
 
@@ -171,8 +187,8 @@ TEST(ProjectJson, ImportedRoomHasTheResultsOfTheRoomEditor)
     rq.post();
 
     imported.doc.RoomQuery.locate("R_NUM", 5, false, false);
-    for (const char *f : {"RES_OKNO", "RES_STENA", "RES_KROVLJA", "RES_PEOPLE", "RES_LAMP", "RES_VOZDUX",
-                          "RES_DRUGOE", "RES_ITOG"}) {
+    for (const char *f :
+         {"RES_OKNO", "RES_STENA", "RES_KROVLJA", "RES_PEOPLE", "RES_LAMP", "RES_VOZDUX", "RES_DRUGOE", "RES_ITOG"}) {
         EXPECT_EQ(imported.doc.RoomQuery.value(f).toDouble(), rq.value(f).toDouble()) << f;
         EXPECT_NE(rq.value(f).toDouble(), 0.0) << f;
     }
@@ -196,7 +212,11 @@ TEST(ProjectJson, BrokenInvariantsAreRefusedNamingTheRow)
     } cases[] = {
         {"room under a room", [&](QJsonObject &p) { room(p, 3, "R_PARENT", 3); },
          "rooms[3] (помещение 102): R_PARENT 3 не является R_INC этажа"},
-        {"duplicate number", [&](QJsonObject &p) { room(p, 4, "R_NUM", 101); room(p, 4, "R_NUMNAME", "101 Переговорная"); },
+        {"duplicate number",
+         [&](QJsonObject &p) {
+             room(p, 4, "R_NUM", 101);
+             room(p, 4, "R_NUMNAME", "101 Переговорная");
+         },
          "rooms[4] (помещение 101): помещение с номером 101 уже есть"},
         {"caption not number and name", [&](QJsonObject &p) { room(p, 2, "R_NUMNAME", "101 Холл"); },
          "rooms[2] (помещение 101): R_NUMNAME \"101 Холл\" должно быть \"101 Приемная\""},
@@ -216,20 +236,25 @@ TEST(ProjectJson, BrokenInvariantsAreRefusedNamingTheRow)
         {"text too long", [&](QJsonObject &p) { room(p, 2, "R_NAME", QString(51, 'x')); },
          "поле R_NAME длиннее 50 символов"},
         {"duplicate key", [&](QJsonObject &p) { room(p, 3, "R_INC", 3); }, "R_INC 3 повторяется"},
-        {"floor name differs", [&](QJsonObject &p) {
+        {"floor name differs",
+         [&](QJsonObject &p) {
              p["floors"] = QJsonArray{QJsonObject{{"E_IND", 1}, {"E_NAME", "Цоколь"}},
                                       QJsonObject{{"E_IND", 2}, {"E_NAME", "2 этаж"}}};
-         }, "floors[0]: E_NAME \"Цоколь\" не совпадает с R_NUMNAME этажа \"1 этаж\""},
-        {"floor without its row", [&](QJsonObject &p) {
+         },
+         "floors[0]: E_NAME \"Цоколь\" не совпадает с R_NUMNAME этажа \"1 этаж\""},
+        {"floor without its row",
+         [&](QJsonObject &p) {
              p["floors"] = QJsonArray{QJsonObject{{"E_IND", 1}, {"E_NAME", "1 этаж"}}};
-         }, "нет строки floors с E_IND 2"},
+         },
+         "нет строки floors с E_IND 2"},
         {"not a project", [&](QJsonObject &p) { p["format"] = "something"; }, "не является проектом Kelvara"},
         {"negative window width", [&](QJsonObject &p) { room(p, 2, "R_OKNO1_SHIRINA", -1.5); },
          "rooms[2] (помещение 101): R_OKNO1_SHIRINA = -1.5 вне допустимого диапазона от 0 до 1000"},
         {"negative window count", [&](QJsonObject &p) { room(p, 2, "R_OKNO1_NUM", -2); },
          "R_OKNO1_NUM = -2 вне допустимого диапазона от 0 до 80"},
         {"negative area", [&](QJsonObject &p) { room(p, 2, "R_AREA", -24); }, "R_AREA = -24 вне допустимого диапазона"},
-        {"huge area", [&](QJsonObject &p) { room(p, 2, "R_AREA", 1e300); }, "R_AREA = 1e+300 вне допустимого диапазона"},
+        {"huge area", [&](QJsonObject &p) { room(p, 2, "R_AREA", 1e300); },
+         "R_AREA = 1e+300 вне допустимого диапазона"},
         {"huge people count", [&](QJsonObject &p) { room(p, 2, "R_MAN", 2147483647); },
          "R_MAN = 2147483647 вне допустимого диапазона от 0 до 1000"},
         {"room temperature", [&](QJsonObject &p) { room(p, 2, "R_TEMP", 1000); },
@@ -237,28 +262,36 @@ TEST(ProjectJson, BrokenInvariantsAreRefusedNamingTheRow)
         {"equipment gain", [&](QJsonObject &p) { room(p, 2, "RES_DRUGOE", 1e300); },
          "RES_DRUGOE = 1e+300 вне допустимого диапазона от 0 до 99999"},
         {"glazing coefficient", [&](QJsonObject &p) { room(p, 2, "R_OKNO1_K", -2.5); }, "R_OKNO1_K = -2.5"},
-        {"humidity", [&](QJsonObject &p) {
+        {"humidity",
+         [&](QJsonObject &p) {
              QJsonObject c = p["climate"].toObject();
              c["Vlaga"] = 500;
              p["climate"] = c;
-         }, "climate: Vlaga = 500 вне допустимого диапазона от 0 до 100"},
-        {"humidity at 15 h", [&](QJsonObject &p) {
+         },
+         "climate: Vlaga = 500 вне допустимого диапазона от 0 до 100"},
+        {"humidity at 15 h",
+         [&](QJsonObject &p) {
              QJsonObject c = p["climate"].toObject();
              c["Vlaga15"] = 101;
              p["climate"] = c;
-         }, "climate: Vlaga15 = 101 вне допустимого диапазона от 0 до 100"},
-        {"design temperature", [&](QJsonObject &p) {
+         },
+         "climate: Vlaga15 = 101 вне допустимого диапазона от 0 до 100"},
+        {"design temperature",
+         [&](QJsonObject &p) {
              QJsonObject c = p["climate"].toObject();
              c["T_nar"] = 1e300;
              p["climate"] = c;
-         }, "climate: T_nar = 1e+300 вне допустимого диапазона от -60 до 60"},
+         },
+         "climate: T_nar = 1e+300 вне допустимого диапазона от -60 до 60"},
         {"key at the integer limit", [&](QJsonObject &p) { room(p, 2, "R_INC", 2147483647); },
          "поле R_INC должно быть меньше 2147483647"},
-        {"latitude without tables", [&](QJsonObject &p) {
+        {"latitude without tables",
+         [&](QJsonObject &p) {
              QJsonObject c = p["climate"].toObject();
              c["Shirota"] = 50;
              p["climate"] = c;
-         }, "для широты 50 нет солнечных таблиц"},
+         },
+         "для широты 50 нет солнечных таблиц"},
     };
     for (const auto &c : cases) {
         QJsonObject p = office();
@@ -297,8 +330,8 @@ TEST(ProjectJson, RecalcGivesEveryRoomWithItsHourlyArraysAndTotals)
         for (const char *f : {"WindowHourlyGains", "WallHourlyGains", "T3Array", "RoofHourlyGains"})
             EXPECT_EQ(room[f].toArray().size(), 13) << f;
         double sum = 0;
-        for (const char *f : {"RES_OKNO", "RES_STENA", "RES_KROVLJA", "RES_PEOPLE", "RES_LAMP", "RES_VOZDUX",
-                              "RES_DRUGOE"})
+        for (const char *f :
+             {"RES_OKNO", "RES_STENA", "RES_KROVLJA", "RES_PEOPLE", "RES_LAMP", "RES_VOZDUX", "RES_DRUGOE"})
             sum += room[f].toDouble();
         EXPECT_NEAR(room["RES_ITOG"].toDouble(), sum, 1e-9);
         // the window result is the peak of the room's hourly window sum
@@ -357,11 +390,14 @@ TEST(ProjectJson, BrokenCalculationTablesAreRefusedByName)
          "Файл \"db_equalT_stena_mid.xml\": нет строк ориентаций \"ЮЗ\""},
         {"db_equalT_stena_hard.xml", [](QString &x) { x.remove(QRegularExpression("<ROW Orientacija=\"0[^>]*/>")); },
          "Файл \"db_equalT_stena_hard.xml\": строки ориентаций"},
-        {"db_equalT_stena_lite.xml", [](QString &x) {
-             x.replace("<ROW Orientacija=\"В\"", "<ROW Orientacija=\"Вверх\" F6=\"0\" F7=\"0\" F8=\"0\" F9=\"0\" F10=\"0\" "
-                                                 "F11=\"0\" F12=\"0\" F13=\"0\" F14=\"0\" F15=\"0\" F16=\"0\" F17=\"0\" F18=\"0\"/>"
-                                                 "\n<ROW Orientacija=\"В\"");
-         }, "Файл \"db_equalT_stena_lite.xml\": строки ориентаций"},
+        {"db_equalT_stena_lite.xml",
+         [](QString &x) {
+             x.replace("<ROW Orientacija=\"В\"",
+                       "<ROW Orientacija=\"Вверх\" F6=\"0\" F7=\"0\" F8=\"0\" F9=\"0\" F10=\"0\" "
+                       "F11=\"0\" F12=\"0\" F13=\"0\" F14=\"0\" F15=\"0\" F16=\"0\" F17=\"0\" F18=\"0\"/>"
+                       "\n<ROW Orientacija=\"В\"");
+         },
+         "Файл \"db_equalT_stena_lite.xml\": строки ориентаций"},
     };
     for (const Case &c : cases) {
         QTemporaryDir dir;
@@ -414,16 +450,16 @@ TEST(ProjectJson, ControlCharactersAndBrokenSurrogatesInNamesAreRefused)
     } cases[] = {
         {QByteArray("Of\0fice", 7), "\\x00"},   // a raw NUL inside the string
         {"Of\\u0000fice", "\\x00"},
-        {"Of\\ud800fice", "\\uD800"},           // half of a surrogate pair
+        {"Of\\ud800fice", "\\uD800"},   // half of a surrogate pair
         {"Of\\udc00", "\\uDC00"},
         {"Of\\u001b[2Jfice", "\\x1B"},
         {"Of\\rfice", "\\r"},
         {"Of\\tfice", "\\t"},
         {"Of\\u0085fice", "\\x85"},
         {"Of\\u2028fice", "\\u2028"},
-        {"Of\\ufffefice", "\\uFFFE"},           // noncharacters
+        {"Of\\ufffefice", "\\uFFFE"},   // noncharacters
         {"Of\\ufdd0fice", "\\uFDD0"},
-        {"Of\\ud83f\\udffffice", "\\uD83F"},    // U+1FFFF
+        {"Of\\ud83f\\udffffice", "\\uD83F"},   // U+1FFFF
     };
     const QByteArray base = QJsonDocument(smallProject({{"R_NAME", "@NAME@"}})).toJson(QJsonDocument::Compact);
     for (const auto &c : cases) {
@@ -455,9 +491,12 @@ TEST(ProjectJson, DuplicateKeysAreRefusedNamingTheKey)
         const char *text;
         const char *message;
     } cases[] = {
-        {"{\"format\": \"kelvara-project\",\n \"format\": \"x\"}", "Ошибка JSON в строке 2: ключ \"format\" повторяется"},
-        {"{\"rooms\": [{\"R_NUM\": 1},\n {\"R_NUM\": 2,\n \"R_N\\u0055M\": 3}]}", "строке 3: ключ \"R_NUM\" повторяется"},
-        {"{\"a\": {\"b\": 1, \"c\": [1, {\"b\": 2}]}, \"b\": 3, \"dA\": {}, \"d\\u0041\": 1}", "ключ \"dA\" повторяется"},
+        {"{\"format\": \"kelvara-project\",\n \"format\": \"x\"}",
+         "Ошибка JSON в строке 2: ключ \"format\" повторяется"},
+        {"{\"rooms\": [{\"R_NUM\": 1},\n {\"R_NUM\": 2,\n \"R_N\\u0055M\": 3}]}",
+         "строке 3: ключ \"R_NUM\" повторяется"},
+        {"{\"a\": {\"b\": 1, \"c\": [1, {\"b\": 2}]}, \"b\": 3, \"dA\": {}, \"d\\u0041\": 1}",
+         "ключ \"dA\" повторяется"},
     };
     for (const auto &c : cases) {
         try {
@@ -495,10 +534,12 @@ TEST(ProjectJson, ImportThatCannotBeCalculatedLeavesTheSavedProjectOpen)
     // a saved project of Kazan (band 56) is open
     QTemporaryDir work;
     const QString saved = work.filePath("kazan.qtx2");
-    importProject(smallProject({{"R_OKNO1_ORIENT", "Ю"}, {"R_OKNO1_SHIRINA", 2}, {"R_OKNO1_VYSOTA", 1.5},
-                                {"R_OKNO1_NUM", 1}, {"R_OKNO1_K", 2.5}}),
-                  doc,
-                  &store.newProjectCities());
+    importProject(smallProject({{"R_OKNO1_ORIENT", "Ю"},
+                                {"R_OKNO1_SHIRINA", 2},
+                                {"R_OKNO1_VYSOTA", 1.5},
+                                {"R_OKNO1_NUM", 1},
+                                {"R_OKNO1_K", 2.5}}),
+                  doc, &store.newProjectCities());
     doc.SaveProject(saved);
     ASSERT_TRUE(doc.LoadProject(saved));
     ASSERT_FALSE(doc.modified());
@@ -525,8 +566,11 @@ TEST(ProjectJson, ImportThatCannotBeCalculatedLeavesTheSavedProjectOpen)
     };
 
     // JSON: a project of Volgograd (band 48), whose solar table is damaged
-    QJsonObject volgograd = smallProject(
-        {{"R_OKNO1_ORIENT", "З"}, {"R_OKNO1_SHIRINA", 3}, {"R_OKNO1_VYSOTA", 2}, {"R_OKNO1_NUM", 1}, {"R_OKNO1_K", 2.5}});
+    QJsonObject volgograd = smallProject({{"R_OKNO1_ORIENT", "З"},
+                                          {"R_OKNO1_SHIRINA", 3},
+                                          {"R_OKNO1_VYSOTA", 2},
+                                          {"R_OKNO1_NUM", 1},
+                                          {"R_OKNO1_K", 2.5}});
     volgograd["project"] = QJsonObject{{"Город", "Волгоград"}};
     try {
         importProject(volgograd, doc, &store.newProjectCities());

@@ -68,7 +68,7 @@ struct Project : test::Doc {
     }
 };
 
-} // namespace
+}   // namespace
 
 TEST(ProjectSettings, AreKeptInTheFileAndReadBackAndAnOlderFileTakesTheProgramsOnce)
 {
@@ -123,7 +123,8 @@ TEST(ProjectSettings, AreKeptInTheFileAndReadBackAndAnOlderFileTakesTheProgramsO
         test::writeAll(file, bytes);
     }
     EXPECT_FALSE(other.doc.LoadProject(file));
-    EXPECT_TRUE(other.prompt.messages.back().text.contains("BalanceSettings")) << other.prompt.messages.back().text.toStdString();
+    EXPECT_TRUE(other.prompt.messages.back().text.contains("BalanceSettings"))
+        << other.prompt.messages.back().text.toStdString();
     EXPECT_TRUE(other.prompt.messages.back().text.contains("от 10 до 90 %"));
     EXPECT_EQ(other.doc.balanceSettings.roomHumidity, 60);
 }
@@ -281,9 +282,9 @@ TEST(RoomDefaults, AModelImportTakesTheOpenProjectsDefaultsWhereTheModelIsSilent
     EXPECT_EQ(rq.asInt("R_STENA1_VES"), 918);   // the import's class gives way to the construction
     EXPECT_EQ(rq.value("R_OKNO1_KALPHA").toDouble(), 0.8);
     EXPECT_EQ(rq.value("R_KROV_K").toDouble(), 0.4);
-    EXPECT_EQ(rq.asInt("R_KROV_VES"), 420);     // the model's layers stand
+    EXPECT_EQ(rq.asInt("R_KROV_VES"), 420);   // the model's layers stand
     EXPECT_EQ(rq.asString("R_STENA1_TIP"), "Светлая стена");
-    EXPECT_EQ(rq.asInt("R_MAN"), 5);            // 40 m² × 0.125
+    EXPECT_EQ(rq.asInt("R_MAN"), 5);   // 40 m² × 0.125
     EXPECT_EQ(rq.asInt("R_FLOW"), 5 * 60);
     ASSERT_TRUE(rq.locate("R_NUM", 2, false, false));
     EXPECT_EQ(rq.value("R_STENA1_K").toDouble(), 0.35);

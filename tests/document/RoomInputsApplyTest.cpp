@@ -25,8 +25,8 @@ namespace {
 
 QJsonObject room(int inc, int parent, int number, double area, const QJsonObject &fields = {})
 {
-    QJsonObject r{{"R_INC", inc}, {"R_PARENT", parent}, {"R_NUM", number}, {"R_NAME", "Кабинет"}, {"R_TEMP", 22},
-                  {"R_AREA", area}};
+    QJsonObject r{{"R_INC", inc},        {"R_PARENT", parent}, {"R_NUM", number},
+                  {"R_NAME", "Кабинет"}, {"R_TEMP", 22},       {"R_AREA", area}};
     for (auto it = fields.begin(); it != fields.end(); ++it)
         r.insert(it.key(), it.value());
     return r;
@@ -53,9 +53,9 @@ QJsonObject building()
                              {"R_OKNO1_KT", 0.7},
                              {"W_TEMP", 18},
                              {"W_AIR", 60}};
-    const QJsonObject windows{{"R_OKNO1_SHIRINA", 2.0}, {"R_OKNO1_VYSOTA", 1.5}, {"R_OKNO1_NUM", 1},
+    const QJsonObject windows{{"R_OKNO1_SHIRINA", 2.0}, {"R_OKNO1_VYSOTA", 1.5},  {"R_OKNO1_NUM", 1},
                               {"R_OKNO1_ORIENT", "З"},  {"R_OKNO2_SHIRINA", 1.0}, {"R_OKNO2_VYSOTA", 1.0},
-                              {"R_OKNO2_NUM", 1},       {"R_OKNO2_ORIENT", "Г"}, {"R_MAN", 1}};
+                              {"R_OKNO2_NUM", 1},       {"R_OKNO2_ORIENT", "Г"},  {"R_MAN", 1}};
     QJsonArray rooms{QJsonObject{{"R_INC", 1}, {"R_PARENT", 0}, {"R_NUMNAME", "Этаж 1"}},
                      QJsonObject{{"R_INC", 2}, {"R_PARENT", 0}, {"R_NUMNAME", "Этаж 2"}},
                      room(3, 1, 101, 20, source),
@@ -63,8 +63,8 @@ QJsonObject building()
                      room(5, 1, 103, 10),
                      room(6, 1, 104, 0, {{"R_MAN", 2}}),
                      room(7, 2, 201, 30)};
-    return QJsonObject{{"format", "kelvara-project"}, {"version", 1}, {"project", QJsonObject{{"Город", "Казань"}}},
-                       {"rooms", rooms}};
+    return QJsonObject{
+        {"format", "kelvara-project"}, {"version", 1}, {"project", QJsonObject{{"Город", "Казань"}}}, {"rooms", rooms}};
 }
 
 struct Project : Doc {
@@ -90,7 +90,7 @@ ApplyChoice choiceOf(std::initializer_list<RoomInputGroup> groups)
     return c;
 }
 
-} // namespace
+}   // namespace
 
 TEST(RoomInputsApply, GroupsReachTheRoomsRecalculatedAndOneUndoPutsEverythingBack)
 {
@@ -145,7 +145,7 @@ TEST(RoomInputsApply, GroupsReachTheRoomsRecalculatedAndOneUndoPutsEverythingBac
     EXPECT_DOUBLE_EQ(p.at(102, "R_OKNO2_KS").toDouble(), 0.6);
     EXPECT_NE(p.at(102, "R_OKNO3_ZASHITATIP").toString(), QStringLiteral("Жалюзи"));   // no window there
     EXPECT_NE(p.at(103, "R_OKNO1_ZASHITATIP").toString(), QStringLiteral("Жалюзи"));   // no windows at all
-    EXPECT_EQ(p.at(201, "R_MAN").toInt(), 0);   // not a target
+    EXPECT_EQ(p.at(201, "R_MAN").toInt(), 0);                                          // not a target
 
     // one step, named after the source, takes it all back
     EXPECT_EQ(p.doc.undoJournal().stack().undoText(), QStringLiteral("Применение данных помещения 101 Кабинет"));
@@ -172,8 +172,7 @@ TEST(RoomInputsApply, RatesGiveEachRoomItsOwnCountFromItsArea)
     c.people = PeopleRate::PerArea;
     c.air = AirRate::PerPerson;
     c.winterAir = WinterAirRate::PerArea;
-    const ApplyOutcome out =
-        applyRoomInputs(p.doc, p.inc(101), {p.inc(102), p.inc(103), p.inc(104), p.inc(201)}, c);
+    const ApplyOutcome out = applyRoomInputs(p.doc, p.inc(101), {p.inc(102), p.inc(103), p.inc(104), p.inc(201)}, c);
     const struct {
         int number, men, women, flow;
         double winterAir;
@@ -212,7 +211,8 @@ TEST(RoomInputsApply, RatesGiveEachRoomItsOwnCountFromItsArea)
     EXPECT_EQ(p.at(201, "R_MAN").toInt(), 1000);
     EXPECT_EQ(p.at(201, "R_WOMAN").toInt(), 500);
     EXPECT_TRUE(big.notes.isEmpty());
-    EXPECT_EQ(held.notes, QStringList{QStringLiteral("201 Кабинет: R_MAN ограничено значением %1").arg(formatGrouped(1000))});
+    EXPECT_EQ(held.notes,
+              QStringList{QStringLiteral("201 Кабинет: R_MAN ограничено значением %1").arg(formatGrouped(1000))});
     // many remarks: the first ten and how many more
     ApplyOutcome many;
     many.rooms = many.changed = 12;
@@ -234,10 +234,12 @@ TEST(RoomInputsApply, WhatTheSourceCannotGiveIsRefusedBeforeAnythingChanges)
     };
     ApplyChoice perArea = choiceOf({RoomInputGroup::People});
     perArea.people = PeopleRate::PerArea;
-    EXPECT_EQ(refused(p.inc(104), perArea), QStringLiteral("Данные не применены: у помещения 104 Кабинет нет площади."));
+    EXPECT_EQ(refused(p.inc(104), perArea),
+              QStringLiteral("Данные не применены: у помещения 104 Кабинет нет площади."));
     ApplyChoice perPerson = choiceOf({RoomInputGroup::OutdoorAir});
     perPerson.air = AirRate::PerPerson;
-    EXPECT_EQ(refused(p.inc(103), perPerson), QStringLiteral("Данные не применены: в помещении 103 Кабинет нет людей."));
+    EXPECT_EQ(refused(p.inc(103), perPerson),
+              QStringLiteral("Данные не применены: в помещении 103 Кабинет нет людей."));
     EXPECT_EQ(refused(p.inc(103), choiceOf({RoomInputGroup::Shading})),
               QStringLiteral("Данные не применены: у помещения 103 Кабинет нет окон с площадью."));
     EXPECT_EQ(refused(p.inc(101), ApplyChoice{}), QStringLiteral("Не выбраны данные для применения."));

@@ -71,7 +71,7 @@ void giveList(ProjectDocument &doc, int number, const EquipmentList &list, doubl
     doc.RoomQuery.post();
 }
 
-} // namespace
+}   // namespace
 
 TEST(RoomEquipment, ListGoesWithTheRoomThroughSaveOpenCopyAndUndo)
 {

@@ -26,7 +26,7 @@
 #include <map>
 
 #ifndef Q_OS_WIN
-#  include <unistd.h>
+#include <unistd.h>
 #endif
 
 using namespace kelvara;
@@ -113,7 +113,7 @@ bool isRoot()
 #endif
 }
 
-} // namespace
+}   // namespace
 
 #ifndef Q_OS_WIN
 
@@ -233,14 +233,14 @@ TEST(SaveKill, FullDiskGivesAClearMessageAndKeepsTheOldFile)
     env.insert("HELPER", kHelper);
     env.insert("OTHER", other.path());
     // inside a private mount namespace: a 256 KiB tmpfs, the old project on it, the rest filled
-    const QString script = QStringLiteral(
-        "mount -t tmpfs -o size=256k kelvara-full \"$D\" || exit 77\n"
-        "cp \"$OLD\" \"$D/p.qtx2\" && dd if=/dev/zero of=\"$D/fill\" bs=1k 2>/dev/null\n"
-        "\"$HELPER\" once \"$D/p.qtx2\" 2; echo \"save=$?\"\n"
-        "cmp -s \"$OLD\" \"$D/p.qtx2\" && echo unchanged\n"
-        "echo \"left=$(ls -A \"$D\" | tr '\\n' ' ')\"\n"
-        // the full disk as the temporary folder does not stop a save elsewhere
-        "TMPDIR=\"$D\" \"$HELPER\" once \"$OTHER/q.qtx2\" 2; echo \"elsewhere=$?\"\n");
+    const QString script =
+        QStringLiteral("mount -t tmpfs -o size=256k kelvara-full \"$D\" || exit 77\n"
+                       "cp \"$OLD\" \"$D/p.qtx2\" && dd if=/dev/zero of=\"$D/fill\" bs=1k 2>/dev/null\n"
+                       "\"$HELPER\" once \"$D/p.qtx2\" 2; echo \"save=$?\"\n"
+                       "cmp -s \"$OLD\" \"$D/p.qtx2\" && echo unchanged\n"
+                       "echo \"left=$(ls -A \"$D\" | tr '\\n' ' ')\"\n"
+                       // the full disk as the temporary folder does not stop a save elsewhere
+                       "TMPDIR=\"$D\" \"$HELPER\" once \"$OTHER/q.qtx2\" 2; echo \"elsewhere=$?\"\n");
     const Shell s = shell({"unshare", "-rm"}, script, env);
     if (s.code == 77 || s.code == -1 || !s.out.contains("save="))
         GTEST_SKIP() << "no tmpfs could be mounted here: " << s.err.toStdString();
@@ -258,9 +258,9 @@ TEST(SaveKill, ReadOnlyFolderGivesAClearMessageAndKeepsTheOldFile)
     QTemporaryDir dir;
     const QString file = dir.filePath("p.qtx2");
     test::writeAll(file, generation(1));
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner
-                                                      | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                                                      | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                      QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                      QFileDevice::ReadOther | QFileDevice::ExeOther));
     // the superuser writes anywhere: the save runs without the right to override permissions
     QStringList command;
     if (isRoot()) {

@@ -34,8 +34,6 @@ TEST_P(FuzzRegress, SeedsAndKeptInputsAreHandled)
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, FuzzRegress, ::testing::ValuesIn(fuzzTargets()),
-                         [](const ::testing::TestParamInfo<FuzzTarget> &info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<FuzzTarget> &info) { return std::string(info.param.name); });
 
-} // namespace
+}   // namespace

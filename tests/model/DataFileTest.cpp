@@ -82,7 +82,7 @@ protected:
     QTemporaryDir dir;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(DataFileTest, RecordLayoutOnDiskIsTheHandBuiltOne)
 {
@@ -105,7 +105,7 @@ TEST_F(DataFileTest, RecordLayoutOnDiskIsTheHandBuiltOne)
     EXPECT_EQ(quint8(disk[1]), 0x01 ^ 'Q');
     EXPECT_EQ(quint8(disk[2]), 0x00 ^ 'w');
     EXPECT_EQ(quint8(disk[3]), 0x00 ^ '7');
-    EXPECT_EQ(quint8(disk[152]), 3); // the data block starts unscrambled too
+    EXPECT_EQ(quint8(disk[152]), 3);   // the data block starts unscrambled too
 }
 
 TEST_F(DataFileTest, MissingFileIsCreatedEmpty)
@@ -190,7 +190,7 @@ TEST_F(DataFileTest, TypedValuesReadBackAfterReopening)
     char raw[8] = {};
     EXPECT_EQ(file.ReadData("DataSet", "Raw", raw, sizeof raw), 3);
     EXPECT_STREQ(raw, "abc");
-    EXPECT_EQ(file.ReadData("DataSet", "Raw", raw, 2), 2); // never past the caller's buffer
+    EXPECT_EQ(file.ReadData("DataSet", "Raw", raw, 2), 2);   // never past the caller's buffer
     EXPECT_EQ(file.ReadData("DataSet", "Missing", raw, sizeof raw), -1);
 }
 
@@ -271,8 +271,7 @@ TEST_F(DataFileTest, RewritingAValueLeavesOneRecordAtTheEnd)
     file.GetValueNames("Data", names);
     EXPECT_EQ(names, QStringList({"Vlaga", "Shirota"}));
     EXPECT_EQ(file.ReadInteger("Data", "Shirota", 0), 60);
-    EXPECT_EQ(readAll(path()),
-              diskRecord("Data", "Vlaga", int32(1)) + diskRecord("Data", "Shirota", int32(60)));
+    EXPECT_EQ(readAll(path()), diskRecord("Data", "Vlaga", int32(1)) + diskRecord("Data", "Shirota", int32(60)));
 }
 
 TEST_F(DataFileTest, NamesMatchWithoutRegardToCase)
@@ -341,10 +340,10 @@ TEST_F(DataFileTest, DeleteMovesTheTailUpAndCutsTheFile)
         file.WriteInteger("A", "Three", 3);
         file.WriteBoolean("C", "Four", true);
         file.Delete("b", "two");
-        file.Delete("B", "Two"); // already gone: nothing happens
+        file.Delete("B", "Two");   // already gone: nothing happens
     }
-    EXPECT_EQ(readAll(path()), diskRecord("A", "One", int32(1)) + diskRecord("A", "Three", int32(3))
-                                   + diskRecord("C", "Four", QByteArray("\x01")));
+    EXPECT_EQ(readAll(path()), diskRecord("A", "One", int32(1)) + diskRecord("A", "Three", int32(3)) +
+                                   diskRecord("C", "Four", QByteArray("\x01")));
     {
         TDataFile file(path());
         file.DeleteSection("a");
@@ -366,8 +365,8 @@ TEST(DataFileInMemory, WritesReplacesDeletesAndRefusesDamageLikeAFile)
         EXPECT_EQ(file.ReadInteger("a", "one", 0), 11);
         EXPECT_EQ(file.ReadString("B", "Two", ""), "два");
     }
-    EXPECT_EQ(bytes, diskRecord("B", "Two", QByteArray::fromHex("3404320430040000"))
-                         + diskRecord("A", "One", int32(11)));
+    EXPECT_EQ(bytes,
+              diskRecord("B", "Two", QByteArray::fromHex("3404320430040000")) + diskRecord("A", "One", int32(11)));
     QByteArray damaged = bytes + "stray";
     TDataFile file(&damaged);
     EXPECT_THROW(file.WriteInteger("A", "Two", 2), DataFileError);
@@ -384,7 +383,10 @@ TEST_F(DataFileTest, WrongMarkerFailsEveryReadAndChangesNothing)
     expectInvalidFormat([&] { file.ReadInteger("Data", "FileVersion", 1); });
     expectInvalidFormat([&] { file.SectionExists("Data"); });
     expectInvalidFormat([&] { file.SectionCount(); });
-    expectInvalidFormat([&] { QStringList l; file.GetSectionNames(l); });
+    expectInvalidFormat([&] {
+        QStringList l;
+        file.GetSectionNames(l);
+    });
     expectInvalidFormat([&] { file.WriteInteger("Data", "FileVersion", 3); });
     expectInvalidFormat([&] { file.Delete("Data", "FileVersion"); });
     EXPECT_EQ(readAll(path()), disk);
@@ -398,7 +400,7 @@ TEST_F(DataFileTest, WrongMarkerFailsEveryReadAndChangesNothing)
 TEST_F(DataFileTest, DamagedDataLengthIsRefusedWithoutAllocation)
 {
     const QByteArray good = diskRecord("Data", "FileVersion", int32(3));
-    const qint32 toTheEnd = qint32(4 + good.size()); // the bad record swallows the good one
+    const qint32 toTheEnd = qint32(4 + good.size());   // the bad record swallows the good one
     for (qint32 length : {-1, -152, toTheEnd + 1, 1 << 30, 0x7FFFFFFF}) {
         SCOPED_TRACE(length);
         // A record claiming `length` bytes while 4 follow, then the good record.
@@ -439,7 +441,7 @@ TEST_F(DataFileTest, NamesBeyondTheHeaderFieldAreRefused)
     EXPECT_EQ(file.ReadInteger(longest, longest, 0), 35);
     EXPECT_THROW(file.WriteInteger(longest + "x", "v", 1), DataFileError);
     EXPECT_THROW(file.WriteInteger("s", longest + "x", 1), DataFileError);
-    EXPECT_THROW(file.WriteInteger("s", "$test", 1), DataFileError); // would match every value
+    EXPECT_THROW(file.WriteInteger("s", "$test", 1), DataFileError);   // would match every value
     EXPECT_EQ(file.SectionCount(), 1);
 }
 
@@ -460,7 +462,7 @@ public:
     using TDataFile::TDataFile;
     void DecryptBuf(void *, int) override {}
 };
-} // namespace
+}   // namespace
 
 TEST_F(DataFileTest, ScramblingFollowsDecryptBufAndTheCodeKey)
 {

@@ -44,7 +44,7 @@ struct Project {
     }
 };
 
-} // namespace
+}   // namespace
 
 TEST(ProjectModel, RoomQueryLayoutStartsAsStored)
 {
@@ -123,7 +123,12 @@ TEST(ProjectModel, ChoicesSetTheirDerivedValues)
     Table t;
     defineRoomQuery(t);
     t.append();
-    struct Case { const char *field; const char *item; const char *derived; double value; };
+    struct Case {
+        const char *field;
+        const char *item;
+        const char *derived;
+        double value;
+    };
     const Case cases[] = {
         {"R_LAMPNAGRUZKA", "Слабая", "R_LAMPINT", 25},
         {"R_LAMPNAGRUZKA", "Иное", "R_LAMPINT", 25},   // "Иное" keeps the typed value

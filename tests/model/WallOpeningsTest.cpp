@@ -41,7 +41,7 @@ struct Room {
     }
 };
 
-} // namespace
+}   // namespace
 
 TEST(WallOpenings, WindowsOfTheWallsOrientationAreSummedAndTakenOutOnRequest)
 {

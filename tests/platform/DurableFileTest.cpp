@@ -18,12 +18,12 @@
 #include <thread>
 
 #ifndef Q_OS_WIN
-#  include <sys/stat.h>
-#  ifdef Q_OS_LINUX
-#    include <sys/sysmacros.h>
-#  endif
-#  include <sys/types.h>
-#  include <unistd.h>
+#include <sys/stat.h>
+#ifdef Q_OS_LINUX
+#include <sys/sysmacros.h>
+#endif
+#include <sys/types.h>
+#include <unistd.h>
 #endif
 
 using namespace kelvara;
@@ -41,9 +41,8 @@ struct FaultScope {
     ~FaultScope() { setWriteFaultHook({}); }
 };
 
-const WriteStep kSteps[] = {WriteStep::RemoveStale, WriteStep::Create,  WriteStep::Write,
-                            WriteStep::FlushFile,   WriteStep::Close,   WriteStep::Rename,
-                            WriteStep::FlushFolder};
+const WriteStep kSteps[] = {WriteStep::RemoveStale, WriteStep::Create, WriteStep::Write,      WriteStep::FlushFile,
+                            WriteStep::Close,       WriteStep::Rename, WriteStep::FlushFolder};
 
 QString errorOf(const QString &path, const QByteArray &bytes)
 {
@@ -67,7 +66,7 @@ qint64 endedProcessId()
     return pid;
 }
 
-} // namespace
+}   // namespace
 
 TEST(DurableFile, AFaultAtEveryStepLeavesTheOldOrTheNewFileAndNoTemporary)
 {
@@ -96,8 +95,8 @@ TEST(DurableFile, AFaultAtEveryStepLeavesTheOldOrTheNewFileAndNoTemporary)
                 } catch (const std::exception &) {
                     failed = true;
                 }
-                const std::string label = "step " + std::to_string(int(failing)) + (thrown ? " thrown" : " EIO")
-                                          + (existing ? ", over a file" : ", new file");
+                const std::string label = "step " + std::to_string(int(failing)) + (thrown ? " thrown" : " EIO") +
+                                          (existing ? ", over a file" : ", new file");
                 const QByteArray now = test::readAll(target);
                 if (!failed || failing == WriteStep::FlushFolder)
                     EXPECT_EQ(now, "new content") << label;
@@ -107,8 +106,7 @@ TEST(DurableFile, AFaultAtEveryStepLeavesTheOldOrTheNewFileAndNoTemporary)
                     EXPECT_FALSE(QFile::exists(target)) << label;
                 // a save whose stale-file cleanup is refused still saves
                 EXPECT_EQ(failed, failing != WriteStep::RemoveStale || thrown) << label;
-                EXPECT_EQ(filesIn(dir.path()), QFile::exists(target) ? QStringList{"p.qtx2"} : QStringList{})
-                    << label;
+                EXPECT_EQ(filesIn(dir.path()), QFile::exists(target) ? QStringList{"p.qtx2"} : QStringList{}) << label;
             }
         }
     }
@@ -144,7 +142,8 @@ TEST(DurableFile, MessagesNameTheCause)
             ADD_FAILURE() << "no error for " << c.error;
         } catch (const FileWriteError &e) {
             EXPECT_EQ(e.cause(), c.cause) << c.error;
-            EXPECT_TRUE(e.message().startsWith("Не удается сохранить файл \"" + QDir::toNativeSeparators(target) + "\": "))
+            EXPECT_TRUE(
+                e.message().startsWith("Не удается сохранить файл \"" + QDir::toNativeSeparators(target) + "\": "))
                 << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(c.text)) << e.message().toStdString();
         }
@@ -175,11 +174,12 @@ TEST(DurableFile, StaleTemporariesOfTheTargetGoAndNothingElse)
     const QString self = QString::number(QCoreApplication::applicationPid());
     const QString alive = QStringLiteral("1");   // process 1 always runs
     const QString killed = ".Проект [1].qtx2." + QString::number(dead) + "-aB3xYz.kelvara-tmp";
-    const QString oldLive = ".Проект [1].qtx2." + alive + "-Old123.kelvara-tmp";      // from before this run
-    const QString freshLive = ".Проект [1].qtx2." + alive + "-New123.kelvara-tmp";    // a save running now
+    const QString oldLive = ".Проект [1].qtx2." + alive + "-Old123.kelvara-tmp";     // from before this run
+    const QString freshLive = ".Проект [1].qtx2." + alive + "-New123.kelvara-tmp";   // a save running now
     const QString mine = ".Проект [1].qtx2." + self + "-Mine12.kelvara-tmp";
-    const QStringList others = {".Проект [1].qtx2.backup", ".Другой.qtx2." + QString::number(dead) + "-aB3xYz.kelvara-tmp",
-                                ".Проект [1].qtx2." + QString::number(dead) + "-toolong.kelvara-tmp", "Проект [1].qtx2~"};
+    const QStringList others = {
+        ".Проект [1].qtx2.backup", ".Другой.qtx2." + QString::number(dead) + "-aB3xYz.kelvara-tmp",
+        ".Проект [1].qtx2." + QString::number(dead) + "-toolong.kelvara-tmp", "Проект [1].qtx2~"};
     for (const QString &name : QStringList{killed, oldLive, freshLive, mine} + others)
         test::writeAll(dir.filePath(name), "left");
     {

@@ -31,10 +31,11 @@ TEST(EchoText, TerminalTextKeepsItsLinesAndJsonKeepsItsValue)
     EXPECT_EQ(escapeControlCharactersKeepingLines(QStringLiteral("a\tb\r\nc\x1b[2J\rd\n")),
               QStringLiteral("a\tb\r\nc\\x1B[2J\\rd\n"));
     // what a JSON writer leaves raw in strings becomes \uXXXX; the value read back is the same
-    const QString name = QStringLiteral("x") + QChar(0x9B) + QChar(0x202E) + QChar(0x7F) + QStringLiteral("ё")
-                         + QString::fromUcs4(U"\U0001F600");
+    const QString name = QStringLiteral("x") + QChar(0x9B) + QChar(0x202E) + QChar(0x7F) + QStringLiteral("ё") +
+                         QString::fromUcs4(U"\U0001F600");
     const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("n"), name}}).toJson(QJsonDocument::Compact);
     const QByteArray escaped = escapeJsonControlCharacters(json);
-    EXPECT_EQ(escaped, QByteArray("{\"n\":\"x\\u009b\\u202e\\u007fё") + QString::fromUcs4(U"\U0001F600").toUtf8() + "\"}");
+    EXPECT_EQ(escaped,
+              QByteArray("{\"n\":\"x\\u009b\\u202e\\u007fё") + QString::fromUcs4(U"\U0001F600").toUtf8() + "\"}");
     EXPECT_EQ(QJsonDocument::fromJson(escaped).object().value(QStringLiteral("n")).toString(), name);
 }

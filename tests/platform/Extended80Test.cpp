@@ -17,23 +17,23 @@ namespace {
 
 QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
 
-} // namespace
+}   // namespace
 
 TEST(Extended80, KnownBytePatterns)
 {
     struct Case {
         long double value;
-        const char *bytes; // little-endian, mantissa first
+        const char *bytes;   // little-endian, mantissa first
     };
     const Case cases[] = {
         {1.0L, "0000000000000080ff3f"},
         {-2.5L, "00000000000000a000c0"},
         {0.0L, "00000000000000000000"},
         {-0.0L, "00000000000000000080"},
-        {static_cast<long double>(0.1), "00d0ccccccccccccfb3f"}, // the double 0.1, widened
+        {static_cast<long double>(0.1), "00d0ccccccccccccfb3f"},   // the double 0.1, widened
         {DBL_MAX, "00f8fffffffffffffe43"},
         {DBL_MIN, "0000000000000080013c"},
-        {std::ldexp(1.0, -1074), "0000000000000080cd3b"}, // smallest double denormal
+        {std::ldexp(1.0, -1074), "0000000000000080cd3b"},   // smallest double denormal
         {std::numeric_limits<long double>::infinity(), "0000000000000080ff7f"},
         {-std::numeric_limits<long double>::infinity(), "0000000000000080ffff"},
     };
@@ -77,10 +77,33 @@ TEST(Extended80, FormatDenormalsReadAsTheirValue)
 TEST(Extended80, EveryDoubleRoundTrips)
 {
     std::vector<double> values = {
-        0.0, -0.0, 1.0, -1.0, 0.5, 2.0, 3.0, 10.0, 0.1, -0.1, 1.0 / 3.0, 22.5, -28.4, 36.7, 1e-300,
-        1e300, 123456789.123456789, 4.9406564584124654e-324, 2.2250738585072009e-308,
-        2.2250738585072014e-308, DBL_MAX, -DBL_MAX, DBL_EPSILON, 1.0 + DBL_EPSILON,
-        std::nextafter(1.0, 0.0), 9007199254740993.0, 6.02214076e23,
+        0.0,
+        -0.0,
+        1.0,
+        -1.0,
+        0.5,
+        2.0,
+        3.0,
+        10.0,
+        0.1,
+        -0.1,
+        1.0 / 3.0,
+        22.5,
+        -28.4,
+        36.7,
+        1e-300,
+        1e300,
+        123456789.123456789,
+        4.9406564584124654e-324,
+        2.2250738585072009e-308,
+        2.2250738585072014e-308,
+        DBL_MAX,
+        -DBL_MAX,
+        DBL_EPSILON,
+        1.0 + DBL_EPSILON,
+        std::nextafter(1.0, 0.0),
+        9007199254740993.0,
+        6.02214076e23,
     };
     std::mt19937_64 random(20240601);
     for (int i = 0; i < 20000; ++i) {

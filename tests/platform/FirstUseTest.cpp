@@ -20,14 +20,17 @@ struct Plain {
     int *m_alive;
 };
 
-} // namespace
+}   // namespace
 
 TEST(FirstUse, OwnsWhatItMadeAndFollowsAParentThatDeletedItFirst)
 {
     int alive = 0;
     int made = 0;
     {
-        FirstUse<Plain> holder([&] { ++made; return new Plain(&alive); });
+        FirstUse<Plain> holder([&] {
+            ++made;
+            return new Plain(&alive);
+        });
         EXPECT_EQ(holder.ifMade(), nullptr);   // asking does not make
         EXPECT_EQ(alive, 0);
         EXPECT_EQ(holder.get(), holder.get());

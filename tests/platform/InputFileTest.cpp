@@ -45,7 +45,8 @@ TEST(InputFile, OrdinaryFilesAreReadAndEverythingElseIsRefusedByName)
         {dir.path(), kMaxInputFileSize, QStringLiteral("\"%1\" не является файлом.").arg(native(dir.path()))},
         {dir.filePath("none.xml"), kMaxInputFileSize,
          QStringLiteral("Файл \"%1\" не найден.").arg(native(dir.filePath("none.xml")))},
-        {small, 2999, QStringLiteral("Файл \"%1\" слишком велик (0.0 МБ): допускается не более 0.0 МБ").arg(native(small))},
+        {small, 2999,
+         QStringLiteral("Файл \"%1\" слишком велик (0.0 МБ): допускается не более 0.0 МБ").arg(native(small))},
     };
     for (const auto &c : refused) {
         try {

@@ -11,15 +11,18 @@ using namespace kelvara;
 
 TEST(Rounding, HalvesGoToEven)
 {
-    struct Case { long double in; int dec; long double out; };
+    struct Case {
+        long double in;
+        int dec;
+        long double out;
+    };
     const Case cases[] = {
-        {0.125L, 2, 0.12L}, {0.375L, 2, 0.38L}, {2.5L, 0, 2.0L}, {3.5L, 0, 4.0L},
-        {-2.5L, 0, -2.0L}, {1.25L, 1, 1.2L}, {1.35L, 1, 1.4L}, {123.456L, 2, 123.46L},
+        {0.125L, 2, 0.12L},   {0.375L, 2, 0.38L},   {2.5L, 0, 2.0L},  {3.5L, 0, 4.0L},
+        {-2.5L, 0, -2.0L},    {1.25L, 1, 1.2L},     {1.35L, 1, 1.4L}, {123.456L, 2, 123.46L},
         {-0.125L, 2, -0.12L}, {840.05L, 1, 840.0L}, {0.0L, 2, 0.0L},
     };
     for (const Case &c : cases)
-        EXPECT_NEAR(double(roundHalfEven(c.in, c.dec)), double(c.out), 1e-12)
-            << double(c.in) << " to " << c.dec;
+        EXPECT_NEAR(double(roundHalfEven(c.in, c.dec)), double(c.out), 1e-12) << double(c.in) << " to " << c.dec;
     EXPECT_DOUBLE_EQ(roundTo(0.125, 2), 0.12);
 }
 
@@ -28,12 +31,16 @@ TEST(Rounding, HalvesGoToEven)
 // product with 10^n the result would depend on whether long double has 64 or 53 bits.
 TEST(Rounding, TiesAreThoseOfTheDecimalText)
 {
-    struct Case { double in; int dec; double out; };
+    struct Case {
+        double in;
+        int dec;
+        double out;
+    };
     const Case cases[] = {
-        {2.675, 2, 2.68},   {1.115, 2, 1.12},    {1.005, 2, 1.0},     {0.285, 2, 0.28},
-        {-2.675, 2, -2.68}, {840.05, 1, 840.0},  {840.15, 1, 840.2},  {0.0004, 2, 0.0},
-        {0.005, 2, 0.0},    {0.015, 2, 0.02},    {0.0051, 2, 0.01},   {1234567.125, 2, 1234567.12},
-        {2.6749, 2, 2.67},  {2.67501, 2, 2.68},  {5e20, 2, 5e20},     {-0.004, 2, 0.0},
+        {2.675, 2, 2.68},   {1.115, 2, 1.12},   {1.005, 2, 1.0},    {0.285, 2, 0.28},
+        {-2.675, 2, -2.68}, {840.05, 1, 840.0}, {840.15, 1, 840.2}, {0.0004, 2, 0.0},
+        {0.005, 2, 0.0},    {0.015, 2, 0.02},   {0.0051, 2, 0.01},  {1234567.125, 2, 1234567.12},
+        {2.6749, 2, 2.67},  {2.67501, 2, 2.68}, {5e20, 2, 5e20},    {-0.004, 2, 0.0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(roundTo(c.in, c.dec), c.out) << c.in << " to " << c.dec;

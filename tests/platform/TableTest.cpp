@@ -23,15 +23,9 @@ std::vector<FieldDef> sampleFields()
             return {};
         return a.toDouble() + b.toDouble();
     };
-    return {FieldDef::autoInc("ID"),
-            FieldDef::integer("NUM").range(1, 999),
-            FieldDef::text("NAME", 5),
-            FieldDef::floating("A", 0.0),
-            FieldDef::floating("B", 0.0),
-            total,
-            FieldDef::date("D"),
-            FieldDef::boolean("FLAG", true),
-            FieldDef::bytes("BLOB"),
+    return {FieldDef::autoInc("ID"),      FieldDef::integer("NUM").range(1, 999), FieldDef::text("NAME", 5),
+            FieldDef::floating("A", 0.0), FieldDef::floating("B", 0.0),           total,
+            FieldDef::date("D"),          FieldDef::boolean("FLAG", true),        FieldDef::bytes("BLOB"),
             FieldDef::picture("PIC")};
 }
 
@@ -53,7 +47,7 @@ QStringList names(Table &t)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 TEST(Table, AppendAppliesDefaultsAndAssignsIncreasingKeys)
 {
@@ -458,7 +452,7 @@ QByteArray countedPacket(quint32 calculated, quint32 stored, quint32 rows, int r
     return p;
 }
 
-} // namespace
+}   // namespace
 
 // Counts a packet declares are believed only as far as its bytes can hold them: a row takes a byte
 // per stored field, rows × fields stay bounded, and a key at the end of 32 bits is refused.
@@ -485,7 +479,8 @@ TEST(Table, DeclaredCountsAreBoundedByTheBytesBeforeAnythingIsAllocated)
                 t.loadFromBytes(c.packet);
                 ADD_FAILURE() << c.what << ": loaded";
             } catch (const TableError &e) {
-                EXPECT_TRUE(e.message().contains("неверное число записей")) << c.what << ": " << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains("неверное число записей"))
+                    << c.what << ": " << e.message().toStdString();
             }
             EXPECT_EQ(t.fieldCount(), 0) << c.what;
         }

@@ -29,7 +29,10 @@ TEST(UserPrompt, FileDialogsStartInTheProjectsFolder)
         {{}, {}, QStringLiteral("Безымянный.qtx2"), QDir(fallback).filePath(QStringLiteral("Безымянный.qtx2"))},
         {{}, {}, {}, fallback},
         // the open project's folder for a bare name and for none
-        {project.path(), {}, QStringLiteral("I-d диаграмма.png"), QDir(project.path()).filePath(QStringLiteral("I-d диаграмма.png"))},
+        {project.path(),
+         {},
+         QStringLiteral("I-d диаграмма.png"),
+         QDir(project.path()).filePath(QStringLiteral("I-d диаграмма.png"))},
         {project.path(), {}, {}, project.path()},
         // a name the command gives with its folder stays
         {project.path(), {}, absolute, absolute},
@@ -43,7 +46,7 @@ TEST(UserPrompt, FileDialogsStartInTheProjectsFolder)
         prompt.rememberChosen(c.chosenBefore);
         FileChoice choice;
         choice.initialName = c.initialName;
-        EXPECT_EQ(prompt.initialPath(choice), c.expected) << c.initialName.toStdString() << " / "
-                                                          << c.projectFolder.toStdString();
+        EXPECT_EQ(prompt.initialPath(choice), c.expected)
+            << c.initialName.toStdString() << " / " << c.projectFolder.toStdString();
     }
 }

@@ -33,7 +33,7 @@ QByteArray packet(const QString &fields, const QString &rows, const QString &par
         .toUtf8();
 }
 
-} // namespace
+}   // namespace
 
 TEST(XmlPacketShow, EveryTypeChangeLogAndNestedSetsMatchTheReviewedOutput)
 {
@@ -87,7 +87,8 @@ TEST(XmlPacketShow, DamageIsRefusedNamingFileAndLine)
         {packet("<FIELD attrname=\"S\" fieldtype=\"nested\"/>", ""), "у вложенного набора данных \"S\" нет полей"},
         {packet(i1 + i1, ""), "поле \"N\" описано дважды"},
         {packet(i1, "<ROW N=\"1\">").replace("ROWDATA></DATA", "ROWDATA></DATX"), "bad.xml"},
-        {QByteArray("<?xml version=\"1.0\" encoding=\"x-unknown\"?><DATAPACKET/>"), "неизвестная кодировка \"x-unknown\""},
+        {QByteArray("<?xml version=\"1.0\" encoding=\"x-unknown\"?><DATAPACKET/>"),
+         "неизвестная кодировка \"x-unknown\""},
         {QByteArray("<NOTAPACKET/>"), "ожидался элемент DATAPACKET"},
         {QByteArray(), "строка 1"},
     };
@@ -104,10 +105,10 @@ TEST(XmlPacketShow, BinaryTextIsHexInOneCaseOtherwiseBase64)
         const char *text;
         std::optional<QByteArray> bytes;
     } cases[] = {
-        {"00FF10", QByteArray::fromHex("00ff10")},    // this program and hex writers
+        {"00FF10", QByteArray::fromHex("00ff10")},   // this program and hex writers
         {"00ff10", QByteArray::fromHex("00ff10")},
-        {"AP8Q", QByteArray::fromHex("00ff10")},      // the platform's base64
-        {"AbCd", QByteArray::fromBase64("AbCd")},     // mixed case: base64
+        {"AP8Q", QByteArray::fromHex("00ff10")},    // the platform's base64
+        {"AbCd", QByteArray::fromBase64("AbCd")},   // mixed case: base64
         {"Qk0e AAAA\r\n", QByteArray::fromBase64("Qk0eAAAA")},
         {"", QByteArray()},
         {"**", std::nullopt},
@@ -119,8 +120,9 @@ TEST(XmlPacketShow, BinaryTextIsHexInOneCaseOtherwiseBase64)
 TEST(XmlPacketShow, CsvTextThatLooksLikeAFormulaIsKeptAsText)
 {
     const ShownPacket p = readAnyXmlPacket(
-        packet("<FIELD attrname=\"T\" fieldtype=\"string\" WIDTH=\"40\"/><FIELD attrname=\"N\" fieldtype=\"r8\"/>",
-               "<ROW T=\"=HYPERLINK(&quot;http://x&quot;)\" N=\"-5\"/><ROW T=\"-1 этаж\" N=\"+3\"/><ROW T=\"Зал\" N=\"2\"/>"),
+        packet(
+            "<FIELD attrname=\"T\" fieldtype=\"string\" WIDTH=\"40\"/><FIELD attrname=\"N\" fieldtype=\"r8\"/>",
+            "<ROW T=\"=HYPERLINK(&quot;http://x&quot;)\" N=\"-5\"/><ROW T=\"-1 этаж\" N=\"+3\"/><ROW T=\"Зал\" N=\"2\"/>"),
         QStringLiteral("f.xml"));
     EXPECT_EQ(QString::fromUtf8(shownPacketToCsv(p)),
               QStringLiteral("T,N\r\n\"'=HYPERLINK(\"\"http://x\"\")\",-5\r\n'-1 этаж,3\r\nЗал,2\r\n"));
@@ -131,12 +133,12 @@ TEST(XmlPacketShow, CsvTextThatLooksLikeAFormulaIsKeptAsText)
 TEST(XmlPacketShow, MemoTextIsShownWhole)
 {
     const QString longText = QString(QStringLiteral("Примечание: окна на юг; ")).repeated(40);
-    const ShownPacket p = readAnyXmlPacket(
-        packet(QStringLiteral("<FIELD attrname=\"M\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"
-                              "<FIELD attrname=\"W\" fieldtype=\"bin.hex\" SUBTYPE=\"WideText\"/>"
-                              "<FIELD attrname=\"G\" fieldtype=\"bin.hex\" SUBTYPE=\"Graphics\"/>"),
-               QStringLiteral("<ROW M=\"%1\" W=\"00FF &lt;теги&gt;\" G=\"00FF10\"/>").arg(longText)),
-        QStringLiteral("memo.xml"));
+    const ShownPacket p =
+        readAnyXmlPacket(packet(QStringLiteral("<FIELD attrname=\"M\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"
+                                               "<FIELD attrname=\"W\" fieldtype=\"bin.hex\" SUBTYPE=\"WideText\"/>"
+                                               "<FIELD attrname=\"G\" fieldtype=\"bin.hex\" SUBTYPE=\"Graphics\"/>"),
+                                QStringLiteral("<ROW M=\"%1\" W=\"00FF &lt;теги&gt;\" G=\"00FF10\"/>").arg(longText)),
+                         QStringLiteral("memo.xml"));
     ASSERT_EQ(p.rows.size(), 1u);
     EXPECT_EQ(p.rows[0].values[0].text, longText);
     EXPECT_EQ(p.rows[0].values[1].text, QStringLiteral("00FF <теги>"));

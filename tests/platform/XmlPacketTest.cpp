@@ -33,7 +33,7 @@ QString errorOf(const QByteArray &bytes)
     return QString();
 }
 
-} // namespace
+}   // namespace
 
 TEST(XmlPacket, EveryDataFileRoundTripsToTheSameBytes)
 {
@@ -55,8 +55,14 @@ TEST(XmlPacket, ValuesOfEveryTypeRoundTrip)
                  FieldDef::floating(QStringLiteral("F")), FieldDef::boolean(QStringLiteral("B")),
                  FieldDef::date(QStringLiteral("D")), FieldDef::bytes(QStringLiteral("Blob")),
                  FieldDef::picture(QStringLiteral("Pic")), FieldDef::autoInc(QStringLiteral("Id"))});
-    const double floats[] = {0.1, -6.1, 1e16, 1.5e-5, 123456789.125, 1.0 / 3,
-                             std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min()};
+    const double floats[] = {0.1,
+                             -6.1,
+                             1e16,
+                             1.5e-5,
+                             123456789.125,
+                             1.0 / 3,
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::denorm_min()};
     for (double f : floats) {
         t.append();
         t.setValue(0, QStringLiteral("a<b & \"c\"\r\n\tд"));
@@ -93,8 +99,10 @@ TEST(XmlPacket, CharactersNoXmlHoldsAreLeftOutSoThePacketReadsBack)
     Table t;
     t.setFields({FieldDef::text(QStringLiteral("Name"), 30)});
     t.append();
-    t.setValue(0, QString::fromUtf8("a\x01" "b") + QChar(0xFFFE) + QChar(0xFDD0) + QChar(0xD800) + u'c' + QChar(0xD83D)
-                      + QChar(0xDE00) + QChar(0xD83F) + QChar(0xDFFF) + u'\t');
+    t.setValue(0, QString::fromUtf8("a\x01"
+                                    "b") +
+                      QChar(0xFFFE) + QChar(0xFDD0) + QChar(0xD800) + u'c' + QChar(0xD83D) + QChar(0xDE00) +
+                      QChar(0xD83F) + QChar(0xDFFF) + u'\t');
     t.post();
     Table back;
     loadXmlPacket(back, writeXmlPacket(t), QStringLiteral("t.xml"));
@@ -105,8 +113,9 @@ TEST(XmlPacket, CharactersNoXmlHoldsAreLeftOutSoThePacketReadsBack)
 TEST(XmlPacket, FloatTextIsShortestWithPointAndPythonForm)
 {
     const std::pair<double, const char *> cases[] = {
-        {988.0, "988.0"}, {-6.1, "-6.1"}, {0.0, "0.0"}, {-0.0, "0.0"}, {1e16, "1e+16"},
-        {1.5e-5, "1.5e-05"}, {0.0001, "0.0001"}, {123.456, "123.456"}, {1e15, "1000000000000000.0"}};
+        {988.0, "988.0"},   {-6.1, "-6.1"},       {0.0, "0.0"},
+        {-0.0, "0.0"},      {1e16, "1e+16"},      {1.5e-5, "1.5e-05"},
+        {0.0001, "0.0001"}, {123.456, "123.456"}, {1e15, "1000000000000000.0"}};
     for (const auto &[v, text] : cases)
         EXPECT_EQ(xmlFloatText(v), QString::fromLatin1(text));
 }
@@ -115,15 +124,15 @@ TEST(XmlPacket, ReadsTolerantly)
 {
     // attribute order, unknown attributes and elements, string.uni width in bytes, i2, dateTime,
     // base64 in bin.hex, a change log with a modification and a deletion
-    const QByteArray bytes = packet(
-        QStringLiteral("<FIELD WIDTH=\"20\" fieldtype=\"string.uni\" attrname=\"N\" extra=\"x\"/>"
-                       "<FIELD fieldtype=\"i2\" attrname=\"K\"><PARAM/></FIELD>"
-                       "<FIELD attrname=\"D\" fieldtype=\"dateTime\"/>"
-                       "<FIELD attrname=\"B\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/><UNKNOWN/>"),
-        QStringLiteral("<ROW K=\"1\" N=\"один\" D=\"20240115T12:30:00000\" B=\"AAEC/w==\" zz=\"1\"/>"
-                       "<ROW N=\"два\" K=\"2\"/><ROW N=\"три\" K=\"3\" RowState=\"4\"/>"
-                       "<ROW K=\"20\" RowState=\"8\"/><ROW N=\"удалено\" RowState=\"2\"/><OTHER/>"),
-        QStringLiteral("<PARAMS CHANGE_LOG=\"3 0 4 4 2 8 5 0 2\" LCID=\"1049\"/>"));
+    const QByteArray bytes =
+        packet(QStringLiteral("<FIELD WIDTH=\"20\" fieldtype=\"string.uni\" attrname=\"N\" extra=\"x\"/>"
+                              "<FIELD fieldtype=\"i2\" attrname=\"K\"><PARAM/></FIELD>"
+                              "<FIELD attrname=\"D\" fieldtype=\"dateTime\"/>"
+                              "<FIELD attrname=\"B\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/><UNKNOWN/>"),
+               QStringLiteral("<ROW K=\"1\" N=\"один\" D=\"20240115T12:30:00000\" B=\"AAEC/w==\" zz=\"1\"/>"
+                              "<ROW N=\"два\" K=\"2\"/><ROW N=\"три\" K=\"3\" RowState=\"4\"/>"
+                              "<ROW K=\"20\" RowState=\"8\"/><ROW N=\"удалено\" RowState=\"2\"/><OTHER/>"),
+               QStringLiteral("<PARAMS CHANGE_LOG=\"3 0 4 4 2 8 5 0 2\" LCID=\"1049\"/>"));
     const XmlPacketContent c = parseXmlPacket(bytes, QStringLiteral("t.xml"));
     ASSERT_EQ(c.fields.size(), 4u);
     EXPECT_EQ(c.fields[0].type, FieldType::Text);
@@ -143,11 +152,12 @@ TEST(XmlPacket, LoadKeepsCalculatedFieldsAndAttributesOfKnownFields)
     Table t;
     FieldDef calc = FieldDef::floating(QStringLiteral("K_TP"));
     calc.calc = [](const Table &, const QVector<QVariant> &row) { return QVariant(row[2].toDouble() * 2); };
-    t.setFields({FieldDef::text(QStringLiteral("NAME"), 10).setRequired(), calc,
-                 FieldDef::floating(QStringLiteral("R"))});
-    loadXmlPacket(t, packet(QStringLiteral("<FIELD attrname=\"NAME\" fieldtype=\"string\" WIDTH=\"10\"/>"
-                                           "<FIELD attrname=\"R\" fieldtype=\"r8\"/>"),
-                            QStringLiteral("<ROW NAME=\"a\" R=\"1.5\"/>")),
+    t.setFields(
+        {FieldDef::text(QStringLiteral("NAME"), 10).setRequired(), calc, FieldDef::floating(QStringLiteral("R"))});
+    loadXmlPacket(t,
+                  packet(QStringLiteral("<FIELD attrname=\"NAME\" fieldtype=\"string\" WIDTH=\"10\"/>"
+                                        "<FIELD attrname=\"R\" fieldtype=\"r8\"/>"),
+                         QStringLiteral("<ROW NAME=\"a\" R=\"1.5\"/>")),
                   QStringLiteral("t.xml"));
     ASSERT_EQ(t.fieldCount(), 3);
     EXPECT_EQ(t.fieldDef(1).name, QStringLiteral("K_TP"));
@@ -166,7 +176,11 @@ TEST(XmlPacket, DamagedPacketsFailNamingFileAndLine)
     wrongTags.replace("</ROWDATA>", "</ROWDATAX>");
     QByteArray badRoot = good;
     badRoot.replace("DATAPACKET", "PACKET");
-    struct Case { const char *what; QByteArray bytes; const char *line; };
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        const char *line;
+    };
     const Case cases[] = {
         {"truncated", good.left(good.size() / 2), nullptr},
         {"wrong closing tag", wrongTags, nullptr},
@@ -175,17 +189,21 @@ TEST(XmlPacket, DamagedPacketsFailNamingFileAndLine)
         {"empty", QByteArray(), nullptr},
         {"not xml", QByteArray("\x00\x01garbage", 9), nullptr},
         {"no fields", QByteArray("<DATAPACKET><ROWDATA/></DATAPACKET>"), nullptr},
-        {"bad integer", packet(QStringLiteral("<FIELD attrname=\"I\" fieldtype=\"i4\"/>"),
-                               QStringLiteral("<ROW I=\"99999999999\"/>")), nullptr},
+        {"bad integer",
+         packet(QStringLiteral("<FIELD attrname=\"I\" fieldtype=\"i4\"/>"), QStringLiteral("<ROW I=\"99999999999\"/>")),
+         nullptr},
         {"bad type", packet(QStringLiteral("<FIELD attrname=\"I\" fieldtype=\"zzz\"/>"), QString()), nullptr},
-        {"bad boolean", packet(QStringLiteral("<FIELD attrname=\"I\" fieldtype=\"boolean\"/>"),
-                               QStringLiteral("<ROW I=\"maybe\"/>")), nullptr},
-        {"bad date", packet(QStringLiteral("<FIELD attrname=\"I\" fieldtype=\"date\"/>"),
-                            QStringLiteral("<ROW I=\"20241399\"/>")), nullptr},
+        {"bad boolean",
+         packet(QStringLiteral("<FIELD attrname=\"I\" fieldtype=\"boolean\"/>"), QStringLiteral("<ROW I=\"maybe\"/>")),
+         nullptr},
+        {"bad date",
+         packet(QStringLiteral("<FIELD attrname=\"I\" fieldtype=\"date\"/>"), QStringLiteral("<ROW I=\"20241399\"/>")),
+         nullptr},
     };
     for (const Case &c : cases) {
         const QString err = errorOf(c.bytes);
-        EXPECT_TRUE(err.startsWith(QStringLiteral("Ошибка в файле \"bad.xml\", строка "))) << c.what << ": " << err.toStdString();
+        EXPECT_TRUE(err.startsWith(QStringLiteral("Ошибка в файле \"bad.xml\", строка ")))
+            << c.what << ": " << err.toStdString();
         if (c.line)
             EXPECT_TRUE(err.contains(QString::fromUtf8(c.line))) << c.what << ": " << err.toStdString();
     }
@@ -208,8 +226,9 @@ TEST(XmlPacket, MemoTextStandsAsItIsAndBlobsAreDecoded)
                                           "<FIELD attrname=\"W\" fieldtype=\"bin.hex\" SUBTYPE=\"WideText\"/>"
                                           "<FIELD attrname=\"B\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>");
     const XmlPacketContent c = parseXmlPacket(
-        packet(fields, QStringLiteral("<ROW M=\"CAFE\" W=\"Окна на юг &amp; &quot;запад&quot;&#10;вторая строка\" B=\"CAFE\"/>"
-                                      "<ROW M=\"AbCd\" W=\"\"/>")),
+        packet(fields,
+               QStringLiteral("<ROW M=\"CAFE\" W=\"Окна на юг &amp; &quot;запад&quot;&#10;вторая строка\" B=\"CAFE\"/>"
+                              "<ROW M=\"AbCd\" W=\"\"/>")),
         QStringLiteral("m.xml"));
     ASSERT_EQ(c.rows.size(), 2u);
     EXPECT_EQ(c.fields[0].type, FieldType::Text);
@@ -259,7 +278,8 @@ TEST(XmlPacket, ManyFieldsLandInTheirFieldsByName)
     // the row is read in groups of attributes: a name given twice is still refused, and a fault in
     // a later row still names its line
     EXPECT_TRUE(errorOf(packet(fields, "<ROW" + row + " F3=\"1\"/>")).contains("атрибут \"F3\" указан дважды"));
-    EXPECT_TRUE(errorOf(packet(fields, "<ROW" + row + "/>\n\n<ROW F1=\"x\"/>")).contains("строка 4: недопустимое значение \"x\""))
+    EXPECT_TRUE(errorOf(packet(fields, "<ROW" + row + "/>\n\n<ROW F1=\"x\"/>"))
+                    .contains("строка 4: недопустимое значение \"x\""))
         << errorOf(packet(fields, "<ROW" + row + "/>\n\n<ROW F1=\"x\"/>")).toStdString();
 }
 

@@ -16,10 +16,10 @@ TEST(HeatSources, CountQ_dopWeighsSumsAndRoundsHalvesToEven)
     };
     const Case cases[] = {
         {{{150, 0.25, 1.0}, {120, 1.0, 0.5}}, 0.8, 78.0},   // the handbook example
-        {{}, 1.0, 0.0},                                      // no kinds
-        {{{1, 0.25, 0.5}}, 1.0, 0.12},                       // 0.125: the half goes to the even 0.12
-        {{{3, 0.25, 0.5}}, 1.0, 0.38},                       // 0.375 -> 0.38
-        {{{1000, 0.55, 0.4}, {0, 1.0, 1.0}}, 0.0, 0.0},      // nothing works at once
+        {{}, 1.0, 0.0},                                     // no kinds
+        {{{1, 0.25, 0.5}}, 1.0, 0.12},                      // 0.125: the half goes to the even 0.12
+        {{{3, 0.25, 0.5}}, 1.0, 0.38},                      // 0.375 -> 0.38
+        {{{1000, 0.55, 0.4}, {0, 1.0, 1.0}}, 0.0, 0.0},     // nothing works at once
         {{{1000000, 0.5, 1.0}}, 0.3, 150000.0},
     };
     for (const Case &c : cases)

@@ -23,7 +23,7 @@ void addLayer(LayerTable &t, const QString &name, double rho, double lambda, QVa
     t.applyThicknessRule();
 }
 
-} // namespace
+}   // namespace
 
 TEST(LayerTable, TwoLayersGiveTheirResistanceMassAndTheCatalogsK)
 {
@@ -125,7 +125,7 @@ TEST(LayerTable, StoringAddsAtTheCurrentPositionOrRewritesAndTheBlockReadsBack)
     t.storeInto(walls, true, QStringLiteral("Новая "));
     ASSERT_EQ(walls.rowCount(), 3);
     EXPECT_EQ(walls.valueAt(1, 0).toString(), QStringLiteral("Новая "));   // as typed, at the current place
-    EXPECT_DOUBLE_EQ(walls.valueAt(1, 1).toDouble(), 0.32);               // K_TP
+    EXPECT_DOUBLE_EQ(walls.valueAt(1, 1).toDouble(), 0.32);                // K_TP
     EXPECT_DOUBLE_EQ(walls.valueAt(1, 2).toDouble(), 203);
     EXPECT_DOUBLE_EQ(walls.valueAt(1, 4).toDouble(), 3.0);
     EXPECT_TRUE(walls.valueAt(1, 5).isNull());   // DOP untouched
@@ -149,8 +149,7 @@ TEST(LayerTable, StoringAddsAtTheCurrentPositionOrRewritesAndTheBlockReadsBack)
 
 TEST(EnvelopePick, FieldsOfEveryTargetAndMassHalvesToEven)
 {
-    EXPECT_EQ(envelopeFields(EnvelopeKind::Glazing, 2),
-              (QStringList{"R_OKNO2_NAME", "R_OKNO2_K", "R_OKNO2_KALPHA"}));
+    EXPECT_EQ(envelopeFields(EnvelopeKind::Glazing, 2), (QStringList{"R_OKNO2_NAME", "R_OKNO2_K", "R_OKNO2_KALPHA"}));
     EXPECT_EQ(envelopeFields(EnvelopeKind::Walls, 3), (QStringList{"R_STENA3_NAME", "R_STENA3_K", "R_STENA3_VES"}));
     EXPECT_EQ(envelopeFields(EnvelopeKind::Roof, 1), (QStringList{"R_KROV_NAME", "R_KROV_K", "R_KROV_VES"}));
     EXPECT_EQ(sunProtectionFields(1), (QStringList{"R_OKNO1_ZASHITATIP", "R_OKNO1_KS", "R_OKNO1_KT"}));
@@ -167,8 +166,8 @@ TEST(EnvelopePick, FieldsOfEveryTargetAndMassHalvesToEven)
     }
     EXPECT_EQ(catalogEntries(roofs).size(), 3);
     Table room;
-    room.setFields({FieldDef::text("R_KROV_NAME", 100), FieldDef::floating("R_KROV_K"),
-                    FieldDef::integer("R_KROV_VES")});
+    room.setFields(
+        {FieldDef::text("R_KROV_NAME", 100), FieldDef::floating("R_KROV_K"), FieldDef::integer("R_KROV_VES")});
     room.append();
     room.post();
     const int expected[3] = {13, 12, 14};

@@ -62,7 +62,7 @@ struct StoreFixture : ::testing::Test {
     }
 };
 
-} // namespace
+}   // namespace
 
 TEST(ConstructionK, FollowsWindSpeed)
 {
@@ -130,8 +130,8 @@ TEST_F(StoreFixture, EveryRealFileLoadsWithItsLayout)
     store->setWindSpeed(0);
     EXPECT_DOUBLE_EQ(walls.value(1).toDouble(), ConstructionK(r, 0));
     // sorted views
-    EXPECT_EQ(store->glazingStatus(),
-              QStringLiteral("Загружен: ") + QDir::toNativeSeparators(store->filePath(QStringLiteral("db_tip_svetoproz.xml"))));
+    EXPECT_EQ(store->glazingStatus(), QStringLiteral("Загружен: ") + QDir::toNativeSeparators(store->filePath(
+                                                                         QStringLiteral("db_tip_svetoproz.xml"))));
     EXPECT_EQ(store->cityEditorCaption(),
               QStringLiteral("Редактирование базы данных городов. Количество городов в базе: %1")
                   .arg(store->cities().rowCount()));
@@ -143,7 +143,7 @@ TEST_F(StoreFixture, UntouchedFilesStayByteIdenticalAndAnEditedOneChanges)
     const auto before = snapshot(folder());
     makeStore();
     store->open();
-    store->reopenMaterials();          // a showing of the materials dialog
+    store->reopenMaterials();   // a showing of the materials dialog
     store->reopenNewRoomNames();
     store->loadPeople(2);
     // read-once edits are never written
@@ -197,7 +197,8 @@ TEST_F(StoreFixture, EmptyFolderGivesEmptyKeptTablesWrittenOnCloseOnlyWithRows)
     EXPECT_TRUE(prompt.messages[0].text.contains(QStringLiteral("db_sumrad24.xml")));
     EXPECT_EQ(prompt.messages[0].caption, QStringLiteral("Kelvara"));
     EXPECT_EQ(prompt.messages[0].icon, PromptIcon::Error);
-    EXPECT_TRUE(prompt.messages[1].text.startsWith(QStringLiteral("Не найдены таблицы эквивалентных температур стен: ")));
+    EXPECT_TRUE(
+        prompt.messages[1].text.startsWith(QStringLiteral("Не найдены таблицы эквивалентных температур стен: ")));
     for (const char *f : {"db_equalT_stena_lite.xml", "db_equalT_stena_mid.xml", "db_equalT_stena_hard.xml"})
         EXPECT_TRUE(prompt.messages[1].text.contains(QString::fromLatin1(f))) << f;
     EXPECT_TRUE(prompt.messages[1].text.contains(QStringLiteral("Теплопритоки через стены не могут быть рассчитаны")));
@@ -361,7 +362,8 @@ TEST_F(StoreFixture, PendingEditIsPostedOnClose)
     s.edit();
     s.setValue(QStringLiteral("Area"), 12.25);
     store->close();
-    EXPECT_TRUE(test::readAll(QDir(folder()).filePath(QStringLiteral("db_standart_ograda.xml"))).contains("Area=\"12.25\""));
+    EXPECT_TRUE(
+        test::readAll(QDir(folder()).filePath(QStringLiteral("db_standart_ograda.xml"))).contains("Area=\"12.25\""));
 }
 
 // A people table without a temperature row loads as a failed table: the user is told once which
@@ -528,7 +530,8 @@ TEST_F(StoreFixture, IncompleteEquivalentTemperatureTablesAreToldOnceWithTheGain
     makeStore();
     store->open();
     ASSERT_EQ(prompt.messages.size(), 2u);
-    EXPECT_TRUE(prompt.messages[0].text.contains(QStringLiteral("db_equalT_stena_mid.xml\": нет строк ориентаций \"СВ\"")))
+    EXPECT_TRUE(
+        prompt.messages[0].text.contains(QStringLiteral("db_equalT_stena_mid.xml\": нет строк ориентаций \"СВ\"")))
         << prompt.messages[0].text.toStdString();
     EXPECT_TRUE(prompt.messages[0].text.contains(QStringLiteral("через стены")));
     EXPECT_TRUE(prompt.messages[1].text.contains(QStringLiteral("db_equalt.xml\": нет строк классов покрытия \"3\"")))
@@ -560,11 +563,12 @@ TEST_F(StoreFixture, OnDemandReadsEachOwnersTablesWhenFirstAskedForAndWritesBack
     std::set<QString> read;
     for (const TableLoadReport &r : store->loadReports())
         read.insert(r.fileName);
-    EXPECT_EQ(read, (std::set<QString>{QStringLiteral("sol_nap_rus.xml"), QStringLiteral("db_ugol_korect.xml"),
-                                       QStringLiteral("db_equalt.xml"), QStringLiteral("db_equalt_ten.xml"),
-                                       QStringLiteral("db_equalT_stena_lite.xml"), QStringLiteral("db_equalT_stena_mid.xml"),
-                                       QStringLiteral("db_equalT_stena_hard.xml"), QStringLiteral("db_sumrad32.xml"),
-                                       QStringLiteral("db_sumrad40.xml")}));
+    EXPECT_EQ(read,
+              (std::set<QString>{QStringLiteral("sol_nap_rus.xml"), QStringLiteral("db_ugol_korect.xml"),
+                                 QStringLiteral("db_equalt.xml"), QStringLiteral("db_equalt_ten.xml"),
+                                 QStringLiteral("db_equalT_stena_lite.xml"), QStringLiteral("db_equalT_stena_mid.xml"),
+                                 QStringLiteral("db_equalT_stena_hard.xml"), QStringLiteral("db_sumrad32.xml"),
+                                 QStringLiteral("db_sumrad40.xml")}));
     EXPECT_GT(store->solarTablesAsTheyStand()[1]->rowCount(), 0);
     EXPECT_EQ(store->solarTablesAsTheyStand()[0]->loadState(), ReferenceTable::LoadState::Unbound);
     EXPECT_FALSE(store->prepareCalculation({1, 2})) << "nothing more to read";
@@ -595,5 +599,6 @@ TEST_F(StoreFixture, OnDemandReadsEachOwnersTablesWhenFirstAskedForAndWritesBack
     for (const auto &[name, bytes] : before)
         if (name != QStringLiteral("db_tip_stenycomposit.xml"))
             EXPECT_EQ(after.at(name), bytes) << name.toStdString();
-    EXPECT_NE(after.at(QStringLiteral("db_tip_stenycomposit.xml")), before.at(QStringLiteral("db_tip_stenycomposit.xml")));
+    EXPECT_NE(after.at(QStringLiteral("db_tip_stenycomposit.xml")),
+              before.at(QStringLiteral("db_tip_stenycomposit.xml")));
 }

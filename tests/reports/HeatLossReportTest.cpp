@@ -63,7 +63,7 @@ QString watts(double v)
     return plain.toString(v, 'f', 2);
 }
 
-} // namespace
+}   // namespace
 
 TEST(HeatLossReport, ProjectSheetListsRoomsByFloorWithTheirTotalsInEveryFormat)
 {

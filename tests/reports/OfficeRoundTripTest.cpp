@@ -78,8 +78,8 @@ QString run(const QString &program, const QStringList &args, int timeoutMs = 120
 std::vector<PdfPage> readPdf(const QString &pdf, const QString &scratch)
 {
     std::vector<PdfPage> pages;
-    const QString info = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                         QStringLiteral("999"), pdf});
+    const QString info = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                                         QStringLiteral("-l"), QStringLiteral("999"), pdf});
     static const QRegularExpression size(QStringLiteral("Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"));
     auto it = size.globalMatch(info);
     while (it.hasNext()) {
@@ -169,13 +169,13 @@ struct Example {
     }
 };
 
-} // namespace
+}   // namespace
 
 TEST(OfficeRoundTrip, RoomAndProjectReportsKeepTheirPagesAndNumbersInLibreOffice)
 {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+    if (soffice.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) or poppler-utils not installed: run scripts/bootstrap office";
 
     QTemporaryDir dir;
@@ -202,7 +202,8 @@ TEST(OfficeRoundTrip, RoomAndProjectReportsKeepTheirPagesAndNumbersInLibreOffice
     QStringList toConvert;
     for (const Made &m : made) {
         for (const char *ext : {"pdf", "odt", "rtf"}) {
-            const QString path = dir.filePath(QStringLiteral("%1-%2.%3").arg(m.name, QLatin1String(ext), QLatin1String(ext)));
+            const QString path =
+                dir.filePath(QStringLiteral("%1-%2.%3").arg(m.name, QLatin1String(ext), QLatin1String(ext)));
             exportReport(m.pages, path, *reportFormatOf(path), m.name);
             if (qstrcmp(ext, "pdf") != 0)
                 toConvert << path;
@@ -211,18 +212,20 @@ TEST(OfficeRoundTrip, RoomAndProjectReportsKeepTheirPagesAndNumbersInLibreOffice
     // a profile of its own: another LibreOffice running for the user does not take the job
     const QString profile = QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString();
     QDir(dir.path()).mkpath(QStringLiteral("out"));
-    run(soffice, QStringList{QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                             QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
-                             dir.filePath(QStringLiteral("out"))}
-                     + toConvert,
+    run(soffice,
+        QStringList{QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                    QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+                    dir.filePath(QStringLiteral("out"))} +
+            toConvert,
         300000);
 
     for (const Made &m : made) {
         ASSERT_GE(m.pages.size(), 2u) << m.name.toStdString();
         for (const char *ext : {"pdf", "odt", "rtf"}) {
             const QString base = QStringLiteral("%1-%2").arg(m.name, QLatin1String(ext));
-            const QString pdf = qstrcmp(ext, "pdf") == 0 ? dir.filePath(base + QStringLiteral(".pdf"))
-                                                         : dir.filePath(QStringLiteral("out/") + base + QStringLiteral(".pdf"));
+            const QString pdf = qstrcmp(ext, "pdf") == 0
+                                    ? dir.filePath(base + QStringLiteral(".pdf"))
+                                    : dir.filePath(QStringLiteral("out/") + base + QStringLiteral(".pdf"));
             const std::string what = base.toStdString();
             ASSERT_TRUE(QFile::exists(pdf)) << what << ": not converted";
             const std::vector<PdfPage> pages = readPdf(pdf, dir.filePath(base));
@@ -233,8 +236,8 @@ TEST(OfficeRoundTrip, RoomAndProjectReportsKeepTheirPagesAndNumbersInLibreOffice
                 EXPECT_EQ(landscape, want.landscape) << what << " page " << i + 1;
                 EXPECT_NEAR(pages[i].width * 25.4 / 72, want.sizeMm.width(), 1.0) << what << " page " << i + 1;
                 const QStringList missing = missingNumbers(m.numbers[i], pages[i].numbers);
-                EXPECT_TRUE(missing.isEmpty()) << what << " page " << i + 1 << " lacks "
-                                               << missing.join(QStringLiteral(" ")).toStdString();
+                EXPECT_TRUE(missing.isEmpty())
+                    << what << " page " << i + 1 << " lacks " << missing.join(QStringLiteral(" ")).toStdString();
                 const QStringList broken = missingNumbers(m.words[i], pages[i].words);
                 EXPECT_TRUE(broken.isEmpty()) << what << " page " << i + 1 << " lacks the words "
                                               << broken.join(QStringLiteral(" ")).toStdString();

@@ -41,7 +41,7 @@ const PreparedItem &itemAt(const Report &r, double top, double left)
     return none;
 }
 
-} // namespace
+}   // namespace
 
 TEST(PrintedData, ALongAddressMakesItsRowTallerAndMovesWhatLiesBelow)
 {
@@ -59,9 +59,9 @@ TEST(PrintedData, ALongAddressMakesItsRowTallerAndMovesWhatLiesBelow)
         ASSERT_EQ(shown.text, text);
         const double need = textHeightMm(shown.style, shown.rect.width(), text);
         const double grown = std::max(0.0, need - 6.5);
-        EXPECT_GE(shown.rect.height() + 1e-6, need) << text.toStdString();   // the text shows whole
+        EXPECT_GE(shown.rect.height() + 1e-6, need) << text.toStdString();           // the text shows whole
         EXPECT_NEAR(itemAt(r, 97.5, 10).rect.height(), shown.rect.height(), 1e-6);   // the label's row with it
-        EXPECT_EQ(itemAt(r, 91, 90).rect.height(), 6.5);                            // the row above stays
+        EXPECT_EQ(itemAt(r, 91, 90).rect.height(), 6.5);                             // the row above stays
         EXPECT_EQ(itemAt(r, 104 + grown, 90).text, "Проект");                        // the row below moves down
         EXPECT_EQ(itemAt(r, 280, 10).text, "[Page#]");                               // the page number stays
         if (text == address)
@@ -93,7 +93,8 @@ TEST(PrintedData, DirectionOverridesInDataAreIsolated)
     r.loadFromData(R"(<report><page paper="A4" margins="10" size="8">
       <text name="Free" x="0" y="0" w="100" h="6"></text>
       <band kind="data" dataset="rows" height="6"><text x="0" y="0" w="100" h="6">Помещение [rows.NAME], этаж 2</text></band>
-    </page></report>)", "bidi.fr3");
+    </page></report>)",
+                   "bidi.fr3");
     r.registerDataset("rows", &rows);
     for (const auto &c : cases) {
         r.object("Free", ReportObjectKind::Text).setText(c.data);
@@ -113,8 +114,8 @@ TEST(PrintedData, TheOpenDocumentTextLeavesOutWhatNoXmlHolds)
     Report r;
     r.loadFromData(kTitle, "title.fr3");
     r.object("Address", ReportObjectKind::Text)
-        .setText(QStringLiteral("Адрес") + QChar(0xFFFE) + QChar(0xFDD0) + QChar(0x01) + QChar(0xD83F) + QChar(0xDFFF)
-                 + QStringLiteral(" дом 1"));
+        .setText(QStringLiteral("Адрес") + QChar(0xFFFE) + QChar(0xFDD0) + QChar(0x01) + QChar(0xD83F) + QChar(0xDFFF) +
+                 QStringLiteral(" дом 1"));
     r.prepare(true);
     QTemporaryDir dir;
     const QString path = dir.filePath("a.odt");

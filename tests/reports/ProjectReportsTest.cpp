@@ -131,18 +131,32 @@ struct Events {
     }
 };
 
-} // namespace
+}   // namespace
 
 TEST(RoomReport, WritesEveryNamedObjectOfTheTitleAndTheRoomPart)
 {
     Fixture f;
     const int fl = f.floor("1 этаж");
     f.room(fl, 7, "Кабинет",
-           {{"R_AREA", 18.5}, {"R_OKNO1_ORIENT", "Ю"}, {"R_OKNO1_NUM", 2}, {"R_OKNO1_SHIRINA", 1.5},
-            {"R_OKNO1_VYSOTA", 1.2}, {"R_OKNO1_K", 2.7}, {"R_STENA1_ORIENT", "З"}, {"R_STENA1_SHIRINA", 4.0},
-            {"R_STENA1_VYSOTA", 3.0}, {"R_STENA1_K", 0.35}, {"R_KROV_AREA", 18.5}, {"R_KROV_K", 0.3},
-            {"RES_OKNO", 310.25}, {"RES_STENA", 40.5}, {"RES_KROVLJA", 55.75}, {"RES_PEOPLE", 232.5},
-            {"RES_LAMP", 120.0}, {"RES_DRUGOE", 300.0}, {"RES_VOZDUX", 12.3}});
+           {{"R_AREA", 18.5},
+            {"R_OKNO1_ORIENT", "Ю"},
+            {"R_OKNO1_NUM", 2},
+            {"R_OKNO1_SHIRINA", 1.5},
+            {"R_OKNO1_VYSOTA", 1.2},
+            {"R_OKNO1_K", 2.7},
+            {"R_STENA1_ORIENT", "З"},
+            {"R_STENA1_SHIRINA", 4.0},
+            {"R_STENA1_VYSOTA", 3.0},
+            {"R_STENA1_K", 0.35},
+            {"R_KROV_AREA", 18.5},
+            {"R_KROV_K", 0.3},
+            {"RES_OKNO", 310.25},
+            {"RES_STENA", 40.5},
+            {"RES_KROVLJA", 55.75},
+            {"RES_PEOPLE", 232.5},
+            {"RES_LAMP", 120.0},
+            {"RES_DRUGOE", 300.0},
+            {"RES_VOZDUX", 12.3}});
     f.doc.ProjectData.T_nar = 23.5;
     HeatGainState &st = f.doc.CalcState;
     for (int k = 0; k < kHourSlots; ++k) {
@@ -160,25 +174,66 @@ TEST(RoomReport, WritesEveryNamedObjectOfTheTitleAndTheRoomPart)
     Report &r = f.reports.frxReport1;
 
     const std::pair<const char *, QString> expected[] = {
-        {"OknoOrient1", "Ю"}, {"OknoOrient2", "С"}, {"StenaOrient1", "З"}, {"OrientKrov", "Г"},
-        {"Okno1Kol", "2"}, {"Okno2Kol", "0"}, {"Stena1Kol", "1"}, {"Stena3Kol", "0"}, {"KrovKol", "1"},
-        {"ShirinaOkno1", "1,5"}, {"ShirinaOkno3", "0"}, {"ShirinaStena1", "4"}, {"ShirinaKrov", "-"},
-        {"VysotaOkno1", "1,2"}, {"VysotaStena1", "3"}, {"VysotaKrov", "-"},
-        {"AreaOkno1", "1,8"}, {"AreaOkno2", "0"}, {"AreaStena1", "12"}, {"AreaKrov", "18,5"},
-        {"KOkno1", "2,7"}, {"KOkno2", "0"}, {"KStena1", "0,35"}, {"KKrov", "0,3"},
-        {"TNar1", "23,5"}, {"TVn1", "22"}, {"Teplo1", "155,12"}, {"Teplo2", "0"}, {"Teplo4", "40,5"},
+        {"OknoOrient1", "Ю"},
+        {"OknoOrient2", "С"},
+        {"StenaOrient1", "З"},
+        {"OrientKrov", "Г"},
+        {"Okno1Kol", "2"},
+        {"Okno2Kol", "0"},
+        {"Stena1Kol", "1"},
+        {"Stena3Kol", "0"},
+        {"KrovKol", "1"},
+        {"ShirinaOkno1", "1,5"},
+        {"ShirinaOkno3", "0"},
+        {"ShirinaStena1", "4"},
+        {"ShirinaKrov", "-"},
+        {"VysotaOkno1", "1,2"},
+        {"VysotaStena1", "3"},
+        {"VysotaKrov", "-"},
+        {"AreaOkno1", "1,8"},
+        {"AreaOkno2", "0"},
+        {"AreaStena1", "12"},
+        {"AreaKrov", "18,5"},
+        {"KOkno1", "2,7"},
+        {"KOkno2", "0"},
+        {"KStena1", "0,35"},
+        {"KKrov", "0,3"},
+        {"TNar1", "23,5"},
+        {"TVn1", "22"},
+        {"Teplo1", "155,12"},
+        {"Teplo2", "0"},
+        {"Teplo4", "40,5"},
         {"Teplo7", "55,75"},
         // the captions carry the units ("Площадь помещения, м²:"), the values do not
-        {"RoomNumReport", "7"}, {"RoomNameReport", "Кабинет"}, {"RoomNarMemo", "23,5"}, {"TVnMemo", "22"},
-        {"AreaMemo", "18,5"}, {"TotalQMemo", "1071,3"}, {"QTotalMemo", "1071,3"},
-        {"QSolnceMemo", "406,5"}, {"QPeopleMemo", "232,5"}, {"QOsvMemo", "120"}, {"QBTMemo", "300"},
+        {"RoomNumReport", "7"},
+        {"RoomNameReport", "Кабинет"},
+        {"RoomNarMemo", "23,5"},
+        {"TVnMemo", "22"},
+        {"AreaMemo", "18,5"},
+        {"TotalQMemo", "1071,3"},
+        {"QTotalMemo", "1071,3"},
+        {"QSolnceMemo", "406,5"},
+        {"QPeopleMemo", "232,5"},
+        {"QOsvMemo", "120"},
+        {"QBTMemo", "300"},
         {"QFlowMemo", "12,3"},
-        {"QM6", "2,2"}, {"QM7", "2,8"}, {"QM8", "100"}, {"QM9", "0"}, {"QMS6", "0"}, {"QMS7", "0,5"},
-        {"QMS9", "1,5"}, {"QMK6", "-1,2"}, {"QMK18", "-1,2"},
+        {"QM6", "2,2"},
+        {"QM7", "2,8"},
+        {"QM8", "100"},
+        {"QM9", "0"},
+        {"QMS6", "0"},
+        {"QMS7", "0,5"},
+        {"QMS9", "1,5"},
+        {"QMK6", "-1,2"},
+        {"QMK18", "-1,2"},
         // the total row adds the three before rounding: 100,05 + 1 - 1,25
-        {"QMT6", "1"}, {"QMT7", "2"}, {"QMT8", "99,8"}, {"QMT18", "4,8"},
+        {"QMT6", "1"},
+        {"QMT7", "2"},
+        {"QMT8", "99,8"},
+        {"QMT18", "4,8"},
         // peak: the envelope at 8 h (99,8) and the internal and air gains (664,8) in one hour
-        {"PeakHourMemo", "8"}, {"PeakLoadMemo", "764,6"},
+        {"PeakHourMemo", "8"},
+        {"PeakLoadMemo", "764,6"},
     };
     for (const auto &[name, text] : expected)
         EXPECT_EQ(textOf(r, name), text) << name;
@@ -188,7 +243,8 @@ TEST(RoomReport, WritesEveryNamedObjectOfTheTitleAndTheRoomPart)
                                     "ShirinaStena%1", "VysotaStena%1", "AreaStena%1", "KStena%1"})
             EXPECT_EQ(textOf(r, QString::fromLatin1(pattern).arg(n).toLatin1()), "0") << pattern << n;
         EXPECT_EQ(textOf(r, QString("OknoOrient%1").arg(n).toLatin1()), "С");
-        EXPECT_EQ(textOf(r, QString("StenaOrient%1").arg(n).toLatin1()), f.doc.RoomQuery.asString(QString("R_STENA%1_ORIENT").arg(n)));
+        EXPECT_EQ(textOf(r, QString("StenaOrient%1").arg(n).toLatin1()),
+                  f.doc.RoomQuery.asString(QString("R_STENA%1_ORIENT").arg(n)));
         EXPECT_EQ(textOf(r, QString("Stena%1Kol").arg(n).toLatin1()), "0") << "a wall without an area counts 0";
     }
     for (const char *name : {"Teplo3", "Teplo5", "Teplo6"})
@@ -235,9 +291,10 @@ TEST(RoomReport, WritesEveryNamedObjectOfTheTitleAndTheRoomPart)
     QStringList inputs;
     for (const PreparedItem &it : r.pages()[2].items)
         inputs << it.text;
-    for (const QString &t : {"ИСХОДНЫЕ ДАННЫЕ", "Окно 1", "Остекление", "Теплопропускание окна Kα",
-                             "Солнцезащитное устройство", "Без затеняющих устройств", "0,84 / 0,9", "1,5 × 1,2", "Стена 1", "4 × 3", "Масса, кг/м²",
-                             "Люди", "0 / 0 / 0", "Освещение", "Наружный воздух", "Прочие", "300"})
+    for (const QString &t :
+         {"ИСХОДНЫЕ ДАННЫЕ", "Окно 1", "Остекление", "Теплопропускание окна Kα", "Солнцезащитное устройство",
+          "Без затеняющих устройств", "0,84 / 0,9", "1,5 × 1,2", "Стена 1", "4 × 3", "Масса, кг/м²", "Люди",
+          "0 / 0 / 0", "Освещение", "Наружный воздух", "Прочие", "300"})
         EXPECT_TRUE(inputs.contains(t)) << t.toStdString() << " in " << inputs.join("|").toStdString();
     for (const QString &t : {"Окно 2", "Окно 3", "Стена 2", "Стена 3"})
         EXPECT_FALSE(inputs.contains(t)) << t.toStdString();
@@ -256,12 +313,21 @@ TEST(RoomReport, WritesEveryNamedObjectOfTheTitleAndTheRoomPart)
         EXPECT_TRUE(titleTexts.contains(t)) << t.toStdString();
     // each title object by name: the title template filled alone
     f.reports.fillTitle(nullptr);
-    const std::pair<const char *, QString> title[] = {
-        {"DataMemo", "05.03.2026"}, {"AdressMemo", "ул. Садовая, 1"}, {"CompanyMemo", "Климат"},
-        {"IspolnitelMemo", "Иванов И. И."}, {"MemoCity", "Москва"}, {"MemoTN", "23,5 °C"}, {"MemoSH", "56 °"},
-        {"MemoVL", "55 %"}, {"MemoV", "1,5 м/с"}, {"MemoT95", "23 °C"}, {"MemoT98", "26 °C"},
-        {"MemoMAX", "38,2 °C"}, {"MemoAMPL", "9,5 °C"}, {"MemoMIDMAX", "24,1 °C"},
-        {"Memo18", "Отчет почасовых теплопритоков по помещению"}};
+    const std::pair<const char *, QString> title[] = {{"DataMemo", "05.03.2026"},
+                                                      {"AdressMemo", "ул. Садовая, 1"},
+                                                      {"CompanyMemo", "Климат"},
+                                                      {"IspolnitelMemo", "Иванов И. И."},
+                                                      {"MemoCity", "Москва"},
+                                                      {"MemoTN", "23,5 °C"},
+                                                      {"MemoSH", "56 °"},
+                                                      {"MemoVL", "55 %"},
+                                                      {"MemoV", "1,5 м/с"},
+                                                      {"MemoT95", "23 °C"},
+                                                      {"MemoT98", "26 °C"},
+                                                      {"MemoMAX", "38,2 °C"},
+                                                      {"MemoAMPL", "9,5 °C"},
+                                                      {"MemoMIDMAX", "24,1 °C"},
+                                                      {"Memo18", "Отчет почасовых теплопритоков по помещению"}};
     for (const auto &[name, text] : title)
         EXPECT_EQ(textOf(r, name), text) << name;
     EXPECT_FALSE(all.contains("Отчет теплопритоков по всем помещениям проекта"));
@@ -271,8 +337,8 @@ TEST(RoomReport, WritesEveryNamedObjectOfTheTitleAndTheRoomPart)
 
 TEST(RoomReport, HourlyTableRoundsHalvesToEvenAtOneDecimal)
 {
-    const std::pair<double, QString> cases[] = {
-        {2.25, "2,2"}, {2.75, "2,8"}, {0.25, "0,2"}, {1.75, "1,8"}, {-2.25, "-2,2"}, {1234.56, "1234,6"}, {0, "0"}};
+    const std::pair<double, QString> cases[] = {{2.25, "2,2"},   {2.75, "2,8"},       {0.25, "0,2"}, {1.75, "1,8"},
+                                                {-2.25, "-2,2"}, {1234.56, "1234,6"}, {0, "0"}};
     for (const auto &[v, text] : cases)
         EXPECT_EQ(ProjectReports::hourlyText(v), text) << v;
 }
@@ -318,11 +384,23 @@ TEST(ProjectReport, WritesTheSumsInTheAggregateOrderAndListsRoomsByNumber)
     const int f1 = f.floor("1 этаж");
     // distinct values per kind, so that a swapped aggregate shows
     f.room(f2, 20, "Переговорная",
-           {{"R_AREA", 10.0}, {"RES_OKNO", 1.0}, {"RES_STENA", 2.0}, {"RES_KROVLJA", 4.0}, {"RES_VOZDUX", 8.0},
-            {"RES_PEOPLE", 16.0}, {"RES_LAMP", 32.0}, {"RES_DRUGOE", 64.0}});
+           {{"R_AREA", 10.0},
+            {"RES_OKNO", 1.0},
+            {"RES_STENA", 2.0},
+            {"RES_KROVLJA", 4.0},
+            {"RES_VOZDUX", 8.0},
+            {"RES_PEOPLE", 16.0},
+            {"RES_LAMP", 32.0},
+            {"RES_DRUGOE", 64.0}});
     f.room(f1, 3, "Холл",
-           {{"R_AREA", 0.0}, {"RES_OKNO", 100.0}, {"RES_STENA", 200.0}, {"RES_KROVLJA", 400.0},
-            {"RES_VOZDUX", 800.0}, {"RES_PEOPLE", 1600.0}, {"RES_LAMP", 3200.0}, {"RES_DRUGOE", 6400.0}});
+           {{"R_AREA", 0.0},
+            {"RES_OKNO", 100.0},
+            {"RES_STENA", 200.0},
+            {"RES_KROVLJA", 400.0},
+            {"RES_VOZDUX", 800.0},
+            {"RES_PEOPLE", 1600.0},
+            {"RES_LAMP", 3200.0},
+            {"RES_DRUGOE", 6400.0}});
     f.room(f2, 11, "Кабинет", {{"R_AREA", 4.0}, {"RES_OKNO", 0.5}});
     f.select(11);
     const Bookmark before = f.doc.RoomQuery.bookmark();
@@ -341,9 +419,9 @@ TEST(ProjectReport, WritesTheSumsInTheAggregateOrderAndListsRoomsByNumber)
 
     Report &r = f.reports.frxReport1;
     const std::pair<const char *, QString> expected[] = {
-        {"Memo_QOKNO", "101,5 Вт"},   {"Memo_QSTENA", "202 Вт"}, {"Memo_QKROV", "404 Вт"},
-        {"Memo_PEOPLE", "1616 Вт"},   {"Memo_LAMP", "3232 Вт"},  {"Memo_VOZDUX", "808 Вт"},
-        {"Memo_QADD", "6464 Вт"},     {"Memo_QITOG", "12827,5 Вт"}, {"Memo_FILENAME", f.doc.FFileName},
+        {"Memo_QOKNO", "101,5 Вт"}, {"Memo_QSTENA", "202 Вт"},    {"Memo_QKROV", "404 Вт"},
+        {"Memo_PEOPLE", "1616 Вт"}, {"Memo_LAMP", "3232 Вт"},     {"Memo_VOZDUX", "808 Вт"},
+        {"Memo_QADD", "6464 Вт"},   {"Memo_QITOG", "12827,5 Вт"}, {"Memo_FILENAME", f.doc.FFileName},
     };
     for (const auto &[name, text] : expected)
         EXPECT_EQ(textOf(r, name), text) << name;
@@ -393,8 +471,14 @@ TEST(ProjectReport, PrintsNumbersInTheUsersLocaleUngrouped)
             Fixture f;
             const int floor = f.floor("1 этаж");
             f.room(floor, 3, "Холл",
-                   {{"R_AREA", 0.0}, {"RES_OKNO", 100.0}, {"RES_STENA", 200.0}, {"RES_KROVLJA", 400.0},
-                    {"RES_VOZDUX", 800.0}, {"RES_PEOPLE", 1600.0}, {"RES_LAMP", 3200.0}, {"RES_DRUGOE", 6400.0}});
+                   {{"R_AREA", 0.0},
+                    {"RES_OKNO", 100.0},
+                    {"RES_STENA", 200.0},
+                    {"RES_KROVLJA", 400.0},
+                    {"RES_VOZDUX", 800.0},
+                    {"RES_PEOPLE", 1600.0},
+                    {"RES_LAMP", 3200.0},
+                    {"RES_DRUGOE", 6400.0}});
             f.room(floor, 11, "Кабинет", {{"R_AREA", 4.0}, {"RES_OKNO", 1.5}});
             Events ev;
             ReportHost host = ev.host(&f.prompt, &f.doc);
@@ -422,8 +506,8 @@ TEST(ProjectReport, FloorsWithoutRoomsAndAnEmptyTablePrintZeroSums)
         ReportHost host = ev.host(&f.prompt, &f.doc);
         f.prompt.answers = {PromptAnswer::Ok};
         ASSERT_TRUE(f.reports.FullReportActExecute(host)) << withFloor;
-        for (const char *name : {"Memo_QOKNO", "Memo_QSTENA", "Memo_QKROV", "Memo_PEOPLE", "Memo_LAMP",
-                                 "Memo_VOZDUX", "Memo_QADD", "Memo_QITOG"})
+        for (const char *name : {"Memo_QOKNO", "Memo_QSTENA", "Memo_QKROV", "Memo_PEOPLE", "Memo_LAMP", "Memo_VOZDUX",
+                                 "Memo_QADD", "Memo_QITOG"})
             EXPECT_EQ(textOf(f.reports.frxReport1, name), "0 Вт") << name;
         EXPECT_EQ(ev.rowsDuringPreview, 0);
         EXPECT_EQ(ev.log.last(), "close splash");
@@ -511,7 +595,7 @@ QJsonObject exampleProject()
     return parseProjectJson(kelvara::test::readAll(kelvara::test::sourcePath("examples/office.json")));
 }
 
-} // namespace
+}   // namespace
 
 TEST(ProjectReport, PrintsTheDesignSumOnceAndTheCoincidenceOfTheBuilding)
 {
@@ -524,7 +608,8 @@ TEST(ProjectReport, PrintsTheDesignSumOnceAndTheCoincidenceOfTheBuilding)
     EXPECT_LE(b.coincidence(), 1.0);
     EXPECT_NEAR(b.coincidence() * b.diversity(), 1.0, 1e-12);
     EXPECT_EQ(textOf(r, "Memo_COINCIDENCE"), QLocale().toString(b.peakValue / b.designSum, 'f', 2));
-    EXPECT_EQ(textOf(r, "Memo_PEAK"), QString("%1 Вт в %2 ч").arg(formatGeneral(roundTo(b.peakValue, 1))).arg(b.peakHour));
+    EXPECT_EQ(textOf(r, "Memo_PEAK"),
+              QString("%1 Вт в %2 ч").arg(formatGeneral(roundTo(b.peakValue, 1))).arg(b.peakHour));
     // the building's outdoor air cooled in the coil, with its load as the balance computes it
     const std::optional<CoilProcess> coil = coilProcess(loads.buildingBalance, ex.doc.balanceSettings);
     ASSERT_TRUE(coil);
@@ -543,9 +628,10 @@ TEST(ProjectReport, PrintsTheDesignSumOnceAndTheCoincidenceOfTheBuilding)
         QFile::copy(kelvara::test::sourcePath(QString("data/") + name), dir.filePath(name));
     QByteArray db = kelvara::test::readAll(kelvara::test::sourcePath(QString("data/") + kProjectTemplate));
     db.replace("name=\"Memo_COINCIDENCE\"", "name=\"Memo_DIVERSITY\"");
-    db.replace("<band kind=\"pagefooter\"",
-               "<band kind=\"title\" height=\"6\"><text name=\"Memo_DESIGNSUM\" x=\"0\" y=\"0\" w=\"50\" h=\"6\"/></band>"
-               "<band kind=\"pagefooter\"");
+    db.replace(
+        "<band kind=\"pagefooter\"",
+        "<band kind=\"title\" height=\"6\"><text name=\"Memo_DESIGNSUM\" x=\"0\" y=\"0\" w=\"50\" h=\"6\"/></band>"
+        "<band kind=\"pagefooter\"");
     kelvara::test::writeAll(dir.filePath(kProjectTemplate), db);
     ProjectReports old(ex.doc, dir.path());
     old.buildProjectTitle();
@@ -624,8 +710,13 @@ TEST(RoomReport, BalanceSectionIsFilledWhereTheTemplateHasItAndOldTemplatesStill
     const int fl = f.floor("1 этаж");
     // no people table here: the people gain counts as sensible heat; no outdoor air: no moisture
     f.room(fl, 7, "Кабинет",
-           {{"RES_OKNO", 310.25}, {"RES_STENA", 40.5}, {"RES_KROVLJA", 55.75}, {"RES_PEOPLE", 232.5},
-            {"RES_LAMP", 120.0}, {"RES_DRUGOE", 300.0}, {"RES_VOZDUX", 0.0}});
+           {{"RES_OKNO", 310.25},
+            {"RES_STENA", 40.5},
+            {"RES_KROVLJA", 55.75},
+            {"RES_PEOPLE", 232.5},
+            {"RES_LAMP", 120.0},
+            {"RES_DRUGOE", 300.0},
+            {"RES_VOZDUX", 0.0}});
     f.select(7);
     f.reports.buildRoomReport();
     Report &r = f.reports.frxReport1;
@@ -693,7 +784,8 @@ TEST(RoomInputs, LightingGivesTheSpecificLoadAndTheGainPerSquareMetreOfFloor)
         for (const InputLine &l : roomInputLines(room))
             lines.insert(l.name, l.value);
         EXPECT_EQ(lines.value("Удельная мощность светильников, Вт/м²"), QString::number(c.load)) << c.place;
-        EXPECT_EQ(lines.value("Теплопритоки от освещения на 1 м² пола, Вт/м²"), QString::fromUtf8(c.perMetre)) << c.place;
+        EXPECT_EQ(lines.value("Теплопритоки от освещения на 1 м² пола, Вт/м²"), QString::fromUtf8(c.perMetre))
+            << c.place;
         EXPECT_NEAR(HeatGainCalculator::lampOf(room), 24 * HeatGainCalculator::lampSpecificOf(room), 1e-9);
     }
 }

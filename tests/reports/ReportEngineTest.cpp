@@ -64,7 +64,7 @@ QStringList pageTexts(const Report &r, int page)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 TEST(ReportEngine, BandsFlowOverPagesWithHeadersFootersAndPageNumbers)
 {
@@ -197,8 +197,8 @@ TEST(ReportEngine, AStretchingRowGrowsToItsWrappedTextAndKeepsItsFramesInOneGrid
 {
     Table t;
     t.setFields({FieldDef::text("NAME", 200), FieldDef::integer("N")});
-    for (const char *name : {"Зал", "Помещение с очень длинным названием, которое не уместится в одну строку колонки",
-                             "Склад"}) {
+    for (const char *name :
+         {"Зал", "Помещение с очень длинным названием, которое не уместится в одну строку колонки", "Склад"}) {
         t.append();
         t.setValue("NAME", QString::fromUtf8(name));
         t.setValue("N", 1);
@@ -216,11 +216,11 @@ TEST(ReportEngine, AStretchingRowGrowsToItsWrappedTextAndKeepsItsFramesInOneGrid
     r.prepare(true);
     const auto &items = r.pages().at(0).items;
     ASSERT_EQ(items.size(), 9u);
-    EXPECT_DOUBLE_EQ(items[0].rect.height(), 5.0);                 // one line fits the band
-    EXPECT_GT(items[3].rect.height(), 10.0);                       // the long name wraps
+    EXPECT_DOUBLE_EQ(items[0].rect.height(), 5.0);                      // one line fits the band
+    EXPECT_GT(items[3].rect.height(), 10.0);                            // the long name wraps
     EXPECT_DOUBLE_EQ(items[4].rect.height(), items[3].rect.height());   // its neighbour grows with it
-    EXPECT_DOUBLE_EQ(items[5].rect.height(), 3.0);                 // an object above the foot keeps its size
-    EXPECT_DOUBLE_EQ(items[6].rect.top(), items[3].rect.bottom());  // the next row follows
+    EXPECT_DOUBLE_EQ(items[5].rect.height(), 3.0);                      // an object above the foot keeps its size
+    EXPECT_DOUBLE_EQ(items[6].rect.top(), items[3].rect.bottom());      // the next row follows
 }
 
 namespace {
@@ -245,7 +245,7 @@ const char *kFlowTemplate = R"(<report>
   </page>
 </report>)";
 
-} // namespace
+}   // namespace
 
 TEST(ReportFlow, ItemsBecomeTablesInsideTheMarginsWithSpansAndPageFooters)
 {
@@ -294,7 +294,8 @@ TEST(ReportRtf, EachPageIsASectionWithItsPaperAndMarginsOpenedAndClosedByAParagr
     EXPECT_EQ(text.count("\\sectd"), 2);
     EXPECT_EQ(text.count("\\sect\n"), 1);
     EXPECT_TRUE(text.contains("\\sectd\\sbkpage\\lndscpsxn\\pgwsxn16838\\pghsxn11906\\marglsxn680\\margrsxn680"));
-    EXPECT_TRUE(text.contains("\\pgwsxn11906\\pghsxn16838\\marglsxn567\\margrsxn567\\margtsxn567\\margbsxn907\\footery567"));
+    EXPECT_TRUE(
+        text.contains("\\pgwsxn11906\\pghsxn16838\\marglsxn567\\margrsxn567\\margtsxn567\\margbsxn907\\footery567"));
     EXPECT_TRUE(text.contains("{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}"));
     EXPECT_TRUE(text.contains("{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 2}}"));
     EXPECT_TRUE(text.contains("\\clvmgf"));
@@ -344,8 +345,9 @@ TEST(ReportOdt, ThePackageNamesAPageStylePerGeometryAndTheFirstTableOfEachPageTa
     const QString styles = part("styles.xml"), content = part("content.xml");
     if (styles.isEmpty())
         GTEST_SKIP() << "unzip is not installed";
-    EXPECT_TRUE(styles.contains("fo:page-width=\"297.00mm\" fo:page-height=\"210.00mm\" style:print-orientation=\"landscape\""
-                                " fo:margin-left=\"12.00mm\""));
+    EXPECT_TRUE(
+        styles.contains("fo:page-width=\"297.00mm\" fo:page-height=\"210.00mm\" style:print-orientation=\"landscape\""
+                        " fo:margin-left=\"12.00mm\""));
     EXPECT_TRUE(styles.contains("<text:page-number text:select-page=\"current\">"));
     EXPECT_EQ(content.count("style:master-page-name=\"Page"), 2);
     EXPECT_TRUE(content.contains("table:number-rows-spanned=\"3\""));
@@ -370,7 +372,7 @@ TEST(ReportFlow, AWordTooLongForANarrowCellIsSetSmallerNotBroken)
         {60, "Теплопритоки через ограждения", false},   // every word fits
         {14, "Теплопритоки через ограждения", true},    // "Теплопритоки" does not
         {14, "", false},
-        {2, "ограждения", true},                        // far too narrow: the least size
+        {2, "ограждения", true},   // far too narrow: the least size
     };
     for (const auto &c : cases) {
         const double size = wordFittingSizePt(style, c.widthMm, QString::fromUtf8(c.text));

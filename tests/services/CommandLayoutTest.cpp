@@ -12,7 +12,7 @@ namespace {
 
 const QSet<QString> kKnown = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("Head")};
 
-} // namespace
+}   // namespace
 
 TEST(CommandLayout, RoundTripAndUnknownCommandsDropped)
 {
@@ -61,11 +61,11 @@ TEST(CommandLayout, ListsAreKeptWellFormed)
     };
     const Case cases[] = {
         {{"-", "A", "-", "-", "B", "-"}, {"A", "-", "B"}},
-        {{"Head>", "A", "B"}, {"Head>", "A", "B", "<"}},            // an open submenu is closed
-        {{"A", "<", "B"}, {"A", "B"}},                              // a stray closing marker goes
+        {{"Head>", "A", "B"}, {"Head>", "A", "B", "<"}},   // an open submenu is closed
+        {{"A", "<", "B"}, {"A", "B"}},                     // a stray closing marker goes
         {{"Head>", "-", "A", "-", "<"}, {"Head>", "A", "<"}},
         {{"Head>", "Head>", "A", "<", "B", "<"}, {"Head>", "B", "<"}},   // a nested submenu is dropped
-        {{"X>", "A", "<", "B"}, {"B"}},                                // so is an unknown one
+        {{"X>", "A", "<", "B"}, {"B"}},                                  // so is an unknown one
     };
     for (const Case &c : cases)
         EXPECT_EQ(CommandLayout::cleaned(c.in, kKnown), c.out) << c.in.join(u' ').toStdString();

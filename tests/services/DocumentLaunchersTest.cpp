@@ -44,7 +44,7 @@ const char *kMissingDocument = "Не удалось найти исходный 
 const char *kNoProgram = "Файлам \"doc\" не соответствует ни одна программа на Вашем компьютере.\r\nДля открытия "
                          "файлов doc на компьютере должен быть установлен Word или OpenOffice.";
 
-} // namespace
+}   // namespace
 
 TEST(DocumentLaunchers, NormDocuments)
 {
@@ -124,7 +124,8 @@ TEST(DocumentLaunchers, LessonsAboutAndPlugins)
     l.showAbout();
     EXPECT_EQ(prompt.lastCaption(), QStringLiteral("О программе"));
     EXPECT_TRUE(prompt.lastText().startsWith(QStringLiteral("Kelvara версия 1.2")));
-    EXPECT_TRUE(prompt.lastText().endsWith(QStringLiteral("от людей, освещения, наружного воздуха и других источников.")));
+    EXPECT_TRUE(
+        prompt.lastText().endsWith(QStringLiteral("от людей, освещения, наружного воздуха и других источников.")));
 
     // no plug-in library in this folder
     prompt.messages.clear();
@@ -145,7 +146,8 @@ TEST(DocumentLaunchers, ShippedPagesAreComplete)
             const QString text = QString::fromUtf8(readAll(pages.filePath(page)));
             for (auto it = link.globalMatch(text); it.hasNext();) {
                 const QString target = it.next().captured(1);
-                EXPECT_TRUE(pages.exists(target)) << folder << "/" << page.toStdString() << " -> " << target.toStdString();
+                EXPECT_TRUE(pages.exists(target))
+                    << folder << "/" << page.toStdString() << " -> " << target.toStdString();
             }
         }
     }

@@ -20,7 +20,7 @@ namespace {
 
 QString desktopFolder() { return sourcePath(QStringLiteral("data/desktop")); }
 
-} // namespace
+}   // namespace
 
 TEST(FileAssociation, RegisterAndUnregisterInTheUserDataFolder)
 {
@@ -83,7 +83,9 @@ TEST(FileAssociation, ExecLineIsQuotedAndEscapedAsDesktopEntriesReadIt)
     // double every backslash: a backslash of the path is written as four
     const QByteArray entry = "[Desktop Entry]\nType=Application\nExec=kelvara %f\nName=K\n";
     const QByteArray got = FileAssociation::desktopEntryFor(entry, QStringLiteral("/a b/$x\"y%z\\w`v"));
-    EXPECT_EQ(got, QByteArray("[Desktop Entry]\nType=Application\nExec=\"/a b/\\\\$x\\\\\"y%%z\\\\\\\\w\\\\`v\" %f\nName=K\n"));
+    EXPECT_EQ(
+        got,
+        QByteArray("[Desktop Entry]\nType=Application\nExec=\"/a b/\\\\$x\\\\\"y%%z\\\\\\\\w\\\\`v\" %f\nName=K\n"));
 
     const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     if (validator.isEmpty())
@@ -134,7 +136,8 @@ TEST(FileAssociation, ShippedDesktopEntryAndAppStreamFileAreValid)
     };
     const Check checks[] = {
         {"desktop-file-validate", "desktop-file-utils", {sourcePath(QStringLiteral("data/desktop/kelvara.desktop"))}},
-        {"appstreamcli", "appstream",
+        {"appstreamcli",
+         "appstream",
          {QStringLiteral("validate"), QStringLiteral("--no-net"),
           sourcePath(QStringLiteral("data/desktop/ru.ostrand.kelvara.metainfo.xml"))}},
     };

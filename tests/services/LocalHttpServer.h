@@ -56,8 +56,8 @@ private:
             const QByteArray chunk(64 * 1024, 'a');
             auto more = [this, s, chunk] {
                 // keep a little queued: what the client does not take stays in the kernel's buffers
-                while (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 256 * 1024
-                       && m_endlessSent < (qint64(1) << 30)) {
+                while (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 256 * 1024 &&
+                       m_endlessSent < (qint64(1) << 30)) {
                     s->write(chunk);
                     m_endlessSent += chunk.size();
                 }
@@ -68,8 +68,8 @@ private:
         }
         const auto it = m_answers.constFind(path);
         const Answer a = it == m_answers.constEnd() ? Answer{404, "not found", {}} : *it;
-        QByteArray reply = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Length: "
-                           + QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n";
+        QByteArray reply = "HTTP/1.1 " + QByteArray::number(a.status) +
+                           " X\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n";
         if (!a.location.isEmpty())
             reply += "Location: " + a.location + "\r\n";
         reply += "\r\n" + a.body;
@@ -86,4 +86,4 @@ private:
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };
 
-} // namespace kelvara::test
+}   // namespace kelvara::test

@@ -52,16 +52,16 @@ protected:
     }
     bool saidNoUpdate() const
     {
-        return prompt.messages.size() == 1 && prompt.lastText() == noUpdateText()
-               && prompt.lastCaption() == QStringLiteral("Обновление")
-               && prompt.messages.back().icon == PromptIcon::Information;
+        return prompt.messages.size() == 1 && prompt.lastText() == noUpdateText() &&
+               prompt.lastCaption() == QStringLiteral("Обновление") &&
+               prompt.messages.back().icon == PromptIcon::Information;
     }
     // a warning that starts with `head` and names `cause`
     bool warned(const QString &head, const QString &cause) const
     {
-        return prompt.messages.size() == 1 && prompt.lastText().startsWith(head) && prompt.lastText().contains(cause)
-               && prompt.lastCaption() == QStringLiteral("Обновление")
-               && prompt.messages.back().icon == PromptIcon::Warning;
+        return prompt.messages.size() == 1 && prompt.lastText().startsWith(head) && prompt.lastText().contains(cause) &&
+               prompt.lastCaption() == QStringLiteral("Обновление") &&
+               prompt.messages.back().icon == PromptIcon::Warning;
     }
     bool checkFailed(const QString &cause) const
     {
@@ -74,14 +74,14 @@ protected:
     }
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(UpdateCheck, SameVersionAlsoWithBlanksIsNoUpdate)
 {
     for (const QByteArray &version : {QByteArray("1.2.4"), QByteArray("  1.2.4  "), QByteArray("\t1.2.4")}) {
         prompt.messages.clear();
-        list("[Kelvara]\r\nVersion=" + version + "\r\nFile=" + server.url(QStringLiteral("/k.bin")).toLatin1()
-             + "\r\nChg=x\r\n");
+        list("[Kelvara]\r\nVersion=" + version + "\r\nFile=" + server.url(QStringLiteral("/k.bin")).toLatin1() +
+             "\r\nChg=x\r\n");
         EXPECT_FALSE(runUpdateCommand(setup(), prompt).has_value()) << version.constData();
         EXPECT_TRUE(saidNoUpdate());
     }
@@ -129,7 +129,9 @@ TEST_F(UpdateCheck, TheOfferShowsItsOwnSectionsVersionAndAddress)
 {
     const QByteArray address = server.url(QStringLiteral("/k.bin")).toLatin1();
     list("[KelvaraViewer]\r\nVersion=7.0\r\nFile=http://elsewhere/viewer.exe\r\nChg=Просмотрщик\r\n"
-         "[Kelvara]\r\nVersion=1.3\r\nFile=" + address + "\r\nChg=Исправлено\r\n"
+         "[Kelvara]\r\nVersion=1.3\r\nFile=" +
+         address +
+         "\r\nChg=Исправлено\r\n"
          "[Other]\r\nVersion=9\r\nFile=http://elsewhere/other.exe\r\n");
     server.set(QStringLiteral("/k.bin"), {200, QByteArray(1000, 'k'), {}});
     const std::optional<UpdateOffer> offer = runUpdateCommand(setup(), prompt);
@@ -148,7 +150,8 @@ TEST_F(UpdateCheck, WithoutAServerTheCheckFailsNamingTheCause)
     const struct {
         QString url, cause;
     } cases[] = {
-        {QStringLiteral("http://127.0.0.1:%1/updates.ini").arg(port), QStringLiteral("сервер 127.0.0.1 отказал в соединении")},
+        {QStringLiteral("http://127.0.0.1:%1/updates.ini").arg(port),
+         QStringLiteral("сервер 127.0.0.1 отказал в соединении")},
         {QStringLiteral("http://kelvara-updates.invalid/updates.ini"), QStringLiteral("kelvara-updates.invalid")},
         {server.url(QStringLiteral("/absent.ini")), QStringLiteral("сервер 127.0.0.1 ответил ошибкой HTTP 404")},
     };
@@ -188,10 +191,9 @@ TEST_F(UpdateCheck, AddressesOutsideTheWebAreNeitherFetchedNorWritten)
 {
     QTemporaryDir outside;
     const QString victim = outside.filePath(QStringLiteral("victim"));
-    for (const QByteArray &file :
-         {QByteArray("file:///etc/passwd"), QByteArray("../../victim"), QByteArray("/etc/passwd"),
-          QByteArray("file://") + QFile::encodeName(victim), QByteArray("ftp://127.0.0.1/x"),
-          QByteArray("javascript:alert(1)")}) {
+    for (const QByteArray &file : {QByteArray("file:///etc/passwd"), QByteArray("../../victim"),
+                                   QByteArray("/etc/passwd"), QByteArray("file://") + QFile::encodeName(victim),
+                                   QByteArray("ftp://127.0.0.1/x"), QByteArray("javascript:alert(1)")}) {
         prompt.messages.clear();
         list("[Kelvara]\nVersion=9\nFile=" + file + "\n");
         EXPECT_FALSE(runUpdateCommand(setup(), prompt).has_value()) << file.constData();
@@ -214,7 +216,8 @@ TEST_F(UpdateCheck, RedirectToAFileIsRefused)
 {
     server.set(QStringLiteral("/updates.ini"), {302, {}, "file:///etc/hostname"});
     EXPECT_FALSE(runUpdateCommand(setup(), prompt).has_value());
-    EXPECT_TRUE(checkFailed(QStringLiteral("перенаправил запрос на недопустимый адрес"))) << prompt.lastText().toStdString();
+    EXPECT_TRUE(checkFailed(QStringLiteral("перенаправил запрос на недопустимый адрес")))
+        << prompt.lastText().toStdString();
     // a redirect to another web address is followed
     server.set(QStringLiteral("/updates.ini"), {302, {}, server.url(QStringLiteral("/moved.ini")).toLatin1()});
     server.set(QStringLiteral("/moved.ini"), {200, "[Kelvara]\nVersion=1.2.4\n", {}});
@@ -337,8 +340,9 @@ TEST_F(UpdateCheck, SizeCapAndChecksumRefuseTheFileWithAWarning)
     const QByteArray head = "[Kelvara]\nVersion=9\nFile=" + server.url(QStringLiteral("/k.bin")).toLatin1() + "\n";
     server.set(QStringLiteral("/k.bin"), {200, payload, {}});
     const auto warned = [&](const char *text) {
-        return prompt.messages.size() == 1 && prompt.lastText().contains(QString::fromUtf8(text))
-               && prompt.lastCaption() == QStringLiteral("Обновление") && prompt.messages.back().icon == PromptIcon::Warning;
+        return prompt.messages.size() == 1 && prompt.lastText().contains(QString::fromUtf8(text)) &&
+               prompt.lastCaption() == QStringLiteral("Обновление") &&
+               prompt.messages.back().icon == PromptIcon::Warning;
     };
 
     // over the cap: refused, nothing written

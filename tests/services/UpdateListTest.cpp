@@ -52,8 +52,8 @@ TEST(UpdateList, Windows1251TextIsReadWhenNotUtf8)
 
 TEST(UpdateList, DialogTextsAreCutUntrimmed)
 {
-    const UpdateTexts t = cutUpdateTexts(
-        QStringLiteral("[Kelvara]\r\nVersion=1.2.5\r\nFile=http://h/k.new\r\nChg=Первое\r\nВторое\r\n"));
+    const UpdateTexts t =
+        cutUpdateTexts(QStringLiteral("[Kelvara]\r\nVersion=1.2.5\r\nFile=http://h/k.new\r\nChg=Первое\r\nВторое\r\n"));
     EXPECT_EQ(t.version, QStringLiteral("1.2.5\r\n"));
     EXPECT_EQ(t.address, QStringLiteral("http://h/k.new\r\n"));
     EXPECT_EQ(t.changes, QStringLiteral("Первое\r\nВторое\r\n"));
@@ -74,7 +74,8 @@ TEST(UpdateList, SectionTextIsTheSectionsLinesAsTheyStand)
     const QString list = QStringLiteral("[A]\r\nVersion=2\r\n [kelvara] \r\nVersion=1\r\nChg=x\r\ny\r\n[B]\nFile=z\n"
                                         "[Kelvara]\nVersion=3\n");
     EXPECT_EQ(updateSectionText(list, QStringLiteral("Kelvara")), QStringLiteral("Version=1\r\nChg=x\r\ny\r\n"));
-    EXPECT_EQ(updateSectionText(QStringLiteral("[Kelvara]\nVersion=1"), QStringLiteral("Kelvara")), QStringLiteral("Version=1"));
+    EXPECT_EQ(updateSectionText(QStringLiteral("[Kelvara]\nVersion=1"), QStringLiteral("Kelvara")),
+              QStringLiteral("Version=1"));
     EXPECT_TRUE(updateSectionText(list, QStringLiteral("C")).isEmpty());
 }
 

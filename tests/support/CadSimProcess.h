@@ -71,4 +71,4 @@ public:
     }
 };
 
-} // namespace kelvara::test
+}   // namespace kelvara::test

@@ -60,4 +60,4 @@ QByteArray SaveLoopProject::bytesOf(int gen)
     return bytes;
 }
 
-} // namespace kelvara::test
+}   // namespace kelvara::test

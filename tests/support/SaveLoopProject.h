@@ -26,4 +26,4 @@ private:
     Table m_tilt;
 };
 
-} // namespace kelvara::test
+}   // namespace kelvara::test

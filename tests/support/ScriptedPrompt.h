@@ -19,8 +19,8 @@ public:
     std::deque<QString> saveFiles;
     std::deque<int> saveFilters;   // the filter taken with each save file (default: the first)
     std::vector<FileChoice> fileDialogs;
-    QStringList dialogFolders;    // where each file dialog started (initialPath)
-    QStringList writtenFiles;     // the files whose writing was confirmed (fileWritten)
+    QStringList dialogFolders;   // where each file dialog started (initialPath)
+    QStringList writtenFiles;    // the files whose writing was confirmed (fileWritten)
     int beeps = 0;
 
     PromptAnswer ask(const PromptMessage &m) override
@@ -70,4 +70,4 @@ public:
     QString lastCaption() const { return messages.empty() ? QString() : messages.back().caption; }
 };
 
-} // namespace kelvara::test
+}   // namespace kelvara::test

@@ -21,4 +21,4 @@ struct Doc {
     Doc() { refs().attach(doc); }
 };
 
-} // namespace kelvara::test
+}   // namespace kelvara::test

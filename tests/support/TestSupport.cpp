@@ -4,15 +4,9 @@
 
 namespace kelvara::test {
 
-QString dataPath(const QString &relative)
-{
-    return QStringLiteral(KELVARA_TEST_DATA_DIR "/") + relative;
-}
+QString dataPath(const QString &relative) { return QStringLiteral(KELVARA_TEST_DATA_DIR "/") + relative; }
 
-QString sourcePath(const QString &relative)
-{
-    return QStringLiteral(KELVARA_SOURCE_DIR "/") + relative;
-}
+QString sourcePath(const QString &relative) { return QStringLiteral(KELVARA_SOURCE_DIR "/") + relative; }
 
 QByteArray readAll(const QString &path)
 {
@@ -29,4 +23,4 @@ void writeAll(const QString &path, const QByteArray &bytes)
         f.write(bytes);
 }
 
-} // namespace kelvara::test
+}   // namespace kelvara::test

@@ -11,4 +11,4 @@ QString sourcePath(const QString &relative);   // <repository>/<relative>
 QByteArray readAll(const QString &path);
 void writeAll(const QString &path, const QByteArray &bytes);
 
-} // namespace kelvara::test
+}   // namespace kelvara::test

@@ -56,7 +56,7 @@ protected:
     }
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(BimImportWindowTest, ImportOpensTheModelAsANewUnsavedProject)
 {
@@ -138,8 +138,8 @@ TEST_F(BimImportWindowTest, AModelAboveTheRoomLimitIsImportedOneStoreyAtATime)
                      "<BuildingStorey id=\"s1\"><Name>Этаж 1</Name><Level>0</Level></BuildingStorey>"
                      "<BuildingStorey id=\"s2\"><Name>Этаж 2</Name><Level>3</Level></BuildingStorey>";
     for (int i = 0; i < 1000; ++i)
-        xml += "<Space id=\"p" + QByteArray::number(i) + "\" buildingStoreyIdRef=\"s" + (i < 600 ? "1" : "2")
-               + "\"><Name>Кабинет</Name><Area>12</Area></Space>";
+        xml += "<Space id=\"p" + QByteArray::number(i) + "\" buildingStoreyIdRef=\"s" + (i < 600 ? "1" : "2") +
+               "\"><Name>Кабинет</Name><Area>12</Area></Space>";
     xml += "</Building></Campus></gbXML>";
     const QString path = dir.filePath("big.xml");
     writeAll(path, xml);
@@ -311,7 +311,8 @@ TEST_F(BimImportWindowTest, AnIfcModelIsToldByItsHeaderAndImportedTheSameWay)
     });
     trigger("ImportGbXmlAction");
     EXPECT_TRUE(summaryText.contains("Помещений: 3, этажей: 2")) << summaryText.toStdString();
-    EXPECT_TRUE(summaryText.contains("Помещение 7 Кладовая: в модели нет границ помещения")) << summaryText.toStdString();
+    EXPECT_TRUE(summaryText.contains("Помещение 7 Кладовая: в модели нет границ помещения"))
+        << summaryText.toStdString();
     ASSERT_TRUE(doc().hasProject());
     EXPECT_EQ(rooms().rowCount(), 2 + 3);
     ASSERT_TRUE(rooms().locate("R_NUM", 101, false, false));

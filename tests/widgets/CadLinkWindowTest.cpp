@@ -70,7 +70,10 @@ protected:
     }
     double value(const char *field) { return rooms().value(QString::fromLatin1(field)).toDouble(); }
     // Waits until the field holds the value (the bridge's events come through the event loop).
-    bool becomes(const char *field, double v) { return QTest::qWaitFor([&] { return value(field) == v; }, 5000); }
+    bool becomes(const char *field, double v)
+    {
+        return QTest::qWaitFor([&] { return value(field) == v; }, 5000);
+    }
     // The user picks the points in the drawing after the window sent the command.
     void measure(const char *command, const QString &simCommand)
     {
@@ -80,12 +83,12 @@ protected:
     }
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(CadLinkWindowTest, MeasuringIntoTheRoomThroughTheSimulator)
 {
-    ASSERT_TRUE(sim.start({QStringLiteral("--drawing"), u("C:\\proj\\roof.dwg"), QStringLiteral("--drawing"),
-                           u("C:\\proj\\plan.dwg")}));
+    ASSERT_TRUE(sim.start(
+        {QStringLiteral("--drawing"), u("C:\\proj\\roof.dwg"), QStringLiteral("--drawing"), u("C:\\proj\\plan.dwg")}));
     openRoom201();
     EXPECT_EQ(window->statusPanelText(1), QString());
     EXPECT_FALSE(window->action(QStringLiteral("GetAcadAction"))->isChecked());
@@ -145,8 +148,9 @@ TEST_F(CadLinkWindowTest, MeasuringIntoTheRoomThroughTheSimulator)
     // malformed lines and unknown events from the bridge change nothing
     const QVector<QVariant> kept = rooms().currentRowValues();
     trigger("LineAct");
-    for (const char *bad : {"raw garbage", R"(raw {"event":"EndCommand","doc":2})", R"(raw {"event":"Explode","doc":2})",
-                            R"(raw {"id":1e300,"result":{"value":1e300}})", R"(raw {"event":"EndCommand","doc":2,"command":"DIST")"})
+    for (const char *bad :
+         {"raw garbage", R"(raw {"event":"EndCommand","doc":2})", R"(raw {"event":"Explode","doc":2})",
+          R"(raw {"id":1e300,"result":{"value":1e300}})", R"(raw {"event":"EndCommand","doc":2,"command":"DIST")"})
         ASSERT_EQ(sim.run(QString::fromUtf8(bad)), QStringLiteral("ok"));
     // the lines come in order: once the measured width arrives, every bad line before it was read,
     // and the width (with the window's gain) is all that changed
@@ -221,8 +225,8 @@ TEST_F(CadLinkWindowTest, MeasuringIntoTheRoomThroughTheSimulator)
 
 TEST_F(CadLinkWindowTest, ChoosingFromTheMenuLeavesTheFocusInTheBox)
 {
-    ASSERT_TRUE(sim.start({QStringLiteral("--drawing"), u("C:\\proj\\plan.dwg"), QStringLiteral("--dist"),
-                           QStringLiteral("1250")}));
+    ASSERT_TRUE(sim.start(
+        {QStringLiteral("--drawing"), u("C:\\proj\\plan.dwg"), QStringLiteral("--dist"), QStringLiteral("1250")}));
     openRoom201();
     window->show();
     QApplication::setActiveWindow(window.get());
@@ -245,7 +249,7 @@ TEST_F(CadLinkWindowTest, ChoosingFromTheMenuLeavesTheFocusInTheBox)
     extra->popup(window->mapToGlobal(QPoint(200, 30)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(extra));
     QCoreApplication::processEvents();   // the focus moves to the menu
-    EXPECT_TRUE(enabled("LineAct"));   // the box lost the focus to the menu only for a while
+    EXPECT_TRUE(enabled("LineAct"));     // the box lost the focus to the menu only for a while
     window->action(QStringLiteral("LineAct"))->trigger();
     extra->close();
     ASSERT_TRUE(becomes("R_OKNO2_VYSOTA", 1.25));
@@ -271,7 +275,8 @@ TEST_F(CadLinkWindowTest, ScreenshotOfTheConnectedWindow)
 {
     // also the pictures of the CAD lesson (KELVARA_LESSON_DIR, scripts/lesson-pictures)
     const bool lesson = qEnvironmentVariableIsSet("KELVARA_LESSON_DIR");
-    const QString out = lesson ? qEnvironmentVariable("KELVARA_LESSON_DIR") : qEnvironmentVariable("KELVARA_SCREENSHOT_DIR");
+    const QString out =
+        lesson ? qEnvironmentVariable("KELVARA_LESSON_DIR") : qEnvironmentVariable("KELVARA_SCREENSHOT_DIR");
     if (out.isEmpty())
         GTEST_SKIP() << "pictures for review, not a check: set KELVARA_SCREENSHOT_DIR to take them";
     ASSERT_TRUE(sim.start({QStringLiteral("--drawing"), u("C:\\proj\\plan.dwg")}));
@@ -291,7 +296,8 @@ TEST_F(CadLinkWindowTest, ScreenshotOfTheConnectedWindow)
     ASSERT_TRUE(becomes("R_OKNO2_SHIRINA", 0.88));
     focus(width, QEvent::FocusIn);
     QTest::qWait(100);
-    window->grab().save(QDir(out).filePath(lesson ? QStringLiteral("lesson7-measured.png") : QStringLiteral("cad-link.png")));
+    window->grab().save(
+        QDir(out).filePath(lesson ? QStringLiteral("lesson7-measured.png") : QStringLiteral("cad-link.png")));
     // the "Дополнительно" menu with the three commands
     QMenu *extra = nullptr;
     for (QAction *a : window->menuBar()->actions())
@@ -300,6 +306,7 @@ TEST_F(CadLinkWindowTest, ScreenshotOfTheConnectedWindow)
     ASSERT_NE(extra, nullptr);
     extra->popup(window->mapToGlobal(QPoint(200, 30)));
     QTest::qWait(100);
-    extra->grab().save(QDir(out).filePath(lesson ? QStringLiteral("lesson7-menu.png") : QStringLiteral("cad-link-menu.png")));
+    extra->grab().save(
+        QDir(out).filePath(lesson ? QStringLiteral("lesson7-menu.png") : QStringLiteral("cad-link-menu.png")));
     extra->close();
 }

@@ -63,7 +63,7 @@ QByteArray fileHash(const QString &path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-} // namespace
+}   // namespace
 
 class CatalogDialogsTest : public MainWindowFixture {
 protected:
@@ -173,7 +173,7 @@ TEST_F(CatalogDialogsTest, WallOfTwoLayersShowsConstructionKInDialogAndCatalogAn
     trigger("Action6");
     ASSERT_EQ(walls.rowCount(), before + 1);
     ASSERT_TRUE(walls.locate("NAME_OGR", u("Стена тестовая"), false, false));
-    EXPECT_EQ(walls.recNo(), 1);   // inserted at the current (first) position
+    EXPECT_EQ(walls.recNo(), 1);                         // inserted at the current (first) position
     EXPECT_DOUBLE_EQ(walls.value(1).toDouble(), 0.32);   // 1 / (3 + 0.115 + 1/25.9)
     EXPECT_DOUBLE_EQ(walls.value(1).toDouble(), 0.32);
     EXPECT_DOUBLE_EQ(walls.asFloat("MASSA_UD"), 203.0);
@@ -267,7 +267,7 @@ TEST_F(CatalogDialogsTest, ThreeLayerWallIsBuiltAndEditedThroughTheGridAndThePic
         grid->setFocus();
         grid->setCurrentIndex(grid->tableModel()->index(row, 1));
         QTest::keyClick(grid, text.at(0).toLatin1());   // a key opens the cell's editor
-        QLineEdit *editor = nullptr;   // the open one: a closed editor lingers until deleted
+        QLineEdit *editor = nullptr;                    // the open one: a closed editor lingers until deleted
         for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
             if (e->isVisible())
                 editor = e;
@@ -523,8 +523,8 @@ TEST_F(CatalogDialogsTest, ThirdSortedGlazingEntryGoesIntoWindowTwoAndTheRoomIsR
     const double k3 = doc().calculator().GetK3(0), k4 = doc().calculator().GetK4(0);
     double best = -1e300;
     for (int slot = 0; slot < 13; ++slot) {
-        const long double sun = (long double)s.SumArray[size_t(o)][size_t(slot)] * k3
-                                + (long double)s.SumArray[8][size_t(slot)] * k4;
+        const long double sun =
+            (long double)s.SumArray[size_t(o)][size_t(slot)] * k3 + (long double)s.SumArray[8][size_t(slot)] * k4;
         const long double q = ((long double)ks * n * sun * kalpha + (tOut - tIn) * k) * 3.0L * 2;
         best = std::max(best, double(q));
     }
@@ -684,8 +684,8 @@ TEST_F(CatalogDialogsTest, CommandsOpenTheCatalogsWithTheirCaptionsColumnsAndBut
     grid->selectionModel()->select(grid->tableModel()->index(0, 2), QItemSelectionModel::Select);
     QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
     const QString copied = QApplication::clipboard()->text();
-    EXPECT_EQ(copied, grid->tableModel()->index(0, 1).data().toString() + u("\t")
-                          + grid->tableModel()->index(0, 2).data().toString() + u("\n"));
+    EXPECT_EQ(copied, grid->tableModel()->index(0, 1).data().toString() + u("\t") +
+                          grid->tableModel()->index(0, 2).data().toString() + u("\n"));
     QApplication::clipboard()->setText(u("3,5\t4"));
     grid->clearSelection();
     grid->setCurrentIndex(grid->tableModel()->index(1, 1));

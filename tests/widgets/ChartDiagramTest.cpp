@@ -43,7 +43,7 @@ struct DiagramFixture : ::testing::Test {
     void SetUp() override { dialog.fill(sampleState()); }
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(DiagramFixture, ThreeSeriesOfThirteenLabelledHours)
 {
@@ -125,12 +125,9 @@ TEST(ChartDiagram, ExtensionRule)
         const char *name, *ext, *result;
     };
     const Case cases[] = {
-        {"/tmp/d", "bmp", "/tmp/d.bmp"},
-        {"/tmp/d.BMP", "bmp", "/tmp/d.BMP"},   // last three characters, any case
-        {"/tmp/dbmp", "bmp", "/tmp/dbmp"},
-        {"/tmp/d.bmp", "png", "/tmp/d.bmp.png"},
-        {"/tmp/d.Svg", "svg", "/tmp/d.Svg"},
-        {"bm", "bmp", "bm.bmp"},
+        {"/tmp/d", "bmp", "/tmp/d.bmp"},     {"/tmp/d.BMP", "bmp", "/tmp/d.BMP"},   // last three characters, any case
+        {"/tmp/dbmp", "bmp", "/tmp/dbmp"},   {"/tmp/d.bmp", "png", "/tmp/d.bmp.png"},
+        {"/tmp/d.Svg", "svg", "/tmp/d.Svg"}, {"bm", "bmp", "bm.bmp"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(GainDiagramDialog::withExtension(c.name, c.ext), QString(c.result)) << c.name;
@@ -147,10 +144,8 @@ TEST_F(DiagramFixture, SaveAsWritesReadablePictures)
         QString written, format;
     };
     const Case cases[] = {
-        {"room", 0, "room.bmp", "bmp"},
-        {"room2.BMP", 0, "room2.BMP", "bmp"},
-        {"room3.png", 1, "room3.png", "png"},
-        {"room4.svg", 2, "room4.svg", "svg"},
+        {"room", 0, "room.bmp", "bmp"},           {"room2.BMP", 0, "room2.BMP", "bmp"},
+        {"room3.png", 1, "room3.png", "png"},     {"room4.svg", 2, "room4.svg", "svg"},
         {"room5.png", 0, "room5.png.bmp", "bmp"},   // the chosen filter decides, not the name
     };
     for (const Case &c : cases) {

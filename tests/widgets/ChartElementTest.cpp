@@ -50,7 +50,7 @@ QAction *menuAction(const ElementChartView &v, const QString &text)
     return nullptr;
 }
 
-} // namespace
+}   // namespace
 
 TEST(ChartElement, TitlesAndArraysPerElement)
 {
@@ -138,12 +138,9 @@ TEST(ChartElement, ScaleHasRoundStepsAndCoversZero)
         double lo, hi, min, max, step;
     };
     const Case cases[] = {
-        {-12, 80, -20, 80, 20},      // a small dip below zero costs one interval, not half the height
-        {40, 977.6, 0, 1000, 200},
-        {0, 0, 0, 10, 2},            // flat line at 0
-        {0, 0.4, 0, 0.4, 0.1},
-        {-300, -20, -300, 0, 50},
-        {0, 1234, 0, 1250, 250},
+        {-12, 80, -20, 80, 20},                        // a small dip below zero costs one interval, not half the height
+        {40, 977.6, 0, 1000, 200}, {0, 0, 0, 10, 2},   // flat line at 0
+        {0, 0.4, 0, 0.4, 0.1},     {-300, -20, -300, 0, 50}, {0, 1234, 0, 1250, 250},
     };
     for (const Case &c : cases) {
         const NiceScale s = niceScale(c.lo, c.hi);
@@ -217,9 +214,8 @@ TEST(ChartElement, LaterAndRepeatedDrawingLooksAsADrawingOfTheLastProfile)
 TEST(ChartElement, MenuActsOnItsOwnChart)
 {
     ElementChartView w1(ElementChart::Window1), wall2(ElementChart::Wall2), roof(ElementChart::Roof);
-    EXPECT_EQ(menuTexts(wall2.menu()),
-              (QStringList{"Монохромная диаграмма", "Цветная диаграмма", "Резкие цвета",
-                           "Мягкие цвета", "Сохранить диаграмму как рисунок..."}));
+    EXPECT_EQ(menuTexts(wall2.menu()), (QStringList{"Монохромная диаграмма", "Цветная диаграмма", "Резкие цвета",
+                                                    "Мягкие цвета", "Сохранить диаграмму как рисунок..."}));
     // start: colour drawing, soft colours
     EXPECT_TRUE(wall2.colourMode());
     EXPECT_TRUE(wall2.softColours());
@@ -369,8 +365,8 @@ TEST(ChartPie, SevenSlicesInOrderWithTheirColoursAndTheLargestPulledOut)
     QPieSeries *s = pie.series();
     ASSERT_EQ(s->count(), 7);
     const QStringList labels{"Окна", "Стены", "Кровля", "Люди", "Освещение", "С воздухом", "Прочее"};
-    const QColor colours[] = {{205, 92, 92},  {135, 206, 235}, {255, 127, 80}, {0, 128, 128},
-                              {255, 165, 0},  {160, 82, 45},   {205, 133, 63}};
+    const QColor colours[] = {{205, 92, 92}, {135, 206, 235}, {255, 127, 80}, {0, 128, 128},
+                              {255, 165, 0}, {160, 82, 45},   {205, 133, 63}};
     const double values[] = {1200, 300, 150, 800, 350, 410, 90};
     for (int i = 0; i < 7; ++i) {
         QPieSlice *slice = s->slices().at(i);

@@ -51,7 +51,7 @@ QString unitOf(QDialog &d, const char *box)
     return label->text();
 }
 
-} // namespace
+}   // namespace
 
 class DialogUnitsTest : public MainWindowFixture {};
 

@@ -42,7 +42,7 @@ protected:
     }
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(EditorLayoutTest, EveryPageFitsA1280x720WindowWithoutScrolling)
 {

@@ -63,7 +63,7 @@ protected:
     QString currentNode() { return window->buildingTree()->currentIndex().data().toString(); }
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(InsightCommandsTest, PeakLineFollowsTheRoomAndTheBuildingLoadOpensFromTheProjectTab)
 {

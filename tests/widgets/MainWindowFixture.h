@@ -130,7 +130,8 @@ protected:
     static void grabDialog(QDialog &d, const QString &folder, const char *name, const QString &size)
     {
         const bool pictures = !folder.isEmpty();
-        const QRect available = pictures ? QGuiApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1280, 680);
+        const QRect available =
+            pictures ? QGuiApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1280, 680);
         d.show();
         QCoreApplication::processEvents();
         EXPECT_LE(d.frameGeometry().width(), available.width()) << name;
@@ -175,4 +176,4 @@ protected:
     bool enabled(const char *name) { return window->action(QString::fromLatin1(name))->isEnabled(); }
 };
 
-} // namespace kelvara::test
+}   // namespace kelvara::test

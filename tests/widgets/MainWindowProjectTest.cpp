@@ -92,8 +92,8 @@ protected:
     void selectNode(const QString &caption)
     {
         BuildingTreeModel *m = window->buildingTree()->treeModel();
-        const QModelIndexList hits = m->match(m->index(0, 0), Qt::DisplayRole, caption, 1,
-                                              Qt::MatchExactly | Qt::MatchRecursive);
+        const QModelIndexList hits =
+            m->match(m->index(0, 0), Qt::DisplayRole, caption, 1, Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_EQ(hits.size(), 1) << caption.toStdString();
         window->buildingTree()->setCurrentIndex(hits.first());
     }
@@ -346,8 +346,8 @@ TEST_F(MainWindowProjectTest, SeveralRoomsSelectedAreNamedAndDeletedTogether)
     window->show();
     BuildingTreeView *tree = window->buildingTree();
     const auto rectOf = [&](const char *caption) {
-        const QModelIndexList hits = tree->treeModel()->match(tree->treeModel()->index(0, 0), Qt::DisplayRole, u(caption),
-                                                              1, Qt::MatchExactly | Qt::MatchRecursive);
+        const QModelIndexList hits = tree->treeModel()->match(tree->treeModel()->index(0, 0), Qt::DisplayRole,
+                                                              u(caption), 1, Qt::MatchExactly | Qt::MatchRecursive);
         return hits.isEmpty() ? QRect() : tree->visualRect(hits.first());
     };
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rectOf("1 Актовый зал").center());
@@ -506,8 +506,7 @@ TEST_F(MainWindowProjectTest, EditorInTheWindowDrivesPanelsAndTheSaveCheck)
     prompt.messages.clear();
     trigger("SaveAction");
     ASSERT_FALSE(prompt.messages.empty());
-    EXPECT_EQ(prompt.messages.front().text,
-              u("Поля \"Наименование\" и \"Номер помещения\" не могут быть пустыми\r\n"));
+    EXPECT_EQ(prompt.messages.front().text, u("Поля \"Наименование\" и \"Номер помещения\" не могут быть пустыми\r\n"));
 }
 
 // After a command that walks every room (change of city) or a load, the result boxes and the element

@@ -46,7 +46,7 @@ protected:
     RoomEditor &editor() { return *window->roomEditor(); }
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(MoistBalanceWindowTest, LineFollowsTheRoomAndTheChartOpensForTheRoomAndTheBuilding)
 {
@@ -74,8 +74,9 @@ TEST_F(MoistBalanceWindowTest, LineFollowsTheRoomAndTheChartOpensForTheRoomAndTh
         const QString png = dir.filePath(QStringLiteral("room.png"));
         prompt.saveFiles = {png};
         chart.pngButton()->click();
-        EXPECT_EQ(prompt.dialogFolders.last(),
-                  QDir(QFileInfo(project).absolutePath()).filePath(IdChartDialog::defaultFileName(room.subject) + ".png"));
+        EXPECT_EQ(
+            prompt.dialogFolders.last(),
+            QDir(QFileInfo(project).absolutePath()).filePath(IdChartDialog::defaultFileName(room.subject) + ".png"));
         EXPECT_EQ(prompt.writtenFiles, QStringList{png});
         return int(QDialog::Rejected);
     });
@@ -125,7 +126,8 @@ TEST_F(MoistBalanceWindowTest, SettingsRefuseValuesOutOfRangeAndApplyTheOthersTo
         EXPECT_FALSE(f.forNewProjectsBox()->isHidden());
         f.roomHumidityBox()->setText(QStringLiteral("95"));
         f.closeButton()->click();
-        EXPECT_EQ(prompt.lastText(), QStringLiteral("Относительная влажность воздуха в помещении должна быть от 10 до 90 %"));
+        EXPECT_EQ(prompt.lastText(),
+                  QStringLiteral("Относительная влажность воздуха в помещении должна быть от 10 до 90 %"));
         EXPECT_EQ(prompt.lastCaption(), QStringLiteral("Ошибка ввода"));
         EXPECT_EQ(d.result(), QDialog::Rejected);
         f.roomHumidityBox()->setText(QStringLiteral("40"));

@@ -15,12 +15,14 @@ TEST(NumberBoxLocale, GroupedNumbersTypedBackAndEitherDecimalSeparator)
 {
     const struct {
         QLocale locale;
-        QString shown;          // 1234.5 as the grouped box shows it
-        QStringList typed;      // texts that read as 1234.5
+        QString shown;       // 1234.5 as the grouped box shows it
+        QStringList typed;   // texts that read as 1234.5
     } cases[] = {
-        {QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("1\u00A0234,5"),
+        {QLocale(QLocale::Russian, QLocale::Russia),
+         QStringLiteral("1\u00A0234,5"),
          {QStringLiteral("1234,5"), QStringLiteral("1234.5"), QStringLiteral("1 234,5")}},
-        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("1,234.5"),
+        {QLocale(QLocale::English, QLocale::UnitedStates),
+         QStringLiteral("1,234.5"),
          {QStringLiteral("1234.5"), QStringLiteral("1,234.5"), QStringLiteral("1234,5")}},
         // the C locale is the machines' form: not grouped
         {QLocale::c(), QStringLiteral("1234.5"), {QStringLiteral("1234,5")}},

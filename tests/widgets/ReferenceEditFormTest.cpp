@@ -52,7 +52,7 @@ QStringList hints(const NavigatorBar &bar)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 TEST_F(FormFixture, CityTableShowsTitledColumnsAndOnlyMovement)
 {
@@ -74,15 +74,15 @@ TEST_F(FormFixture, CityTableShowsTitledColumnsAndOnlyMovement)
     EXPECT_FALSE(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);
 
     EXPECT_EQ(hints(*form.navigator()),
-              (QStringList{"К первой записи", "К предыдущей записи", "К следующей записи",
-                           "К последней записи", "Вставить запись", "Удалить запись",
-                           "Редактировать запись", "Постредактирование", "Отменить редактирование"}));
+              (QStringList{"К первой записи", "К предыдущей записи", "К следующей записи", "К последней записи",
+                           "Вставить запись", "Удалить запись", "Редактировать запись", "Постредактирование",
+                           "Отменить редактирование"}));
     auto enabled = [&](NavigatorBar::Button b) { return form.navigator()->button(b)->isEnabled(); };
     cities.first();
     EXPECT_FALSE(enabled(NavigatorBar::First));
     EXPECT_TRUE(enabled(NavigatorBar::Next));
-    for (auto b : {NavigatorBar::Insert, NavigatorBar::Delete, NavigatorBar::Edit, NavigatorBar::Post,
-                   NavigatorBar::Cancel})
+    for (auto b :
+         {NavigatorBar::Insert, NavigatorBar::Delete, NavigatorBar::Edit, NavigatorBar::Post, NavigatorBar::Cancel})
         EXPECT_FALSE(enabled(b)) << b;
     form.navigator()->button(NavigatorBar::Last)->click();
     EXPECT_EQ(cities.recNo(), cities.rowCount());
@@ -205,9 +205,10 @@ TEST(MessageBoxPromptFilter, SaveDialogAsksNoOverwriteQuestionOfItsOwn)
                 d->reject();
             }
     });
-    EXPECT_TRUE(prompt.chooseSaveFile({QStringLiteral("Сохранить проект - Kelvara"),
-                                       QStringLiteral("Файл программы расчета теплопритоков|*.qtx2"),
-                                       QStringLiteral("qtx2"), QStringLiteral("Безымянный.qtx2")})
+    EXPECT_TRUE(prompt
+                    .chooseSaveFile({QStringLiteral("Сохранить проект - Kelvara"),
+                                     QStringLiteral("Файл программы расчета теплопритоков|*.qtx2"),
+                                     QStringLiteral("qtx2"), QStringLiteral("Безымянный.qtx2")})
                     .isEmpty());
     EXPECT_TRUE(seen);
     EXPECT_FALSE(confirms);

@@ -50,11 +50,10 @@ TEST_F(ReferenceEditorsScreenshotTest, EditorsGainDialogAndAddressBook)
     const struct {
         const char *command;
         const char *name;
-    } editors[] = {{"CityBase", "editor-cities"},       {"TableIntAction", "editor-solar"},
-                   {"SolnNaprAction", "editor-ratios"}, {"Action10", "editor-roof-eqt"},
-                   {"Action15", "editor-wall-eqt"},     {"Action16", "editor-tilt"},
-                   {"dopistokAction", "editor-sources"}, {"Action4", "editor-room-names"},
-                   {"Action8", "editor-templates"}};
+    } editors[] = {
+        {"CityBase", "editor-cities"},        {"TableIntAction", "editor-solar"}, {"SolnNaprAction", "editor-ratios"},
+        {"Action10", "editor-roof-eqt"},      {"Action15", "editor-wall-eqt"},    {"Action16", "editor-tilt"},
+        {"dopistokAction", "editor-sources"}, {"Action4", "editor-room-names"},   {"Action8", "editor-templates"}};
     for (const auto &e : editors) {
         dialogs.push_back([&, e](QDialog &d) {
             if (auto *solar = dynamic_cast<SolarHeatEditor *>(&d))

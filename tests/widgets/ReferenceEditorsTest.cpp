@@ -59,7 +59,7 @@ namespace {
 
 QString u(const char *s) { return QString::fromUtf8(s); }
 
-} // namespace
+}   // namespace
 
 class ReferenceEditorsTest : public MainWindowFixture {
 protected:
@@ -82,8 +82,8 @@ protected:
     {
         QStringList out;
         for (int c = 0; c < m->columnCount(); ++c)
-            out << m->headerData(c, Qt::Horizontal, TableModel::UpperTitleRole).toString() + u("/")
-                       + m->headerData(c, Qt::Horizontal, TableModel::LowerTitleRole).toString();
+            out << m->headerData(c, Qt::Horizontal, TableModel::UpperTitleRole).toString() + u("/") +
+                       m->headerData(c, Qt::Horizontal, TableModel::LowerTitleRole).toString();
         return out;
     }
 };
@@ -99,14 +99,14 @@ TEST_F(ReferenceEditorsTest, CommandsOpenTheClimateAndSolarEditorsWithTheirCapti
         trigger(name);
     const int cities = store().cities().rowCount();
     ASSERT_GT(cities, 100);
-    EXPECT_EQ(dialogTitles,
-              (QStringList{u("Редактирование базы данных городов. Количество городов в базе: ") + QString::number(cities),
-                           u("Количество тепла от солнечной радиации, Вт на 1 м² остекления"),
-                           u("Отношения максимальных напряжений солнечной радиации"),
-                           u("Исходные эквивалентные расчетные разности температур "),
-                           u("Эквивалентные расчетные разности темеператур для наружных стен здания"),
-                           u("Коэффициенты коррекции для наклонной поверхности"), u("Другие источники"),
-                           u("Редактирование базы данных помещений"), u("Шаблоны этажей")}));
+    EXPECT_EQ(dialogTitles, (QStringList{u("Редактирование базы данных городов. Количество городов в базе: ") +
+                                             QString::number(cities),
+                                         u("Количество тепла от солнечной радиации, Вт на 1 м² остекления"),
+                                         u("Отношения максимальных напряжений солнечной радиации"),
+                                         u("Исходные эквивалентные расчетные разности температур "),
+                                         u("Эквивалентные расчетные разности темеператур для наружных стен здания"),
+                                         u("Коэффициенты коррекции для наклонной поверхности"), u("Другие источники"),
+                                         u("Редактирование базы данных помещений"), u("Шаблоны этажей")}));
 
     // the cities: read-only, MIDMAX before AMP, only the movement buttons
     CitiesEditor &city = *refs().cityForm();
@@ -117,7 +117,8 @@ TEST_F(ReferenceEditorsTest, CommandsOpenTheClimateAndSolarEditorsWithTheirCapti
     NavigatorBar *nav = city.navigator();
     EXPECT_FALSE(nav->button(NavigatorBar::First)->isEnabled());   // at the first city
     EXPECT_TRUE(nav->button(NavigatorBar::Next)->isEnabled());
-    for (auto b : {NavigatorBar::Insert, NavigatorBar::Delete, NavigatorBar::Edit, NavigatorBar::Post, NavigatorBar::Cancel})
+    for (auto b :
+         {NavigatorBar::Insert, NavigatorBar::Delete, NavigatorBar::Edit, NavigatorBar::Post, NavigatorBar::Cancel})
         EXPECT_FALSE(nav->button(b)->isEnabled()) << b;
     EXPECT_EQ(nav->button(NavigatorBar::Insert)->toolTip(), u("Вставить запись"));
     EXPECT_THROW(store().cities().insert(), TableError);
@@ -235,8 +236,9 @@ TEST_F(ReferenceEditorsTest, EditedSolarTableReachesTheWindowGainAtTheNextLoadAn
 
     dialogs.push_back([&](QDialog &d) {
         auto &f = dynamic_cast<SolarHeatEditor &>(d);
-        const int tab = int(std::find(std::begin(ReferenceLayouts::kSolarBands), std::end(ReferenceLayouts::kSolarBands),
-                                      band) - std::begin(ReferenceLayouts::kSolarBands));
+        const int tab =
+            int(std::find(std::begin(ReferenceLayouts::kSolarBands), std::end(ReferenceLayouts::kSolarBands), band) -
+                std::begin(ReferenceLayouts::kSolarBands));
         f.tabs()->setCurrentIndex(tab);
         EXPECT_EQ(f.navigator()->table(), table);
         TableModel *m = f.grid(tab)->tableModel();
@@ -326,7 +328,8 @@ TEST_F(ReferenceEditorsTest, EquipmentListRefusesEmptyCellsAndTheGainDialogWrite
         QTableWidget *g = f.grid();
         EXPECT_EQ(g->rowCount(), kinds.rowCount());
         // every factor of the result is shown
-        for (int c : {ApplianceGainsDialog::PerUnit, ApplianceGainsDialog::LocalisationK, ApplianceGainsDialog::Kt, ApplianceGainsDialog::DesignHeat})
+        for (int c : {ApplianceGainsDialog::PerUnit, ApplianceGainsDialog::LocalisationK, ApplianceGainsDialog::Kt,
+                      ApplianceGainsDialog::DesignHeat})
             EXPECT_FALSE(g->isColumnHidden(c)) << c;
         EXPECT_EQ(g->horizontalHeaderItem(ApplianceGainsDialog::Kt)->text(), u("Kτ"));
         const int a = rowOf(f, "Тест пятьдесят"), b = rowOf(f, "Тест шестьдесят");
@@ -383,12 +386,13 @@ TEST_F(ReferenceEditorsTest, EquipmentListRefusesEmptyCellsAndTheGainDialogWrite
             shown += design;
         }
         EXPECT_DOUBLE_EQ(shown, 97.5);
-        EXPECT_EQ(f.sumLabel()->text(), u("= ") + formatGeneral(97.5, QLocale()) + u(" Вт (сумма расчетных) × ")
-                                            + formatGeneral(0.8, QLocale()) + u(" (коэффициент неодновременности)"));
+        EXPECT_EQ(f.sumLabel()->text(), u("= ") + formatGeneral(97.5, QLocale()) + u(" Вт (сумма расчетных) × ") +
+                                            formatGeneral(0.8, QLocale()) + u(" (коэффициент неодновременности)"));
         // the grid reads in the order of the arithmetic
         const QHeaderView *h = g->horizontalHeader();
         EXPECT_LT(h->visualIndex(ApplianceGainsDialog::PerUnit), h->visualIndex(ApplianceGainsDialog::Count));
-        EXPECT_LT(h->visualIndex(ApplianceGainsDialog::Localisation), h->visualIndex(ApplianceGainsDialog::LocalisationK));
+        EXPECT_LT(h->visualIndex(ApplianceGainsDialog::Localisation),
+                  h->visualIndex(ApplianceGainsDialog::LocalisationK));
         EXPECT_LT(h->visualIndex(ApplianceGainsDialog::Kt), h->visualIndex(ApplianceGainsDialog::DesignHeat));
         return pressOk(d);
     });

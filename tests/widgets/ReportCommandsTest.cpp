@@ -48,7 +48,7 @@ protected:
     QString currentNode() { return window->buildingTree()->currentIndex().data().toString(); }
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(ReportCommandsTest, ProjectReportDisablesTheWindowUntilThePreviewClosesAndKeepsTheRoom)
 {
@@ -156,8 +156,8 @@ TEST_F(ReportCommandsTest, ScreenshotsOfThePreview)
                 preview.show();
                 preview.goToPage(1);
                 QTest::qWait(80);
-                preview.grab().save(QDir(out).filePath(
-                    QStringLiteral("report_preview_%1_%2.png").arg(name).arg(size.width())));
+                preview.grab().save(
+                    QDir(out).filePath(QStringLiteral("report_preview_%1_%2.png").arg(name).arg(size.width())));
             }
             preview.goToPage(full ? 0 : 2);
             QTest::qWait(50);

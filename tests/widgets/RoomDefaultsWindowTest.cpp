@@ -21,7 +21,7 @@ namespace {
 
 class RoomDefaultsWindowTest : public MainWindowFixture {};
 
-} // namespace
+}   // namespace
 
 TEST_F(RoomDefaultsWindowTest, TheProjectsDefaultsAreEditedInOneStepAndANewRoomTakesThem)
 {

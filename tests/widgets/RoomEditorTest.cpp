@@ -89,7 +89,8 @@ struct EditorFixture : ::testing::Test {
         doc.beginNewProject();
         doc.confirmNewProject(cities, true);
         // what the main window does on every change of the row: the roof for its box
-        QObject::connect(&doc.RoomQuery, &Table::currentChanged, [this] { doc.calculator().roomChanged(doc.RoomQuery); });
+        QObject::connect(&doc.RoomQuery, &Table::currentChanged,
+                         [this] { doc.calculator().roomChanged(doc.RoomQuery); });
         QObject::connect(&doc.RoomQuery, &Table::fieldChanged, [this] { doc.calculator().roomChanged(doc.RoomQuery); });
         doc.addFloor("1 этаж");
         floorKey = doc.RoomQuery.value("R_INC").toInt();
@@ -144,7 +145,8 @@ struct EditorFixture : ::testing::Test {
         r.beforePost = hook;
     }
 
-    template <typename W> W *find(const QString &name) const
+    template <typename W>
+    W *find(const QString &name) const
     {
         W *w = editor->findChild<W *>(name);
         EXPECT_NE(w, nullptr) << name.toStdString();
@@ -246,7 +248,6 @@ TEST_F(EditorFixture, GeometryBoxesPutZeroForBlankAndStoreOnEnterOrLeaving)
     leave(width);
     EXPECT_EQ(doc.RoomQuery.state(), TableState::Browse);
     EXPECT_EQ(doc.RoomQuery.value("RES_DRUGOE"), QVariant(0.0));
-
 }
 
 // A value beyond a box's limit is never cut by a digit: the box keeps what was typed, the row keeps
@@ -258,7 +259,12 @@ TEST_F(EditorFixture, ValuesOutOfRangeAreRefusedWithTheRangeAndNeverCut)
     select(101);
     const double okno = field("RES_OKNO");
 
-    struct Case { const char *box; const char *typed; const char *range; bool enter; };
+    struct Case {
+        const char *box;
+        const char *typed;
+        const char *range;
+        bool enter;
+    };
     const Case lineCases[] = {
         {"R_OKNO1_SHIRINA", "99999", "от 0 до 1\u00a0000", false},
         {"R_OKNO1_VYSOTA", "1001", "от 0 до 1\u00a0000", true},
@@ -473,7 +479,8 @@ TEST_F(EditorFixture, LightingAreaAndAirTriggers)
     EXPECT_EQ(text("Edit14"), "286");
     type(area, "1234,5");
     leave(area);
-    EXPECT_EQ(area->text(), "1" + area->locale().groupSeparator() + "234,5") << "the room area is shown with thousands separators";
+    EXPECT_EQ(area->text(), "1" + area->locale().groupSeparator() + "234,5")
+        << "the room area is shown with thousands separators";
 
     load->button(2)->click();   // "Средняя": 40, box closed
     EXPECT_FALSE(intBox->isEnabled());
@@ -605,8 +612,9 @@ TEST_F(EditorFixture, PagesCarryTheirTitlesLabelsAndDisabledPickers)
         EXPECT_TRUE(labels.contains(QStringLiteral("Вес стены %1, кг/м²:").arg(n)));
     }
     // every number with a unit says it
-    for (const char *label : {"Коэффициент теплопередачи окна, Вт/(м²·°C):", "Коэффициент теплопередачи кровли, Вт/(м²·°C):",
-                              "Вес кровли, кг/м²:", "Температура, °C:", "Температура приточного воздуха, °C:"})
+    for (const char *label :
+         {"Коэффициент теплопередачи окна, Вт/(м²·°C):", "Коэффициент теплопередачи кровли, Вт/(м²·°C):",
+          "Вес кровли, кг/м²:", "Температура, °C:", "Температура приточного воздуха, °C:"})
         EXPECT_TRUE(labels.contains(QString::fromUtf8(label))) << label;
     EXPECT_TRUE(labels.contains("Для расчета теплопритоков от искусственного освещения следует \n"
                                 "указать значение площади (на вкладке \"Помещение\")."));
@@ -620,7 +628,7 @@ TEST_F(EditorFixture, PagesCarryTheirTitlesLabelsAndDisabledPickers)
     EXPECT_EQ(editor->elementChart(ElementChart::Wall3)->objectName(), "NiceChart7");
 }
 
-} // namespace
+}   // namespace
 
 // A refused value leaves nothing computed from a half-typed number: key by key, the lighting, the
 // totals and the pie belong to the row as stored, and after the refusal to the stored area.

@@ -51,7 +51,7 @@ protected:
     int key(int number) { return at(number, "R_INC").toInt(); }
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(RoomInputsWindowTest, ApplyToAFloorAndToTheSelectedRoomsIsOneUndoStepEach)
 {
@@ -73,7 +73,8 @@ TEST_F(RoomInputsWindowTest, ApplyToAFloorAndToTheSelectedRoomsIsOneUndoStepEach
         a.groupBox(RoomInputGroup::Lighting)->setChecked(false);
         a.peopleRateBox()->setCurrentIndex(int(PeopleRate::PerArea));
         a.airRateBox()->setCurrentIndex(int(AirRate::PerPerson));
-        EXPECT_TRUE(a.airRateBox()->currentText().contains(QStringLiteral("60 м³/ч"))) << a.airRateBox()->currentText().toStdString();
+        EXPECT_TRUE(a.airRateBox()->currentText().contains(QStringLiteral("60 м³/ч")))
+            << a.airRateBox()->currentText().toStdString();
         return pressOk(d);
     });
     prompt.messages.clear();
@@ -119,7 +120,8 @@ TEST_F(RoomInputsWindowTest, ApplyToAFloorAndToTheSelectedRoomsIsOneUndoStepEach
     EXPECT_EQ(at(102, "R_TEMP").toInt(), 23);
     EXPECT_EQ(at(203, "R_TEMP").toInt(), 23);
     EXPECT_EQ(at(103, "R_TEMP").toInt(), 22);
-    EXPECT_EQ(prompt.messages.back().text, QStringLiteral("Изменено помещений: 1 из 2 (у остальных эти данные уже такие же)"));
+    EXPECT_EQ(prompt.messages.back().text,
+              QStringLiteral("Изменено помещений: 1 из 2 (у остальных эти данные уже такие же)"));
     trigger("UndoAction");
     EXPECT_EQ(at(102, "R_TEMP").toInt(), 22);
 
@@ -203,12 +205,8 @@ TEST_F(RoomInputsWindowTest, TabPassesOverBoxesThatOnlyShowAndF1OpensThePagesHel
     const struct {
         int tab;
         const char *page, *fragment;
-    } pages[] = {{0, "building.html", ""},
-                 {1, "windows.html", ""},
-                 {2, "walls.html", ""},
-                 {3, "walls.html", "roof"},
-                 {4, "internal.html", ""},
-                 {5, "heatloss.html", ""}};
+    } pages[] = {{0, "building.html", ""},  {1, "windows.html", ""},  {2, "walls.html", ""},
+                 {3, "walls.html", "roof"}, {4, "internal.html", ""}, {5, "heatloss.html", ""}};
     for (const auto &p : pages) {
         editor->tabs()->setCurrentIndex(p.tab);
         const QUrl url = helpPage();

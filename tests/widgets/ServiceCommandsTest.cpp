@@ -73,7 +73,7 @@ QStringList toolBarItems(const MainWindow &w)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 class ServiceCommandsTest : public MainWindowFixture {
 protected:
@@ -256,8 +256,8 @@ TEST_F(ServiceCommandsTest, UpdateDialogShowsTheOfferAndOpensOnlyWebAddresses)
 {
     LocalHttpServer server;
     const QByteArray file = server.url(QStringLiteral("/kelvara.bin")).toLatin1();
-    server.set(QStringLiteral("/updates.ini"), {200, "[Kelvara]\r\nVersion=1.2.5\r\nFile=" + file +
-                                                          "\r\nChg=Новое:\r\n- одно\r\n- другое\r\n", {}});
+    server.set(QStringLiteral("/updates.ini"),
+               {200, "[Kelvara]\r\nVersion=1.2.5\r\nFile=" + file + "\r\nChg=Новое:\r\n- одно\r\n- другое\r\n", {}});
     server.set(QStringLiteral("/kelvara.bin"), {200, "binary", {}});
     QSettings(settingsFile(), QSettings::IniFormat)
         .setValue(QStringLiteral("UpdateUrl"), server.url(QStringLiteral("/updates.ini")));
@@ -429,7 +429,8 @@ TEST_F(ServiceCommandsTest, EveryItemOfTheHelpMenuOpensShippedMaterial)
     for (const QString &lib : bin.entryList({QStringLiteral("*ornavel*"), QStringLiteral("*Tessamar*")}, QDir::Files))
         QFile::copy(bin.filePath(lib), dir.filePath(lib));
     // an update server that does not answer: the check says it failed
-    QSettings(settingsFile(), QSettings::IniFormat).setValue(AppSettings::kUpdateUrl, QStringLiteral("http://127.0.0.1:9/updates.ini"));
+    QSettings(settingsFile(), QSettings::IniFormat)
+        .setValue(AppSettings::kUpdateUrl, QStringLiteral("http://127.0.0.1:9/updates.ini"));
     makeWindow();
 
     QMenu *help = nullptr;
@@ -493,7 +494,8 @@ TEST_F(ServiceCommandsTest, EveryItemOfTheHelpMenuOpensShippedMaterial)
             auto *list = map->findChild<QListWidget *>(QStringLiteral("MapList"));
             ASSERT_NE(list, nullptr) << "no maps shipped";
             EXPECT_EQ(list->count(), 2);
-            EXPECT_EQ(list->item(0)->text(), QStringLiteral("Расчетная летняя температура наружного воздуха по городам"));
+            EXPECT_EQ(list->item(0)->text(),
+                      QStringLiteral("Расчетная летняя температура наружного воздуха по городам"));
             auto *picture = map->findChild<QLabel *>(QStringLiteral("MapPicture"));
             ASSERT_NE(picture, nullptr);
             EXPECT_FALSE(picture->pixmap().isNull());

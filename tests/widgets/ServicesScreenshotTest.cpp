@@ -74,7 +74,8 @@ TEST_F(ServicesScreenshotTest, ServiceDialogs)
     trigger("CustomizeActionBars1");
 
     UpdateOfferDialog *upd = window->services()->updateForm();
-    upd->fill({QStringLiteral("1.2.4"), QStringLiteral("1.2.5\r\n"), QStringLiteral("https://www.ostrand.ru/kelvara.new\r\n"),
+    upd->fill({QStringLiteral("1.2.4"), QStringLiteral("1.2.5\r\n"),
+               QStringLiteral("https://www.ostrand.ru/kelvara.new\r\n"),
                QStringLiteral("Исправлено:\n- отчет по помещению с пустым логотипом\n- проверка обновлений с "
                               "ограничением времени ожидания")});
     grab(*upd, QStringLiteral("update.png"));

@@ -37,9 +37,13 @@ void defineCities(Table &t)
                  FieldDef::floating("AMP"), FieldDef::floating("MIDMAX"), FieldDef::integer("Vlaga"),
                  FieldDef::floating("Skorost")});
     t.setSortField("City");
-    struct C { const char *name; int lat; QVariant t; };
-    for (const C &c : {C{"Анапа", 44, 30.5}, C{"Москва", 56, 28.5}, C{"Мурманск", 68, QVariant()},
-                       C{"Сочи", 44, 29.0}}) {
+    struct C {
+        const char *name;
+        int lat;
+        QVariant t;
+    };
+    for (const C &c :
+         {C{"Анапа", 44, 30.5}, C{"Москва", 56, 28.5}, C{"Мурманск", 68, QVariant()}, C{"Сочи", 44, 29.0}}) {
         t.append();
         t.setValue("City", u(c.name));
         t.setValue("Shirota", c.lat);
@@ -62,8 +66,8 @@ struct Forms : ::testing::Test {
     Forms()
     {
         defineCities(cities);
-        names.setFields({FieldDef::text("RoomName", 25), FieldDef::integer("RoomTemp"),
-                         FieldDef::integer("RoomLightInt")});
+        names.setFields(
+            {FieldDef::text("RoomName", 25), FieldDef::integer("RoomTemp"), FieldDef::integer("RoomLightInt")});
         for (auto [n, t] : {std::pair{"Архив", 24}, std::pair{"Кафе", 23}}) {
             names.append();
             names.setValue("RoomName", u(n));
@@ -79,7 +83,10 @@ struct Forms : ::testing::Test {
             templates.post();
         }
     }
-    std::function<bool()> reload() { return [this] { return loads; }; }
+    std::function<bool()> reload()
+    {
+        return [this] { return loads; };
+    }
     void startProject(bool isClear = true)
     {
         doc.beginNewProject();
@@ -89,7 +96,7 @@ struct Forms : ::testing::Test {
     }
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(Forms, NewProjectSearchOkRuleAndBuildingTypeKept)
 {
@@ -174,7 +181,8 @@ TEST_F(Forms, ChangeCityFindsTheProjectCityAndMovesTheProject)
     f.okButton()->click();
     EXPECT_EQ(f.result(), int(QDialog::Accepted));
     ASSERT_FALSE(prompt.messages.empty());
-    EXPECT_TRUE(prompt.messages.front().text.startsWith(u("Температура наружного воздуха будет изменена для всех наружных поверхностей")));
+    EXPECT_TRUE(prompt.messages.front().text.startsWith(
+        u("Температура наружного воздуха будет изменена для всех наружных поверхностей")));
     EXPECT_TRUE(prompt.messages.front().text.contains(u("температура приточного воздуха равна прежней расчетной")));
     EXPECT_EQ(doc.QueryProjectData.asString(u("Город")), u("Сочи"));
     EXPECT_FALSE(doc.ProjectData.IsClear);   // the atmosphere stays

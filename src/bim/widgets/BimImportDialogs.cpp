@@ -78,15 +78,9 @@ bool ImportModelDialog::prepare(const QString &modelName)
     return loaded;
 }
 
-int ImportModelDialog::cityRow() const
-{
-    return m_cities.recNo() - 1;
-}
+int ImportModelDialog::cityRow() const { return m_cities.recNo() - 1; }
 
-bool ImportModelDialog::isClear() const
-{
-    return !m_industrial->isChecked();
-}
+bool ImportModelDialog::isClear() const { return !m_industrial->isChecked(); }
 
 ImportMass ImportModelDialog::massClass() const
 {
@@ -104,10 +98,7 @@ QRadioButton *ImportModelDialog::massButton(ImportMass c) const
     return nullptr;
 }
 
-void ImportModelDialog::updateOk()
-{
-    m_ok->setEnabled(!m_picker->temperatureBox()->text().isEmpty());
-}
+void ImportModelDialog::updateOk() { m_ok->setEnabled(!m_picker->temperatureBox()->text().isEmpty()); }
 
 ImportSummaryDialog::ImportSummaryDialog(QWidget *parent) : QDialog(parent)
 {
@@ -171,14 +162,8 @@ void ImportSummaryDialog::show(const MappedBuilding &building, const QString &mo
     m_details->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
-QString ImportSummaryDialog::summaryText() const
-{
-    return m_summary->text();
-}
+QString ImportSummaryDialog::summaryText() const { return m_summary->text(); }
 
-QString ImportSummaryDialog::detailsText() const
-{
-    return m_details->toPlainText();
-}
+QString ImportSummaryDialog::detailsText() const { return m_details->toPlainText(); }
 
-} // namespace kelvara
+}   // namespace kelvara

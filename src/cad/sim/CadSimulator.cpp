@@ -13,7 +13,7 @@
 #include <functional>
 
 #ifdef Q_OS_UNIX
-#  include <sys/stat.h>
+#include <sys/stat.h>
 #endif
 
 namespace kelvara {
@@ -45,7 +45,7 @@ QJsonValue jsonOf(const QVariant &v)
     return v.toString();
 }
 
-} // namespace
+}   // namespace
 
 CadSimulator::CadSimulator(QObject *parent) : QObject(parent)
 {
@@ -76,10 +76,7 @@ bool CadSimulator::listen(const QString &name, QString *error)
     return true;
 }
 
-QString CadSimulator::serverName() const
-{
-    return m_server.fullServerName();
-}
+QString CadSimulator::serverName() const { return m_server.fullServerName(); }
 
 // ---- Drawings -----------------------------------------------------------------------------------
 
@@ -91,10 +88,7 @@ CadSimulator::Drawing *CadSimulator::drawing(qint64 id)
     return nullptr;
 }
 
-CadSimulator::Drawing *CadSimulator::active()
-{
-    return drawing(m_active);
-}
+CadSimulator::Drawing *CadSimulator::active() { return drawing(m_active); }
 
 CadSimulator::Drawing *CadSimulator::findDrawing(const QString &key)
 {
@@ -128,7 +122,9 @@ QString CadSimulator::list() const
     QStringList lines;
     for (int i = 0; i < m_drawings.size(); ++i) {
         const Drawing &d = m_drawings[i];
-        lines << QStringLiteral("%1%2 %3\\%4").arg(d.id == m_active ? QStringLiteral("*") : QStringLiteral(" ")).arg(i + 1)
+        lines << QStringLiteral("%1%2 %3\\%4")
+                     .arg(d.id == m_active ? QStringLiteral("*") : QStringLiteral(" "))
+                     .arg(i + 1)
                      .arg(d.path, d.name);
     }
     return lines.join(QLatin1Char('\n'));
@@ -184,8 +180,9 @@ void CadSimulator::endDist(const QString &value)
     const qint64 doc = m_pending == QLatin1String("DIST") && drawing(m_pendingDoc) ? m_pendingDoc : m_active;
     if (Drawing *d = drawing(doc)) {
         d->variables.insert(QStringLiteral("DISTANCE"), numberOrText(value));
-        d->variables.insert(QStringLiteral("LASTPROMPT"),
-                            QStringLiteral("Distance = %1,  Angle in XY Plane = 0,  Angle from XY Plane = 0").arg(value));
+        d->variables.insert(
+            QStringLiteral("LASTPROMPT"),
+            QStringLiteral("Distance = %1,  Angle in XY Plane = 0,  Angle from XY Plane = 0").arg(value));
         m_active = doc;
     }
     endCommand(QStringLiteral("DIST"));
@@ -195,7 +192,8 @@ void CadSimulator::endArea(const QString &areaText)
 {
     const qint64 doc = m_pending == QLatin1String("AREA") && drawing(m_pendingDoc) ? m_pendingDoc : m_active;
     if (Drawing *d = drawing(doc)) {
-        d->variables.insert(QStringLiteral("LASTPROMPT"), QStringLiteral("Area = %1, Perimeter = 0.0000").arg(areaText));
+        d->variables.insert(QStringLiteral("LASTPROMPT"),
+                            QStringLiteral("Area = %1, Perimeter = 0.0000").arg(areaText));
         m_active = doc;
     }
     endCommand(QStringLiteral("AREA"));
@@ -203,19 +201,18 @@ void CadSimulator::endArea(const QString &areaText)
 
 QString CadSimulator::help()
 {
-    return QStringLiteral(
-        "open PATH          open a drawing (e.g. C:\\proj\\plan.dwg) and make it active\n"
-        "activate N|NAME    make drawing N (see list) or NAME the active one\n"
-        "close [N|NAME]     close a drawing (the active one by default)\n"
-        "dist VALUE         end DIST: DISTANCE = VALUE (drawing units)\n"
-        "area TEXT          end AREA: last prompt \"Area = TEXT, Perimeter = 0.0000\"\n"
-        "prompt TEXT        set the last prompt of the active drawing to TEXT\n"
-        "run NAME           run (begin and end) any other command, e.g. run LINE\n"
-        "raw TEXT           send TEXT as one line to every client (to try bad input)\n"
-        "drop               disconnect every client\n"
-        "list               the open drawings (* marks the active one)\n"
-        "wait MS            pause before the next command (in scripts)\n"
-        "help, quit");
+    return QStringLiteral("open PATH          open a drawing (e.g. C:\\proj\\plan.dwg) and make it active\n"
+                          "activate N|NAME    make drawing N (see list) or NAME the active one\n"
+                          "close [N|NAME]     close a drawing (the active one by default)\n"
+                          "dist VALUE         end DIST: DISTANCE = VALUE (drawing units)\n"
+                          "area TEXT          end AREA: last prompt \"Area = TEXT, Perimeter = 0.0000\"\n"
+                          "prompt TEXT        set the last prompt of the active drawing to TEXT\n"
+                          "run NAME           run (begin and end) any other command, e.g. run LINE\n"
+                          "raw TEXT           send TEXT as one line to every client (to try bad input)\n"
+                          "drop               disconnect every client\n"
+                          "list               the open drawings (* marks the active one)\n"
+                          "wait MS            pause before the next command (in scripts)\n"
+                          "help, quit");
 }
 
 QString CadSimulator::execute(const QString &input)
@@ -336,7 +333,8 @@ void CadSimulator::onConnection()
                 if (m.kind == BridgeMessage::Kind::Request)
                     onRequest(c, m);
                 else
-                    emit note(QStringLiteral("line ignored: ") + (m.problem.isEmpty() ? QStringLiteral("not a request") : m.problem));
+                    emit note(QStringLiteral("line ignored: ") +
+                              (m.problem.isEmpty() ? QStringLiteral("not a request") : m.problem));
                 if (!m_clients.contains(c))
                     return;
             }
@@ -402,9 +400,9 @@ QVariant CadSimulator::answer(QLocalSocket *client, const BridgeMessage &m, QStr
 
     // the rest names a drawing
     Drawing *d = drawing(bridgeId(m.params.value(QLatin1String("doc"))));
-    if (method != QLatin1String("getDocument") && method != QLatin1String("sendCommand")
-        && method != QLatin1String("getVariable") && method != QLatin1String("attach")
-        && method != QLatin1String("detach"))
+    if (method != QLatin1String("getDocument") && method != QLatin1String("sendCommand") &&
+        method != QLatin1String("getVariable") && method != QLatin1String("attach") &&
+        method != QLatin1String("detach"))
         return fail("unknown-method", QStringLiteral("Unknown method ") + method);
     if (!d)
         return fail("no-such-document", QStringLiteral("The drawing is not open"));
@@ -428,4 +426,4 @@ QVariant CadSimulator::answer(QLocalSocket *client, const BridgeMessage &m, QStr
     return object({});
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -79,4 +79,4 @@ private:
     bool m_visible = false;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -20,9 +20,9 @@
 #include <thread>
 
 #ifdef Q_OS_UNIX
-#  include <csignal>
-#  include <sys/socket.h>
-#  include <unistd.h>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 #endif
 
 using namespace kelvara;
@@ -58,10 +58,7 @@ private:
     }
 
 public:
-    static void print(const QString &text)
-    {
-        std::cout << text.toStdString() << std::endl;
-    }
+    static void print(const QString &text) { std::cout << text.toStdString() << std::endl; }
 
 private:
     CadSimulator &m_sim;
@@ -99,7 +96,7 @@ void quitOnTerminate(QCoreApplication &app)
 }
 #endif
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -107,7 +104,8 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("kelvara-cad-sim"));
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Drawing simulator for Kelvara's CAD link. Commands on standard input:\n") + CadSimulator::help());
+        QStringLiteral("Drawing simulator for Kelvara's CAD link. Commands on standard input:\n") +
+        CadSimulator::help());
     parser.addHelpOption();
     const QCommandLineOption server({QStringLiteral("s"), QStringLiteral("server")},
                                     QStringLiteral("Local socket name to serve (default: $KELVARA_CAD_BRIDGE or "
@@ -123,8 +121,8 @@ int main(int argc, char **argv)
     const QCommandLineOption area(QStringLiteral("area"),
                                   QStringLiteral("Answer the next AREA with this area text (repeatable)."),
                                   QStringLiteral("area"));
-    const QCommandLineOption script(QStringLiteral("script"),
-                                    QStringLiteral("Run the commands of this file first."), QStringLiteral("file"));
+    const QCommandLineOption script(QStringLiteral("script"), QStringLiteral("Run the commands of this file first."),
+                                    QStringLiteral("file"));
     const QCommandLineOption trace(QStringLiteral("trace"), QStringLiteral("Print every protocol line."));
     parser.addOptions({server, drawing, dist, area, script, trace});
     parser.process(app);
@@ -135,7 +133,8 @@ int main(int argc, char **argv)
     sim.distQueue = parser.values(dist);
     sim.areaQueue = parser.values(area);
     sim.trace = parser.isSet(trace);
-    QObject::connect(&sim, &CadSimulator::note, &app, [](const QString &t) { LineRunner::print(QStringLiteral("# ") + t); });
+    QObject::connect(&sim, &CadSimulator::note, &app,
+                     [](const QString &t) { LineRunner::print(QStringLiteral("# ") + t); });
     QObject::connect(&sim, &CadSimulator::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
     QString error;
@@ -166,7 +165,8 @@ int main(int argc, char **argv)
         std::string line;
         while (std::getline(std::cin, line)) {
             const QString text = QString::fromStdString(line);
-            QMetaObject::invokeMethod(&app, [&runner, text] { runner.add(text); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &app, [&runner, text] { runner.add(text); }, Qt::QueuedConnection);
         }
     }).detach();
 

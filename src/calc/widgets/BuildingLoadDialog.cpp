@@ -25,7 +25,7 @@ namespace kelvara {
 QColor BuildingLoadDialog::kindColour(LoadKind k)
 {
     // windows, walls and roof as in the element charts; the internal gains in quiet tones
-    static const QColor colours[kLoadKinds] = {QColor(220, 40, 40),  QColor(128, 0, 128), QColor(230, 0, 230),
+    static const QColor colours[kLoadKinds] = {QColor(220, 40, 40),  QColor(128, 0, 128),  QColor(230, 0, 230),
                                                QColor(240, 170, 40), QColor(250, 220, 80), QColor(60, 150, 220),
                                                QColor(120, 120, 120)};
     return colours[int(k)];
@@ -122,11 +122,12 @@ void BuildingLoadDialog::fill(const HourlyLoad &building, int rooms)
     const QLocale l = locale();
     m_chart->setTitle(peakLine(building, l));
     // without a peak (no rooms, or none takes heat in) there is no hour and no ratio to show
-    const QString peak = building.hasPeak()
-                             ? QStringLiteral("%1 Вт в %2 ч").arg(formatFixed(building.peakValue, 1, l)).arg(building.peakHour)
-                             : QStringLiteral("—");
-    const QString coincidence = building.coincidence() > 0 ? formatFixed(building.coincidence(), 2, l)
-                                                           : QStringLiteral("—");
+    const QString peak =
+        building.hasPeak()
+            ? QStringLiteral("%1 Вт в %2 ч").arg(formatFixed(building.peakValue, 1, l)).arg(building.peakHour)
+            : QStringLiteral("—");
+    const QString coincidence =
+        building.coincidence() > 0 ? formatFixed(building.coincidence(), 2, l) : QStringLiteral("—");
     m_summary->setText(QStringLiteral("Помещений: %1. Сумма расчетных теплопритоков помещений: %2 Вт; "
                                       "совпадающий максимум здания: %3; коэффициент одновременности "
                                       "(максимум ÷ сумма): %4")
@@ -156,11 +157,11 @@ void BuildingLoadDialog::fill(const HourlyLoad &building, int rooms)
         }
     }
     // room for a scroll bar too, so a narrow window never hides the total row under it
-    int height = m_table->horizontalHeader()->height() + 2 * m_table->frameWidth()
-                 + m_table->horizontalScrollBar()->sizeHint().height();
+    int height = m_table->horizontalHeader()->height() + 2 * m_table->frameWidth() +
+                 m_table->horizontalScrollBar()->sizeHint().height();
     for (int row = 0; row < m_table->rowCount(); ++row)
         height += m_table->rowHeight(row);
     m_table->setFixedHeight(height);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

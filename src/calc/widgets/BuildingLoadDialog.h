@@ -34,4 +34,4 @@ private:
     QTableWidget *m_table;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -22,10 +22,7 @@ QString saveFilter()
                           "Векторный рисунок SVG (*.svg)|*.svg");
 }
 
-QString saveTitle()
-{
-    return QStringLiteral("Сохранить диаграмму как...");
-}
+QString saveTitle() { return QStringLiteral("Сохранить диаграмму как..."); }
 
 QString withExtension(const QString &fileName, const QString &ext)
 {
@@ -55,7 +52,7 @@ QSize layOut(QChartView *view)
     return view->size().isEmpty() ? view->sizeHint() : view->size();
 }
 
-} // namespace
+}   // namespace
 
 QImage render(QChartView *view)
 {
@@ -119,4 +116,4 @@ QString saveWithPrompt(QChartView *view, UserPrompt *prompt, const QString &init
     return fileName;
 }
 
-} // namespace kelvara::chartimage
+}   // namespace kelvara::chartimage

@@ -35,5 +35,5 @@ bool save(QChartView *view, const QString &fileName, const QString &format);
 // written is reported. Returns the file written, empty when cancelled or failed.
 QString saveWithPrompt(QChartView *view, UserPrompt *prompt, const QString &initialName = {});
 
-} // namespace chartimage
-} // namespace kelvara
+}   // namespace chartimage
+}   // namespace kelvara

@@ -42,12 +42,12 @@ void applyNiceScale(QValueAxis *axis, double lo, double hi, int maxIntervals)
     if (axis->tickCount() != s.intervals + 1)
         axis->setTickCount(s.intervals + 1);
     int decimals = 0;
-    while (decimals < 6 && std::abs(s.step * std::pow(10.0, decimals)
-                                    - std::round(s.step * std::pow(10.0, decimals))) > 1e-6)
+    while (decimals < 6 &&
+           std::abs(s.step * std::pow(10.0, decimals) - std::round(s.step * std::pow(10.0, decimals))) > 1e-6)
         ++decimals;
     const QString format = QStringLiteral("%.") + QString::number(decimals) + QLatin1Char('f');
     if (axis->labelFormat() != format)
         axis->setLabelFormat(format);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

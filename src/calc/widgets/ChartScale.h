@@ -19,4 +19,4 @@ NiceScale niceScale(double lo, double hi, int maxIntervals = 6);
 // decimals as the step needs.
 void applyNiceScale(QValueAxis *axis, double lo, double hi, int maxIntervals = 6);
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -24,4 +24,4 @@ void ChartSettings::save(QSettings &settings) const
     settings.setValue(kIsSmooth, soft ? 1 : 0);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

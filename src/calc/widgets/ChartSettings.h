@@ -23,4 +23,4 @@ struct ChartSettings {
     void save(QSettings &settings) const;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

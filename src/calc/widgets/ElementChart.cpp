@@ -38,16 +38,13 @@ struct Palette {
 Palette paletteFor(bool colour, bool soft)
 {
     if (colour && !soft)
-        return {Qt::white, Qt::white, QColor(185, 185, 185), QColor(90, 90, 90), Qt::black,
-                QColor(220, 0, 0)};
+        return {Qt::white, Qt::white, QColor(185, 185, 185), QColor(90, 90, 90), Qt::black, QColor(220, 0, 0)};
     if (colour)
         return {QColor(250, 248, 243), QColor(255, 254, 250), QColor(222, 216, 204),
-                QColor(150, 144, 132), QColor(70, 62, 52), QColor(214, 110, 64)};
+                QColor(150, 144, 132), QColor(70, 62, 52),    QColor(214, 110, 64)};
     if (!soft)
-        return {Qt::white, Qt::white, QColor(190, 190, 190), QColor(60, 60, 60), Qt::black,
-                Qt::black};
-    return {Qt::white, Qt::white, QColor(224, 224, 224), QColor(140, 140, 140), QColor(64, 64, 64),
-            QColor(96, 96, 96)};
+        return {Qt::white, Qt::white, QColor(190, 190, 190), QColor(60, 60, 60), Qt::black, Qt::black};
+    return {Qt::white, Qt::white, QColor(224, 224, 224), QColor(140, 140, 140), QColor(64, 64, 64), QColor(96, 96, 96)};
 }
 
 QFont scaledFont(const QFont &base, qreal points, bool bold = false)
@@ -58,19 +55,33 @@ QFont scaledFont(const QFont &base, qreal points, bool bold = false)
     return f;
 }
 
-} // namespace
+}   // namespace
 
 ElementChartTitles elementChartTitles(ElementChart c)
 {
     QString title;
     switch (c) {
-    case ElementChart::Window1: title = QStringLiteral("Теплопоступления через окно 1"); break;
-    case ElementChart::Window2: title = QStringLiteral("Теплопоступления через окно 2"); break;
-    case ElementChart::Window3: title = QStringLiteral("Теплопоступления через окно 3"); break;
-    case ElementChart::Wall1: title = QStringLiteral("Теплопоступления через стену 1"); break;
-    case ElementChart::Wall2: title = QStringLiteral("Теплопоступления через стену 2"); break;
-    case ElementChart::Wall3: title = QStringLiteral("Теплопоступления через стену 3"); break;
-    case ElementChart::Roof: title = QStringLiteral("Теплопоступления через кровлю"); break;
+    case ElementChart::Window1:
+        title = QStringLiteral("Теплопоступления через окно 1");
+        break;
+    case ElementChart::Window2:
+        title = QStringLiteral("Теплопоступления через окно 2");
+        break;
+    case ElementChart::Window3:
+        title = QStringLiteral("Теплопоступления через окно 3");
+        break;
+    case ElementChart::Wall1:
+        title = QStringLiteral("Теплопоступления через стену 1");
+        break;
+    case ElementChart::Wall2:
+        title = QStringLiteral("Теплопоступления через стену 2");
+        break;
+    case ElementChart::Wall3:
+        title = QStringLiteral("Теплопоступления через стену 3");
+        break;
+    case ElementChart::Roof:
+        title = QStringLiteral("Теплопоступления через кровлю");
+        break;
     }
     return {title, kAxisX, kAxisY};
 }
@@ -78,19 +89,26 @@ ElementChartTitles elementChartTitles(ElementChart c)
 const HourlyProfile &elementChartProfile(const HeatGainState &state, ElementChart c)
 {
     switch (c) {
-    case ElementChart::Window1: return state.EachWindowHourlyGains[0];
-    case ElementChart::Window2: return state.EachWindowHourlyGains[1];
-    case ElementChart::Window3: return state.EachWindowHourlyGains[2];
-    case ElementChart::Wall1: return state.EachWallHourlyGains[0];
-    case ElementChart::Wall2: return state.EachWallHourlyGains[1];
-    case ElementChart::Wall3: return state.EachWallHourlyGains[2];
-    case ElementChart::Roof: break;
+    case ElementChart::Window1:
+        return state.EachWindowHourlyGains[0];
+    case ElementChart::Window2:
+        return state.EachWindowHourlyGains[1];
+    case ElementChart::Window3:
+        return state.EachWindowHourlyGains[2];
+    case ElementChart::Wall1:
+        return state.EachWallHourlyGains[0];
+    case ElementChart::Wall2:
+        return state.EachWallHourlyGains[1];
+    case ElementChart::Wall3:
+        return state.EachWallHourlyGains[2];
+    case ElementChart::Roof:
+        break;
     }
     return state.RoofHourlyGains;
 }
 
-ElementChartView::ElementChartView(const QString &title, const QString &axisXTitle,
-                                   const QString &axisYTitle, QWidget *parent)
+ElementChartView::ElementChartView(const QString &title, const QString &axisXTitle, const QString &axisYTitle,
+                                   QWidget *parent)
     : QWidget(parent)
 {
     auto *chart = new QChart;
@@ -175,10 +193,8 @@ ElementChartView::ElementChartView(const QString &title, const QString &axisXTit
 }
 
 ElementChartView::ElementChartView(ElementChart c, QWidget *parent)
-    : ElementChartView(elementChartTitles(c).title, elementChartTitles(c).axisX,
-                       elementChartTitles(c).axisY, parent)
-{
-}
+    : ElementChartView(elementChartTitles(c).title, elementChartTitles(c).axisX, elementChartTitles(c).axisY, parent)
+{}
 
 ElementChartView::~ElementChartView() = default;
 
@@ -256,10 +272,7 @@ void ElementChartView::applySettings(const ChartSettings &settings)
     applyLook();
 }
 
-QColor ElementChartView::lineColour() const
-{
-    return paletteFor(m_colour, m_soft).line;
-}
+QColor ElementChartView::lineColour() const { return paletteFor(m_colour, m_soft).line; }
 
 void ElementChartView::setPrompt(UserPrompt *prompt)
 {
@@ -337,4 +350,4 @@ void ElementChartSet::setPrompt(UserPrompt *prompt) const
             v->setPrompt(prompt);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -121,4 +121,4 @@ private:
     std::array<ElementChartView *, 7> m_views{};
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -30,8 +30,7 @@
 namespace kelvara {
 
 const QString GainDiagramDialog::kCopied = QStringLiteral("Диаграмма скопирована в буфер обмена");
-const QString GainDiagramDialog::kCopyFailed =
-    QStringLiteral("Не удалось скопировать в буфер обмена");
+const QString GainDiagramDialog::kCopyFailed = QStringLiteral("Не удалось скопировать в буфер обмена");
 
 namespace {
 
@@ -62,7 +61,7 @@ QByteArray svgOf(QChartView *view)
     return bytes;
 }
 
-} // namespace
+}   // namespace
 
 QString GainDiagramDialog::seriesTitle(int i)
 {
@@ -73,18 +72,13 @@ QString GainDiagramDialog::seriesTitle(int i)
 
 QColor GainDiagramDialog::seriesColour(int i)
 {
-    static const QColor colours[kSeriesCount] = {QColor(255, 0, 0), QColor(128, 0, 128),
-                                                 QColor(255, 0, 255)};
+    static const QColor colours[kSeriesCount] = {QColor(255, 0, 0), QColor(128, 0, 128), QColor(255, 0, 255)};
     return colours[i];
 }
 
-QString GainDiagramDialog::hourLabel(int hour)
-{
-    return QString::number(hour) + QStringLiteral("ч.");
-}
+QString GainDiagramDialog::hourLabel(int hour) { return QString::number(hour) + QStringLiteral("ч."); }
 
-GainDiagramDialog::GainDiagramDialog(UserPrompt *prompt, QWidget *parent)
-    : QDialog(parent), m_prompt(prompt)
+GainDiagramDialog::GainDiagramDialog(UserPrompt *prompt, QWidget *parent) : QDialog(parent), m_prompt(prompt)
 {
     setWindowTitle(QStringLiteral("Диаграмма теплопритоков"));
     resize(900, 560);
@@ -144,8 +138,7 @@ GainDiagramDialog::GainDiagramDialog(UserPrompt *prompt, QWidget *parent)
     for (int i = 0; i < kSeriesCount; ++i) {
         const auto markers = legend->markers(m_series[i]);
         for (QLegendMarker *m : markers)
-            connect(m, &QLegendMarker::clicked, this,
-                    [this, i] { setSeriesShown(i, !m_series[i]->isVisible()); });
+            connect(m, &QLegendMarker::clicked, this, [this, i] { setSeriesShown(i, !m_series[i]->isVisible()); });
     }
 
     m_view = new QChartView(chart, this);
@@ -161,10 +154,7 @@ GainDiagramDialog::GainDiagramDialog(UserPrompt *prompt, QWidget *parent)
 
 GainDiagramDialog::~GainDiagramDialog() = default;
 
-QChart *GainDiagramDialog::chart() const
-{
-    return m_view->chart();
-}
+QChart *GainDiagramDialog::chart() const { return m_view->chart(); }
 
 void GainDiagramDialog::showFor(const HeatGainState &state, const Table &room)
 {
@@ -216,10 +206,7 @@ void GainDiagramDialog::setSeriesShown(int i, bool shown)
     }
 }
 
-QString GainDiagramDialog::saveAs()
-{
-    return chartimage::saveWithPrompt(m_view, m_prompt, m_roomName);
-}
+QString GainDiagramDialog::saveAs() { return chartimage::saveWithPrompt(m_view, m_prompt, m_roomName); }
 
 bool GainDiagramDialog::copyToClipboard()
 {
@@ -236,8 +223,7 @@ bool GainDiagramDialog::copyToClipboard()
         ok = back && back->hasImage();
     }
     if (m_prompt)
-        m_prompt->notify(ok ? kCopied : kCopyFailed, programName(),
-                         ok ? PromptIcon::Information : PromptIcon::Warning);
+        m_prompt->notify(ok ? kCopied : kCopyFailed, programName(), ok ? PromptIcon::Information : PromptIcon::Warning);
     return ok;
 }
 
@@ -251,4 +237,4 @@ bool GainDiagramDialog::saveImage(const QString &fileName, const QString &format
     return chartimage::save(m_view, fileName, format);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

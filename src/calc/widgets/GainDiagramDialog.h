@@ -27,8 +27,8 @@ class GainDiagramDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kSeriesCount = 3;
-    static const QString kCopied;      // "Диаграмма скопирована в буфер обмена"
-    static const QString kCopyFailed;  // "Не удалось скопировать в буфер обмена"
+    static const QString kCopied;       // "Диаграмма скопирована в буфер обмена"
+    static const QString kCopyFailed;   // "Не удалось скопировать в буфер обмена"
 
     explicit GainDiagramDialog(UserPrompt *prompt, QWidget *parent = nullptr);
     ~GainDiagramDialog() override;
@@ -51,9 +51,9 @@ public:
     // Hides or shows a series, as a click on its legend entry does.
     void setSeriesShown(int i, bool shown);
 
-    static QString seriesTitle(int i);   // "Окна", "Стены", "Кровля"
-    static QColor seriesColour(int i);   // red, purple, fuchsia
-    static QString hourLabel(int hour);  // "6ч."
+    static QString seriesTitle(int i);    // "Окна", "Стены", "Кровля"
+    static QColor seriesColour(int i);    // red, purple, fuchsia
+    static QString hourLabel(int hour);   // "6ч."
 
     QChart *chart() const;
     QChartView *chartView() const { return m_view; }
@@ -77,4 +77,4 @@ private:
     QString m_roomName;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -79,8 +79,7 @@ GainPieChart::GainPieChart(QWidget *parent) : QWidget(parent)
         auto *swatch = new QLabel(entry);
         swatch->setFixedSize(10, 10);
         swatch->setStyleSheet(QStringLiteral("background:%1;border:1px solid %2;")
-                                  .arg(cats[size_t(i)].colour.name(),
-                                       cats[size_t(i)].colour.darker(140).name()));
+                                  .arg(cats[size_t(i)].colour.name(), cats[size_t(i)].colour.darker(140).name()));
         auto *text = new QLabel(cats[size_t(i)].label, entry);
         text->setFont(small);
         h->addWidget(swatch);
@@ -102,13 +101,10 @@ GainPieChart::GainPieChart(QWidget *parent) : QWidget(parent)
 
 GainPieChart::~GainPieChart() = default;
 
-QChart *GainPieChart::chart() const
-{
-    return m_view->chart();
-}
+QChart *GainPieChart::chart() const { return m_view->chart(); }
 
-void GainPieChart::setGains(double okno, double stena, double krovlja, double vozdux,
-                            double people, double lamp, double drugoe)
+void GainPieChart::setGains(double okno, double stena, double krovlja, double vozdux, double people, double lamp,
+                            double drugoe)
 {
     m_values = {okno, stena, krovlja, people, lamp, vozdux, drugoe};
     const auto &cats = gainCategories();
@@ -122,9 +118,8 @@ void GainPieChart::setGains(double okno, double stena, double krovlja, double vo
             slice->setLabelVisible(false);
             slice->setExplodeDistanceFactor(kExplodeFactor);
             m_series->append(slice);
-            connect(slice, &QPieSlice::hovered, this, [this, i](bool on) {
-                m_view->setToolTip(on ? sliceHint(i) : QString());
-            });
+            connect(slice, &QPieSlice::hovered, this,
+                    [this, i](bool on) { m_view->setToolTip(on ? sliceHint(i) : QString()); });
         }
     }
     int biggest = -1;
@@ -179,11 +174,10 @@ QString GainPieChart::sliceHint(int i) const
     const QLocale loc;
     const double total = m_series->sum();
     const double v = m_values[size_t(i)];
-    QString hint = gainCategories()[size_t(i)].label + QStringLiteral(": ")
-        + formatFixed(v, 0, loc) + QStringLiteral(" Вт");
+    QString hint =
+        gainCategories()[size_t(i)].label + QStringLiteral(": ") + formatFixed(v, 0, loc) + QStringLiteral(" Вт");
     if (total > 0)
-        hint += QStringLiteral(" (") + formatFixed(std::max(0.0, v) / total * 100.0, 1, loc)
-            + QStringLiteral("%)");
+        hint += QStringLiteral(" (") + formatFixed(std::max(0.0, v) / total * 100.0, 1, loc) + QStringLiteral("%)");
     return hint;
 }
 
@@ -229,4 +223,4 @@ void GainPieChart::updateLegend()
     layOutLegend();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

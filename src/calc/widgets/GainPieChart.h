@@ -38,8 +38,7 @@ public:
     // Shows the room's gain fields (RES_OKNO .. RES_DRUGOE), in watts, in the seven slices.
     // A negative value (a wall that gives off heat) is drawn as an empty slice; a room with no
     // gain at all shows no pie but the note "нет теплопритоков".
-    void setGains(double okno, double stena, double krovlja, double vozdux, double people,
-                  double lamp, double drugoe);
+    void setGains(double okno, double stena, double krovlja, double vozdux, double people, double lamp, double drugoe);
     // Removes every slice.
     void clear();
 
@@ -72,4 +71,4 @@ private:
     bool m_empty = true;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -69,9 +69,9 @@ void IdChartDialog::fill(const IdChartData &data)
 void IdChartDialog::failed(const QString &path, const QString &why)
 {
     if (m_prompt)
-        m_prompt->notify(QStringLiteral("Не удалось сохранить диаграмму в файл \"%1\": %2")
-                             .arg(QDir::toNativeSeparators(path), why),
-                         QStringLiteral("Ошибка"), PromptIcon::Error);
+        m_prompt->notify(
+            QStringLiteral("Не удалось сохранить диаграмму в файл \"%1\": %2").arg(QDir::toNativeSeparators(path), why),
+            QStringLiteral("Ошибка"), PromptIcon::Error);
 }
 
 bool IdChartDialog::write(const QString &path, const QByteArray &bytes)
@@ -150,4 +150,4 @@ void IdChartDialog::exportSvg()
         m_prompt->fileWritten(path, QStringLiteral("Сохранить диаграмму"));
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -63,4 +63,4 @@ private:
     QPushButton *m_svg;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

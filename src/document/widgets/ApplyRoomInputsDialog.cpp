@@ -23,7 +23,7 @@ QString rateText(double v, const QString &unit)
     return formatGrouped(roundTo(v, 3), QLocale()) + QLatin1Char(' ') + unit;
 }
 
-} // namespace
+}   // namespace
 
 ApplyRoomInputsDialog::ApplyRoomInputsDialog(QWidget *parent) : QDialog(parent)
 {
@@ -152,22 +152,21 @@ void ApplyRoomInputsDialog::prepare(const SourceInputs &s, const QList<int> &sel
             m_groups[size_t(i)]->setChecked(false);
     }
     const QString person = QStringLiteral("чел./м²");
-    offerRates(m_peopleRate,
-               {{QStringLiteral("количество как в помещении"), s.whyNot(PeopleRate::Count)},
-                {QStringLiteral("на 1 м² площади: %1")
-                     .arg(s.area > 0 ? rateText(s.people / s.area, person) : QStringLiteral("—")),
-                 s.whyNot(PeopleRate::PerArea)}});
-    offerRates(m_airRate,
-               {{QStringLiteral("расход как в помещении"), s.whyNot(AirRate::Flow)},
-                {QStringLiteral("на 1 человека: %1")
-                     .arg(s.people > 0 ? rateText(double(s.flow) / s.people, QStringLiteral("м³/ч")) : QStringLiteral("—")),
-                 s.whyNot(AirRate::PerPerson)},
-                {QStringLiteral("на 1 м² площади: %1")
-                     .arg(s.area > 0 ? rateText(s.flow / s.area, QStringLiteral("м³/ч·м²")) : QStringLiteral("—")),
-                 s.whyNot(AirRate::PerArea)}});
-    offerRates(m_winterAirRate,
-               {{QStringLiteral("воздух зимой как в помещении"), s.whyNot(WinterAirRate::Flow)},
-                {QStringLiteral("воздух зимой на 1 м² площади"), s.whyNot(WinterAirRate::PerArea)}});
+    offerRates(m_peopleRate, {{QStringLiteral("количество как в помещении"), s.whyNot(PeopleRate::Count)},
+                              {QStringLiteral("на 1 м² площади: %1")
+                                   .arg(s.area > 0 ? rateText(s.people / s.area, person) : QStringLiteral("—")),
+                               s.whyNot(PeopleRate::PerArea)}});
+    offerRates(
+        m_airRate,
+        {{QStringLiteral("расход как в помещении"), s.whyNot(AirRate::Flow)},
+         {QStringLiteral("на 1 человека: %1")
+              .arg(s.people > 0 ? rateText(double(s.flow) / s.people, QStringLiteral("м³/ч")) : QStringLiteral("—")),
+          s.whyNot(AirRate::PerPerson)},
+         {QStringLiteral("на 1 м² площади: %1")
+              .arg(s.area > 0 ? rateText(s.flow / s.area, QStringLiteral("м³/ч·м²")) : QStringLiteral("—")),
+          s.whyNot(AirRate::PerArea)}});
+    offerRates(m_winterAirRate, {{QStringLiteral("воздух зимой как в помещении"), s.whyNot(WinterAirRate::Flow)},
+                                 {QStringLiteral("воздух зимой на 1 м² площади"), s.whyNot(WinterAirRate::PerArea)}});
 
     m_toSelected->setText(QStringLiteral("Выделенные в дереве помещения: %1").arg(selected.size()));
     m_toSelected->setEnabled(!selected.isEmpty());
@@ -212,13 +211,12 @@ QList<int> ApplyRoomInputsDialog::targets() const
 void ApplyRoomInputsDialog::refresh()
 {
     const int i = m_floor->currentIndex();
-    m_floorRooms->setText(i >= 0 && i < m_floors.size()
-                              ? QStringLiteral("помещений: %1").arg(m_floors[i].rooms.size())
-                              : QString());
+    m_floorRooms->setText(i >= 0 && i < m_floors.size() ? QStringLiteral("помещений: %1").arg(m_floors[i].rooms.size())
+                                                        : QString());
     m_peopleRate->setEnabled(m_groups[size_t(RoomInputGroup::People)]->isChecked());
     m_airRate->setEnabled(m_groups[size_t(RoomInputGroup::OutdoorAir)]->isChecked());
     m_winterAirRate->setEnabled(m_groups[size_t(RoomInputGroup::Winter)]->isChecked());
     m_ok->setEnabled(!choice().groups.empty() && !targets().isEmpty());
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -67,4 +67,4 @@ private:
     std::optional<SourceInputs> m_sourceInputs;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -42,7 +42,8 @@ AssignConstructionDialog::AssignConstructionDialog(std::function<Table &(AssignK
     layout->addWidget(m_rooms);
     layout->addLayout(form);
     layout->addWidget(m_entries, 1);
-    auto *note = new QLabel(QStringLiteral("Назначается всем группам окон, стен или кровле, у которых есть площадь."), this);
+    auto *note =
+        new QLabel(QStringLiteral("Назначается всем группам окон, стен или кровле, у которых есть площадь."), this);
     note->setWordWrap(true);
     layout->addWidget(note);
     layout->addLayout(b.row);
@@ -56,20 +57,11 @@ void AssignConstructionDialog::prepare(int rooms)
     m_entries->setFocus();
 }
 
-AssignKind AssignConstructionDialog::kind() const
-{
-    return AssignKind(m_kind->currentData().toInt());
-}
+AssignKind AssignConstructionDialog::kind() const { return AssignKind(m_kind->currentData().toInt()); }
 
-void AssignConstructionDialog::setKind(AssignKind kind)
-{
-    m_kind->setCurrentIndex(m_kind->findData(int(kind)));
-}
+void AssignConstructionDialog::setKind(AssignKind kind) { m_kind->setCurrentIndex(m_kind->findData(int(kind))); }
 
-int AssignConstructionDialog::position() const
-{
-    return m_entries->currentRow();
-}
+int AssignConstructionDialog::position() const { return m_entries->currentRow(); }
 
 void AssignConstructionDialog::fill()
 {
@@ -79,4 +71,4 @@ void AssignConstructionDialog::fill()
     m_ok->setEnabled(false);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -44,4 +44,4 @@ private:
     QPushButton *m_ok;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

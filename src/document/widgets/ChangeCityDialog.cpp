@@ -11,8 +11,8 @@
 
 namespace kelvara {
 
-ChangeCityDialog::ChangeCityDialog(ProjectDocument &doc, UserPrompt &prompt, Table &cities, std::function<bool()> reload,
-                           QWidget *parent)
+ChangeCityDialog::ChangeCityDialog(ProjectDocument &doc, UserPrompt &prompt, Table &cities,
+                                   std::function<bool()> reload, QWidget *parent)
     : QDialog(parent), m_doc(doc), m_prompt(prompt), m_cities(cities), m_reload(std::move(reload))
 {
     setObjectName(QStringLiteral("ChangeCityDialog"));
@@ -52,9 +52,8 @@ void ChangeCityDialog::prepare()
         m_ok->setEnabled(true);
     }
     m_progress->setValue(0);
-    const QString city = m_doc.QueryProjectData.hasCurrent()
-                             ? m_doc.QueryProjectData.asString(QStringLiteral("Город"))
-                             : QString();
+    const QString city =
+        m_doc.QueryProjectData.hasCurrent() ? m_doc.QueryProjectData.asString(QStringLiteral("Город")) : QString();
     if (city.isEmpty())
         m_prompt.notify(QStringLiteral("Не могу найти текущий город\r\n"), QStringLiteral("Ошибка"), PromptIcon::Error);
     else
@@ -81,4 +80,4 @@ void ChangeCityDialog::confirm()
     accept();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

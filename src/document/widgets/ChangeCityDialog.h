@@ -21,7 +21,7 @@ class ChangeCityDialog : public QDialog {
     Q_OBJECT
 public:
     ChangeCityDialog(ProjectDocument &doc, UserPrompt &prompt, Table &cities, std::function<bool()> reload,
-                 QWidget *parent = nullptr);
+                     QWidget *parent = nullptr);
 
     void prepare();
     void confirm();
@@ -43,4 +43,4 @@ private:
     QPushButton *m_ok;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -13,8 +13,8 @@
 
 namespace kelvara {
 
-NewProjectDialog::NewProjectDialog(ProjectDocument &doc, UserPrompt &prompt, Table &cities, std::function<bool()> reload,
-                           QWidget *parent)
+NewProjectDialog::NewProjectDialog(ProjectDocument &doc, UserPrompt &prompt, Table &cities,
+                                   std::function<bool()> reload, QWidget *parent)
     : QDialog(parent), m_doc(doc), m_prompt(prompt), m_cities(cities), m_reload(std::move(reload))
 {
     setObjectName(QStringLiteral("NewProjectDialog"));
@@ -56,10 +56,7 @@ void NewProjectDialog::prepare()
     m_picker->searchBox()->setFocus();
 }
 
-void NewProjectDialog::updateOk()
-{
-    m_ok->setEnabled(!m_picker->temperatureBox()->text().isEmpty());
-}
+void NewProjectDialog::updateOk() { m_ok->setEnabled(!m_picker->temperatureBox()->text().isEmpty()); }
 
 void NewProjectDialog::confirm()
 {
@@ -74,4 +71,4 @@ void NewProjectDialog::confirm()
     accept();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -23,7 +23,7 @@ class NewProjectDialog : public QDialog {
 public:
     // `reload` reloads the city table from its file; false when that failed.
     NewProjectDialog(ProjectDocument &doc, UserPrompt &prompt, Table &cities, std::function<bool()> reload,
-                 QWidget *parent = nullptr);
+                     QWidget *parent = nullptr);
 
     // The steps of showing the dialog.
     void prepare();
@@ -52,4 +52,4 @@ private:
     QPushButton *m_ok;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

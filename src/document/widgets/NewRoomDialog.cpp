@@ -21,8 +21,8 @@ namespace {
 const QString kEmptyHint = QStringLiteral("Поле не может быть пустым!");
 }
 
-NewRoomDialog::NewRoomDialog(ProjectDocument &doc, UserPrompt &prompt, Table &roomNames,
-                           std::function<bool()> reload, QWidget *parent)
+NewRoomDialog::NewRoomDialog(ProjectDocument &doc, UserPrompt &prompt, Table &roomNames, std::function<bool()> reload,
+                             QWidget *parent)
     : QDialog(parent), m_doc(doc), m_prompt(prompt), m_names(roomNames), m_reload(std::move(reload))
 {
     setObjectName(QStringLiteral("NewRoomDialog"));
@@ -115,8 +115,8 @@ void NewRoomDialog::takeListRow()
 
 void NewRoomDialog::updateOk()
 {
-    m_ok->setEnabled(!m_number->text().trimmed().isEmpty() && !m_name->text().trimmed().isEmpty()
-                     && !m_temp->text().trimmed().isEmpty());
+    m_ok->setEnabled(!m_number->text().trimmed().isEmpty() && !m_name->text().trimmed().isEmpty() &&
+                     !m_temp->text().trimmed().isEmpty());
 }
 
 void NewRoomDialog::confirm()
@@ -127,8 +127,8 @@ void NewRoomDialog::confirm()
     const int temperature = m_temp->text().trimmed().toInt();
     if (temperature < kMinTemperature || temperature > kMaxTemperature) {
         m_prompt.beep();
-        m_prompt.notify(rangeRefusal(m_temp->text(), kMinTemperature, kMaxTemperature),
-                        QStringLiteral("Ошибка ввода"), PromptIcon::Warning);
+        m_prompt.notify(rangeRefusal(m_temp->text(), kMinTemperature, kMaxTemperature), QStringLiteral("Ошибка ввода"),
+                        PromptIcon::Warning);
         m_temp->setFocus();
         m_temp->selectAll();
         return;
@@ -149,4 +149,4 @@ void NewRoomDialog::confirm()
     accept();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

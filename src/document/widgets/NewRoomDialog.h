@@ -25,7 +25,7 @@ class NewRoomDialog : public QDialog {
 public:
     // `reload` reloads the room-name list from its file; false when that failed.
     NewRoomDialog(ProjectDocument &doc, UserPrompt &prompt, Table &roomNames, std::function<bool()> reload,
-                 QWidget *parent = nullptr);
+                  QWidget *parent = nullptr);
 
     // The steps of showing the dialog for a room of `floorName`.
     void prepare(const QString &floorName);
@@ -58,4 +58,4 @@ private:
     QPushButton *m_ok;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

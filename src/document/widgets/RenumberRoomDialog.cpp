@@ -37,10 +37,7 @@ RenumberRoomDialog::RenumberRoomDialog(ProjectDocument &doc, QWidget *parent) : 
     updateOk();
 }
 
-void RenumberRoomDialog::setNumber(const QString &number)
-{
-    m_edit->setText(number);
-}
+void RenumberRoomDialog::setNumber(const QString &number) { m_edit->setText(number); }
 
 void RenumberRoomDialog::prepare()
 {
@@ -52,10 +49,7 @@ void RenumberRoomDialog::prepare()
     m_edit->setFocus();
 }
 
-void RenumberRoomDialog::updateOk()
-{
-    m_ok->setEnabled(!m_edit->text().trimmed().isEmpty());
-}
+void RenumberRoomDialog::updateOk() { m_ok->setEnabled(!m_edit->text().trimmed().isEmpty()); }
 
 void RenumberRoomDialog::confirm()
 {
@@ -65,4 +59,4 @@ void RenumberRoomDialog::confirm()
         accept();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

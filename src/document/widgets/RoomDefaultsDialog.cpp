@@ -42,7 +42,7 @@ QComboBox *listBox(QWidget *parent, const char *name, const QStringList &items)
     return box;
 }
 
-} // namespace
+}   // namespace
 
 RoomDefaultsDialog::RoomDefaultsDialog(UserPrompt &prompt, Table &glazing, Table &walls, Table &roofs, QWidget *parent)
     : QDialog(parent), m_prompt(prompt), m_glazing(glazing), m_walls(walls), m_roofs(roofs)
@@ -64,8 +64,9 @@ RoomDefaultsDialog::RoomDefaultsDialog(UserPrompt &prompt, Table &glazing, Table
                                              .arg(formatGeneral(temp.low, loc), formatGeneral(temp.high, loc)));
     m_people = numberBox("PeopleBox", QStringLiteral("от 0 до %1 чел./м²; число людей помещения — по его площади")
                                           .arg(formatGeneral(RoomDefaults::kMaxPeoplePerArea, loc)));
-    m_air = numberBox("AirBox", QStringLiteral("от 0 до %1 м³/ч на человека")
-                                    .arg(formatGeneral(RoomDefaults::kMaxAirPerPerson, loc)));
+    m_air = numberBox(
+        "AirBox",
+        QStringLiteral("от 0 до %1 м³/ч на человека").arg(formatGeneral(RoomDefaults::kMaxAirPerPerson, loc)));
     QStringList levels;
     for (const QString &item : choices::lampLoad())
         if (choices::lampIntensity(item))
@@ -108,7 +109,8 @@ RoomDefaultsDialog::RoomDefaultsDialog(UserPrompt &prompt, Table &glazing, Table
     layout->addLayout(b.row);
 }
 
-void RoomDefaultsDialog::fillCatalog(QComboBox *box, Table &catalog, int kind, const std::optional<CatalogChoice> &current)
+void RoomDefaultsDialog::fillCatalog(QComboBox *box, Table &catalog, int kind,
+                                     const std::optional<CatalogChoice> &current)
 {
     const QLocale loc;
     box->clear();
@@ -157,10 +159,7 @@ void RoomDefaultsDialog::prepare(const RoomDefaults &values, bool forProject)
     m_temp->setFocus();
 }
 
-bool RoomDefaultsDialog::alsoForNewProjects() const
-{
-    return m_forNew->isChecked();
-}
+bool RoomDefaultsDialog::alsoForNewProjects() const { return m_forNew->isChecked(); }
 
 void RoomDefaultsDialog::refuse(QWidget *box, const QString &text)
 {
@@ -189,16 +188,16 @@ void RoomDefaultsDialog::confirm()
     } else {
         double t = 0;
         if (!number(m_temp, t) || t != std::floor(t) || !temp.contains(t))
-            return refuse(m_temp, QStringLiteral("Температура внутреннего воздуха: ")
-                                      + rangeRefusal(m_temp->text(), temp.low, temp.high));
+            return refuse(m_temp, QStringLiteral("Температура внутреннего воздуха: ") +
+                                      rangeRefusal(m_temp->text(), temp.low, temp.high));
         d.roomTemp = int(t);
     }
     if (!number(m_people, d.peoplePerArea) || d.peoplePerArea < 0 || d.peoplePerArea > RoomDefaults::kMaxPeoplePerArea)
-        return refuse(m_people, QStringLiteral("Людей на 1 м² площади: ")
-                                    + rangeRefusal(m_people->text(), 0, RoomDefaults::kMaxPeoplePerArea));
+        return refuse(m_people, QStringLiteral("Людей на 1 м² площади: ") +
+                                    rangeRefusal(m_people->text(), 0, RoomDefaults::kMaxPeoplePerArea));
     if (!number(m_air, d.airPerPerson) || d.airPerPerson < 0 || d.airPerPerson > RoomDefaults::kMaxAirPerPerson)
-        return refuse(m_air, QStringLiteral("Наружный воздух на человека: ")
-                                 + rangeRefusal(m_air->text(), 0, RoomDefaults::kMaxAirPerPerson));
+        return refuse(m_air, QStringLiteral("Наружный воздух на человека: ") +
+                                 rangeRefusal(m_air->text(), 0, RoomDefaults::kMaxAirPerPerson));
     d.lighting = m_lighting->currentText();
     d.wallColour = m_wallColour->currentText();
     d.roofKind = m_roofKind->currentText();
@@ -217,4 +216,4 @@ void RoomDefaultsDialog::confirm()
     accept();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

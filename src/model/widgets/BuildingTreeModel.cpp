@@ -2,8 +2,7 @@
 
 namespace kelvara {
 
-BuildingTreeModel::BuildingTreeModel(Table &table, QObject *parent)
-    : QAbstractItemModel(parent), m_table(table)
+BuildingTreeModel::BuildingTreeModel(Table &table, QObject *parent) : QAbstractItemModel(parent), m_table(table)
 {
     connect(&m_table, &Table::rowsChanged, this, &BuildingTreeModel::refresh);
     connect(&m_table, &Table::currentChanged, this, &BuildingTreeModel::currentRowChanged);
@@ -76,9 +75,9 @@ void BuildingTreeModel::currentRowChanged()
         const int inc = m_table.fieldIndex(QStringLiteral("R_INC"));
         const int par = m_table.fieldIndex(QStringLiteral("R_PARENT"));
         const int cap = m_table.fieldIndex(QStringLiteral("R_NUMNAME"));
-        if (inc >= 0 && par >= 0 && cap >= 0 && node.bookmark == m_table.bookmarkAt(i)
-            && node.key == m_table.valueAt(i, inc).toInt() && node.parentKey == m_table.valueAt(i, par).toInt()
-            && node.caption == m_table.valueAt(i, cap).toString())
+        if (inc >= 0 && par >= 0 && cap >= 0 && node.bookmark == m_table.bookmarkAt(i) &&
+            node.key == m_table.valueAt(i, inc).toInt() && node.parentKey == m_table.valueAt(i, par).toInt() &&
+            node.caption == m_table.valueAt(i, cap).toString())
             return;
     }
     refresh();
@@ -89,8 +88,8 @@ void BuildingTreeModel::refresh()
     std::vector<Node> fresh = snapshot();
     bool sameShape = fresh.size() == m_nodes.size();
     for (size_t i = 0; sameShape && i < fresh.size(); ++i)
-        sameShape = fresh[i].key == m_nodes[i].key && fresh[i].parent == m_nodes[i].parent
-                    && fresh[i].bookmark == m_nodes[i].bookmark;
+        sameShape = fresh[i].key == m_nodes[i].key && fresh[i].parent == m_nodes[i].parent &&
+                    fresh[i].bookmark == m_nodes[i].bookmark;
     if (sameShape) {
         for (size_t i = 0; i < fresh.size(); ++i) {
             if (fresh[i].caption == m_nodes[i].caption)
@@ -188,10 +187,7 @@ int BuildingTreeModel::rowCount(const QModelIndex &parent) const
     return int(m_nodes[size_t(parent.internalId())].children.size());
 }
 
-int BuildingTreeModel::columnCount(const QModelIndex &) const
-{
-    return 1;
-}
+int BuildingTreeModel::columnCount(const QModelIndex &) const { return 1; }
 
 QVariant BuildingTreeModel::data(const QModelIndex &index, int role) const
 {
@@ -222,4 +218,4 @@ Qt::ItemFlags BuildingTreeModel::flags(const QModelIndex &index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -57,9 +57,9 @@ private:
         int parentKey = 0;
         QString caption;
         Bookmark bookmark = 0;
-        int parent = -1;            // node index of the parent, -1 at the top level
-        int row = 0;                // position among its siblings
-        std::vector<int> children;  // node indexes in table order
+        int parent = -1;             // node index of the parent, -1 at the top level
+        int row = 0;                 // position among its siblings
+        std::vector<int> children;   // node indexes in table order
     };
     std::vector<Node> snapshot() const;
     void currentRowChanged();
@@ -74,4 +74,4 @@ private:
     QIcon m_branch;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -8,8 +8,7 @@
 
 namespace kelvara {
 
-BuildingTreeView::BuildingTreeView(BuildingTreeModel *model, QWidget *parent)
-    : QTreeView(parent), m_model(model)
+BuildingTreeView::BuildingTreeView(BuildingTreeModel *model, QWidget *parent) : QTreeView(parent), m_model(model)
 {
     setObjectName(QStringLiteral("DBTreeView"));
     setModel(model);
@@ -202,4 +201,4 @@ void BuildingTreeView::selectKeys(const QList<int> &keys)
     }
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -54,4 +54,4 @@ private:
     QString m_emptyHint;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

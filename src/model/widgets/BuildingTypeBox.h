@@ -28,4 +28,4 @@ struct BuildingTypeBox {
     }
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -119,4 +119,4 @@ void CityPicker::showValues()
     emit cityChanged();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

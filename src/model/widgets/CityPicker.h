@@ -55,4 +55,4 @@ private:
     QLineEdit *m_wind;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -40,4 +40,4 @@ struct DialogButtons {
     }
 };
 
-} // namespace kelvara
+}   // namespace kelvara

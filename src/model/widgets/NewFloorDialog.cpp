@@ -63,15 +63,9 @@ void NewFloorDialog::prepare()
     m_edit->setFocus();
 }
 
-QString NewFloorDialog::name() const
-{
-    return m_edit->text();
-}
+QString NewFloorDialog::name() const { return m_edit->text(); }
 
-void NewFloorDialog::updateOk()
-{
-    m_ok->setEnabled(!m_edit->text().trimmed().isEmpty());
-}
+void NewFloorDialog::updateOk() { m_ok->setEnabled(!m_edit->text().trimmed().isEmpty()); }
 
 void NewFloorDialog::rebuildTemplateMenu()
 {
@@ -83,7 +77,8 @@ void NewFloorDialog::rebuildTemplateMenu()
     for (int i = 0; i < t->rowCount(); ++i) {
         const int recNo = i + 1;
         // a '&' of a name is shown, not taken for an accelerator
-        QAction *item = m_menu->addAction(t->valueAt(i, pos).toString().replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QAction *item =
+            m_menu->addAction(t->valueAt(i, pos).toString().replace(QLatin1Char('&'), QStringLiteral("&&")));
         connect(item, &QAction::triggered, this, [this, t, recNo] {
             try {
                 t->checkBrowseOrPost();
@@ -96,4 +91,4 @@ void NewFloorDialog::rebuildTemplateMenu()
     }
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -44,4 +44,4 @@ private:
     QMenu *m_menu;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -34,10 +34,7 @@ RenameFloorDialog::RenameFloorDialog(QWidget *parent) : QDialog(parent)
     updateOk();
 }
 
-void RenameFloorDialog::setMaxLength(int length)
-{
-    m_edit->setMaxLength(length);
-}
+void RenameFloorDialog::setMaxLength(int length) { m_edit->setMaxLength(length); }
 
 void RenameFloorDialog::prepare()
 {
@@ -48,14 +45,8 @@ void RenameFloorDialog::prepare()
     m_edit->setFocus();
 }
 
-QString RenameFloorDialog::text() const
-{
-    return m_edit->text();
-}
+QString RenameFloorDialog::text() const { return m_edit->text(); }
 
-void RenameFloorDialog::updateOk()
-{
-    m_ok->setEnabled(!m_edit->text().trimmed().isEmpty());
-}
+void RenameFloorDialog::updateOk() { m_ok->setEnabled(!m_edit->text().trimmed().isEmpty()); }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -31,4 +31,4 @@ private:
     QPushButton *m_ok;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -35,10 +35,7 @@ void TableGridModel::rowStored()
         emit dataChanged(index(r, 0), index(r, int(m_columns.size()) - 1));
 }
 
-int TableGridModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_rows;
-}
+int TableGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
 
 int TableGridModel::columnCount(const QModelIndex &parent) const
 {
@@ -92,8 +89,8 @@ void bindGridToCursor(QTableView *view, TableGridModel *model)
         *syncing = true;
         if (r >= 0 && r < model->rowCount()) {
             const QModelIndex ix = model->index(r, 0);
-            guard->selectionModel()->setCurrentIndex(
-                ix, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            guard->selectionModel()->setCurrentIndex(ix,
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             guard->scrollTo(ix);
         } else {
             guard->selectionModel()->clearSelection();
@@ -116,4 +113,4 @@ void bindGridToCursor(QTableView *view, TableGridModel *model)
     selectCurrent();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -45,4 +45,4 @@ private:
 
 void bindGridToCursor(QTableView *view, TableGridModel *model);
 
-} // namespace kelvara
+}   // namespace kelvara

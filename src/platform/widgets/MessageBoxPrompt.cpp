@@ -18,15 +18,19 @@ namespace {
 QMessageBox::StandardButton toButton(PromptAnswer a)
 {
     switch (a) {
-    case PromptAnswer::Ok: return QMessageBox::Ok;
-    case PromptAnswer::Cancel: return QMessageBox::Cancel;
-    case PromptAnswer::Yes: return QMessageBox::Yes;
-    case PromptAnswer::No: return QMessageBox::No;
+    case PromptAnswer::Ok:
+        return QMessageBox::Ok;
+    case PromptAnswer::Cancel:
+        return QMessageBox::Cancel;
+    case PromptAnswer::Yes:
+        return QMessageBox::Yes;
+    case PromptAnswer::No:
+        return QMessageBox::No;
     }
     return QMessageBox::Ok;
 }
 
-} // namespace
+}   // namespace
 
 PromptAnswer MessageBoxPrompt::ask(const PromptMessage &m)
 {
@@ -34,17 +38,33 @@ PromptAnswer MessageBoxPrompt::ask(const PromptMessage &m)
     box.setWindowTitle(m.caption);
     box.setText(QString(m.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed());
     switch (m.icon) {
-    case PromptIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case PromptIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case PromptIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case PromptIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    case PromptIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case PromptIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case PromptIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case PromptIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case PromptIcon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case PromptIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
     }
     QMessageBox::StandardButtons buttons;
     switch (m.buttons) {
-    case PromptButtons::Ok: buttons = QMessageBox::Ok; break;
-    case PromptButtons::OkCancel: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
-    case PromptButtons::YesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
+    case PromptButtons::Ok:
+        buttons = QMessageBox::Ok;
+        break;
+    case PromptButtons::OkCancel:
+        buttons = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+    case PromptButtons::YesNo:
+        buttons = QMessageBox::Yes | QMessageBox::No;
+        break;
     case PromptButtons::YesNoCancel:
         buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         break;
@@ -67,10 +87,14 @@ PromptAnswer MessageBoxPrompt::ask(const PromptMessage &m)
                       grid->columnCount());
     }
     switch (box.exec()) {
-    case QMessageBox::Yes: return PromptAnswer::Yes;
-    case QMessageBox::No: return PromptAnswer::No;
-    case QMessageBox::Cancel: return PromptAnswer::Cancel;
-    default: return PromptAnswer::Ok;
+    case QMessageBox::Yes:
+        return PromptAnswer::Yes;
+    case QMessageBox::No:
+        return PromptAnswer::No;
+    case QMessageBox::Cancel:
+        return PromptAnswer::Cancel;
+    default:
+        return PromptAnswer::Ok;
     }
 }
 
@@ -122,15 +146,13 @@ QString MessageBoxPrompt::chooseSaveFileAndFilter(const FileChoice &c, int *filt
     return dialog.selectedFiles().first();
 }
 
-QString MessageBoxPrompt::chooseSaveFile(const FileChoice &c)
-{
-    return chooseSaveFileAndFilter(c, nullptr);
-}
+QString MessageBoxPrompt::chooseSaveFile(const FileChoice &c) { return chooseSaveFileAndFilter(c, nullptr); }
 
 void MessageBoxPrompt::fileWritten(const QString &path, const QString &caption)
 {
-    QMessageBox box(QMessageBox::Information, caption, fileWrittenText(path).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                    QMessageBox::Ok, m_parent);
+    QMessageBox box(QMessageBox::Information, caption,
+                    fileWrittenText(path).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), QMessageBox::Ok,
+                    m_parent);
     QPushButton *open = box.addButton(QStringLiteral("Открыть папку"), QMessageBox::ActionRole);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
@@ -139,9 +161,6 @@ void MessageBoxPrompt::fileWritten(const QString &path, const QString &caption)
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
-void MessageBoxPrompt::beep()
-{
-    QApplication::beep();
-}
+void MessageBoxPrompt::beep() { QApplication::beep(); }
 
-} // namespace kelvara
+}   // namespace kelvara

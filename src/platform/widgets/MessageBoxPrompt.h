@@ -30,4 +30,4 @@ private:
     QPointer<QWidget> m_parent;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -8,21 +8,31 @@ namespace {
 
 const char *const kGlyphs[NavigatorBar::ButtonCount] = {"|◀", "◀", "▶", "▶|", "+", "−", "▲", "✔", "✖"};
 
-} // namespace
+}   // namespace
 
 QString NavigatorBar::standardHint(Button b)
 {
     switch (b) {
-    case First: return QStringLiteral("К первой записи");
-    case Prior: return QStringLiteral("К предыдущей записи");
-    case Next: return QStringLiteral("К следующей записи");
-    case Last: return QStringLiteral("К последней записи");
-    case Insert: return QStringLiteral("Добавить запись");
-    case Delete: return QStringLiteral("Удалить запись");
-    case Edit: return QStringLiteral("Редактировать запись");
-    case Post: return QStringLiteral("Применить");
-    case Cancel: return QStringLiteral("Отменить редактирование");
-    case ButtonCount: break;
+    case First:
+        return QStringLiteral("К первой записи");
+    case Prior:
+        return QStringLiteral("К предыдущей записи");
+    case Next:
+        return QStringLiteral("К следующей записи");
+    case Last:
+        return QStringLiteral("К последней записи");
+    case Insert:
+        return QStringLiteral("Добавить запись");
+    case Delete:
+        return QStringLiteral("Удалить запись");
+    case Edit:
+        return QStringLiteral("Редактировать запись");
+    case Post:
+        return QStringLiteral("Применить");
+    case Cancel:
+        return QStringLiteral("Отменить редактирование");
+    case ButtonCount:
+        break;
     }
     return QString();
 }
@@ -104,21 +114,38 @@ void NavigatorBar::run(Button b)
         return;
     try {
         switch (b) {
-        case First: t->first(); break;
-        case Prior: t->prior(); break;
-        case Next: t->next(); break;
-        case Last: t->last(); break;
+        case First:
+            t->first();
+            break;
+        case Prior:
+            t->prior();
+            break;
+        case Next:
+            t->next();
+            break;
+        case Last:
+            t->last();
+            break;
         case Insert:
             t->checkBrowseOrPost();
             if (beforeInsert)
                 beforeInsert();
             t->insert();
             break;
-        case Delete: t->remove(); break;
-        case Edit: t->edit(); break;
-        case Post: t->post(); break;
-        case Cancel: t->cancel(); break;
-        case ButtonCount: break;
+        case Delete:
+            t->remove();
+            break;
+        case Edit:
+            t->edit();
+            break;
+        case Post:
+            t->post();
+            break;
+        case Cancel:
+            t->cancel();
+            break;
+        case ButtonCount:
+            break;
         }
     } catch (const TableAbort &) {
     } catch (const TableError &e) {
@@ -128,4 +155,4 @@ void NavigatorBar::run(Button b)
     emit clicked(b);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

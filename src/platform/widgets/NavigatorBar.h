@@ -50,4 +50,4 @@ private:
     QList<QMetaObject::Connection> m_connections;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

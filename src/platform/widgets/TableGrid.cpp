@@ -13,8 +13,8 @@ TableGrid::TableGrid(QWidget *parent) : QTableView(parent)
     setHorizontalHeader(m_header);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                    | QAbstractItemView::AnyKeyPressed);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setFixedWidth(14);
     setAlternatingRowColors(false);
@@ -31,8 +31,7 @@ void TableGrid::setTable(Table *table, std::vector<TableColumn> columns)
     setModel(m_model);
     delete old;
     connect(m_model, &TableModel::editError, this, &TableGrid::operationFailed);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TableGrid::syncFromTable,
-            Qt::QueuedConnection);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TableGrid::syncFromTable, Qt::QueuedConnection);
     connect(table, &Table::currentChanged, this, &TableGrid::syncFromTable);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &TableGrid::onCurrentChanged);
     fitColumns();
@@ -101,8 +100,7 @@ void TableGrid::onCurrentChanged(const QModelIndex &current, const QModelIndex &
 void TableGrid::keyPressEvent(QKeyEvent *event)
 {
     Table *t = table();
-    if (t && event->key() == Qt::Key_Escape && state() != QAbstractItemView::EditingState
-        && t->isEditing()) {
+    if (t && event->key() == Qt::Key_Escape && state() != QAbstractItemView::EditingState && t->isEditing()) {
         t->cancel();
         event->accept();
         return;
@@ -110,4 +108,4 @@ void TableGrid::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -39,4 +39,4 @@ private:
     bool m_syncing = false;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

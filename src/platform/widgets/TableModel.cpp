@@ -58,8 +58,7 @@ void TableModel::onFieldChanged(int pos)
     if (row < 0)
         return;
     for (int c = 0; c < columnCount(); ++c)
-        if (m_pos[size_t(c)] == pos || (m_pos[size_t(c)] >= 0
-                                        && m_table->fieldDef(m_pos[size_t(c)]).isCalculated()))
+        if (m_pos[size_t(c)] == pos || (m_pos[size_t(c)] >= 0 && m_table->fieldDef(m_pos[size_t(c)]).isCalculated()))
             emit dataChanged(index(row, c), index(row, c));
 }
 
@@ -99,10 +98,7 @@ int TableModel::rowCount(const QModelIndex &parent) const
     return m_table->rowCount() + (m_insertRow >= 0 ? 1 : 0);
 }
 
-int TableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_columns.size());
-}
+int TableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
 
 QVariant TableModel::data(const QModelIndex &index, int role) const
 {
@@ -123,12 +119,18 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
         if (v.isNull())
             return role == Qt::EditRole ? QVariant(QString()) : QVariant();
         switch (f.type) {
-        case FieldType::Float: return formatGeneral(v.toDouble(), QLocale());
-        case FieldType::Date: return QLocale().toString(v.toDate(), QLocale::ShortFormat);
-        case FieldType::Boolean: return {};
-        case FieldType::Picture: return role == Qt::DisplayRole ? QStringLiteral("(Изображение)") : QVariant();
-        case FieldType::Bytes: return role == Qt::DisplayRole ? QStringLiteral("(Данные)") : QVariant();
-        default: return v.toString();
+        case FieldType::Float:
+            return formatGeneral(v.toDouble(), QLocale());
+        case FieldType::Date:
+            return QLocale().toString(v.toDate(), QLocale::ShortFormat);
+        case FieldType::Boolean:
+            return {};
+        case FieldType::Picture:
+            return role == Qt::DisplayRole ? QStringLiteral("(Изображение)") : QVariant();
+        case FieldType::Bytes:
+            return role == Qt::DisplayRole ? QStringLiteral("(Данные)") : QVariant();
+        default:
+            return v.toString();
         }
     case Qt::CheckStateRole:
         if (f.type == FieldType::Boolean)
@@ -156,10 +158,14 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
     switch (role) {
     case Qt::DisplayRole:
         return c.lower.isEmpty() ? c.upper : c.upper + QLatin1Char('\n') + c.lower;
-    case UpperTitleRole: return c.upper;
-    case LowerTitleRole: return c.lower;
-    case Qt::ToolTipRole: return c.hint.isEmpty() ? QVariant() : QVariant(c.hint);
-    default: return {};
+    case UpperTitleRole:
+        return c.upper;
+    case LowerTitleRole:
+        return c.lower;
+    case Qt::ToolTipRole:
+        return c.hint.isEmpty() ? QVariant() : QVariant(c.hint);
+    default:
+        return {};
     }
 }
 
@@ -172,9 +178,8 @@ Qt::ItemFlags TableModel::flags(const QModelIndex &index) const
     if (pos < 0)
         return fl;
     const FieldDef &f = m_table->fieldDef(pos);
-    const bool editable = !m_table->isReadOnly() && !m_columns[size_t(index.column())].readOnly
-                          && !f.readOnly && !f.isCalculated() && f.type != FieldType::Bytes
-                          && f.type != FieldType::Picture;
+    const bool editable = !m_table->isReadOnly() && !m_columns[size_t(index.column())].readOnly && !f.readOnly &&
+                          !f.isCalculated() && f.type != FieldType::Bytes && f.type != FieldType::Picture;
     if (editable)
         fl |= f.type == FieldType::Boolean ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return fl;
@@ -211,4 +216,4 @@ bool TableModel::hasTwoLevelTitles() const
     return false;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -16,11 +16,11 @@ namespace kelvara {
 
 struct TableColumn {
     QString field;
-    QString upper;        // the title, or the upper title of a two-level one
-    QString lower;        // empty: one-level title
+    QString upper;   // the title, or the upper title of a two-level one
+    QString lower;   // empty: one-level title
     bool readOnly = false;
-    int width = 0;        // preferred width in pixels, 0: from the title
-    QString hint;         // the title's tool tip
+    int width = 0;   // preferred width in pixels, 0: from the title
+    QString hint;    // the title's tool tip
 };
 
 class TableModel : public QAbstractTableModel {
@@ -63,9 +63,9 @@ private:
     QPointer<Table> m_table;
     std::vector<TableColumn> m_columns;
     std::vector<int> m_pos;
-    int m_insertRow = -1;      // model row of the row being inserted, -1 when not inserting
+    int m_insertRow = -1;   // model row of the row being inserted, -1 when not inserting
     int m_pendingInsert = -1;
-    int m_shownRows = 0;       // the rows the views were last told of
+    int m_shownRows = 0;   // the rows the views were last told of
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -24,24 +24,19 @@ TwoLevelHeader::TwoLevelHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, pa
 
 QString TwoLevelHeader::upper(int logical) const
 {
-    return model() ? model()->headerData(logical, Qt::Horizontal, TableModel::UpperTitleRole).toString()
-                   : QString();
+    return model() ? model()->headerData(logical, Qt::Horizontal, TableModel::UpperTitleRole).toString() : QString();
 }
 
 QString TwoLevelHeader::lower(int logical) const
 {
-    return model() ? model()->headerData(logical, Qt::Horizontal, TableModel::LowerTitleRole).toString()
-                   : QString();
+    return model() ? model()->headerData(logical, Qt::Horizontal, TableModel::LowerTitleRole).toString() : QString();
 }
 
 int TwoLevelHeader::textHeight(const QString &text, int width) const
 {
     if (text.isEmpty())
         return 0;
-    return fontMetrics()
-               .boundingRect(QRect(0, 0, std::max(width - 6, 10), 10000), Qt::TextWordWrap, text)
-               .height()
-           + 6;
+    return fontMetrics().boundingRect(QRect(0, 0, std::max(width - 6, 10), 10000), Qt::TextWordWrap, text).height() + 6;
 }
 
 int TwoLevelHeader::upperBandHeight() const
@@ -104,8 +99,7 @@ QSize TwoLevelHeader::sectionSizeFromContents(int logicalIndex) const
     return s;
 }
 
-void TwoLevelHeader::paintCell(QPainter *painter, const QRect &rect, const QString &text,
-                               int logical) const
+void TwoLevelHeader::paintCell(QPainter *painter, const QRect &rect, const QString &text, int logical) const
 {
     QStyleOptionHeader opt;
     initStyleOption(&opt);
@@ -154,8 +148,7 @@ void TwoLevelHeader::paintSection(QPainter *painter, const QRect &rect, int logi
     painter->setClipRect(rect.adjusted(0, 0, 0, 0));
     paintCell(painter, upperRect, up, logical);
     painter->restore();
-    paintCell(painter, QRect(rect.left(), rect.top() + half, rect.width(), rect.height() - half), low,
-              logical);
+    paintCell(painter, QRect(rect.left(), rect.top() + half, rect.width(), rect.height() - half), low, logical);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

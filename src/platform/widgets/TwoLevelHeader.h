@@ -31,4 +31,4 @@ private:
     void paintCell(QPainter *painter, const QRect &rect, const QString &text, int logical) const;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -25,4 +25,4 @@ inline QHBoxLayout *withUnit(QWidget *box, const QString &unit)
     return row;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -64,8 +64,8 @@ public:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override
     {
-        if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonPress
-            || event->type() == QEvent::MouseButtonDblClick) {
+        if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::MouseButtonDblClick) {
             auto *m = static_cast<QMouseEvent *>(event);
             if (m->button() == Qt::LeftButton && buttonRect(option.rect).contains(m->position().toPoint())) {
                 if (event->type() == QEvent::MouseButtonRelease && clicked)
@@ -87,10 +87,12 @@ public:
     }
 };
 
-} // namespace
+}   // namespace
 
 AddressBookDialog::AddressBookDialog(ReferenceStore &store, Table &project, UserPrompt *prompt, QWidget *parent)
-    : ReferenceEditForm(&store.addressBook(), prompt, parent), m_book(store.addressBook()), m_project(project),
+    : ReferenceEditForm(&store.addressBook(), prompt, parent),
+      m_book(store.addressBook()),
+      m_project(project),
       m_prompt(prompt)
 {
     setObjectName(QStringLiteral("AddressBookDialog"));
@@ -215,7 +217,8 @@ void AddressBookDialog::showRow()
         return row && m_book.hasField(field) ? m_book.asString(field) : QString();
     };
     m_showing = true;
-    const std::pair<QLineEdit *, QString> boxes[] = {{m_executor, kExecutor}, {m_company, kCompany}, {m_address, kAddress}};
+    const std::pair<QLineEdit *, QString> boxes[] = {
+        {m_executor, kExecutor}, {m_company, kCompany}, {m_address, kAddress}};
     for (const auto &[box, field] : boxes) {
         const QString value = text(field);
         if (box->text() != value)
@@ -276,8 +279,10 @@ void AddressBookDialog::choosePhoto()
 {
     if (!canChange() || !m_prompt)
         return;
-    const QString path = m_prompt->chooseOpenFile(
-        {QStringLiteral("Фото проекта"), QStringLiteral("Изображения формата BMP (*.bmp)|*.bmp"), QStringLiteral("bmp"), {}});
+    const QString path = m_prompt->chooseOpenFile({QStringLiteral("Фото проекта"),
+                                                   QStringLiteral("Изображения формата BMP (*.bmp)|*.bmp"),
+                                                   QStringLiteral("bmp"),
+                                                   {}});
     if (path.isEmpty())
         return;
     // the file is read first: a file that cannot be taken leaves the row as it was
@@ -335,8 +340,8 @@ bool AddressBookDialog::eventFilter(QObject *watched, QEvent *event)
     if (watched == grid() && event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         // keys typed into an open cell editor go to the editor, not here
-        if (k->key() == Qt::Key_Delete && k->modifiers() == Qt::NoModifier
-            && grid()->currentIndex().column() == m_photoColumn) {
+        if (k->key() == Qt::Key_Delete && k->modifiers() == Qt::NoModifier &&
+            grid()->currentIndex().column() == m_photoColumn) {
             clearPhoto();
             return true;
         }
@@ -344,4 +349,4 @@ bool AddressBookDialog::eventFilter(QObject *watched, QEvent *event)
     return ReferenceEditForm::eventFilter(watched, event);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -41,9 +41,8 @@ public:
         spin->setRange(0, 1000);
         spin->setSingleStep(1);
         spin->setFrame(false);
-        connect(spin, &QSpinBox::valueChanged, this, [this, spin] {
-            emit const_cast<CountDelegate *>(this)->commitData(spin);
-        });
+        connect(spin, &QSpinBox::valueChanged, this,
+                [this, spin] { emit const_cast<CountDelegate *>(this)->commitData(spin); });
         return spin;
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
@@ -117,7 +116,7 @@ private:
     }
 };
 
-} // namespace
+}   // namespace
 
 ApplianceGainsDialog::ApplianceGainsDialog(Table &sources, Table &room, UserPrompt *prompt, QWidget *parent)
     : QDialog(parent), m_sources(sources), m_room(room), m_prompt(prompt)
@@ -420,4 +419,4 @@ void ApplianceGainsDialog::confirm()
     accept();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

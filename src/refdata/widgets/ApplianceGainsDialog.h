@@ -82,4 +82,4 @@ private:
     bool m_filling = false;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

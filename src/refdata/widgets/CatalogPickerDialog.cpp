@@ -66,4 +66,4 @@ void CatalogPickerDialog::rebuildTree(Table &catalog, const QString &rootCaption
     m_search->setFocus();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -41,4 +41,4 @@ private:
     QPushButton *m_cancel = nullptr;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -64,7 +64,7 @@ void CatalogTree::rebuild(Table &catalog, const QString &rootCaption)
                 if (positions[size_t(c)] < 0)
                     continue;
                 const QVariant v = catalog.value(positions[size_t(c)]);
-                entry->setText(c + 1, v.isNull()                          ? QString()
+                entry->setText(c + 1, v.isNull()                        ? QString()
                                       : v.typeId() == QMetaType::Double ? formatGeneral(v.toDouble(), locale)
                                                                         : v.toString());
                 entry->setTextAlignment(c + 1, Qt::AlignRight | Qt::AlignVCenter);
@@ -101,4 +101,4 @@ void CatalogTree::selectPosition(int position)
         setCurrentItem(r->child(position));
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -46,4 +46,4 @@ private:
     std::vector<CatalogColumn> m_values;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -24,7 +24,7 @@ std::vector<TableColumn> cityColumns(const ReferenceTable &t)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 CitiesEditor::CitiesEditor(ReferenceStore &store, UserPrompt *prompt, QWidget *parent)
     : ReferenceEditForm(&store.cities(), cityColumns(store.cities()), prompt, parent), m_store(store)
@@ -41,14 +41,8 @@ CitiesEditor::CitiesEditor(ReferenceStore &store, UserPrompt *prompt, QWidget *p
     resize(1250, 560);
 }
 
-void CitiesEditor::updateCaption()
-{
-    setWindowTitle(m_store.cityEditorCaption());
-}
+void CitiesEditor::updateCaption() { setWindowTitle(m_store.cityEditorCaption()); }
 
-void CitiesEditor::prepare()
-{
-    updateCaption();
-}
+void CitiesEditor::prepare() { updateCaption(); }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -23,4 +23,4 @@ private:
     ReferenceStore &m_store;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -27,13 +27,17 @@ void setHint(QWidget *w, const QString &hint)
     w->setStatusTip(hint);
 }
 
-} // namespace
+}   // namespace
 
 ConstructionCatalogForm::ConstructionCatalogForm(ReferenceStore &store, ReferenceTable &catalog, bool walls,
-                                                 LayerConstructionDialog *layers, UserPrompt *prompt, DialogRunner runner,
-                                                 QWidget *parent)
-    : ReferenceEditForm(&catalog, constructionColumns(catalog), prompt, parent), m_store(store), m_catalog(catalog),
-      m_layers(layers), m_prompt(prompt), m_runner(std::move(runner))
+                                                 LayerConstructionDialog *layers, UserPrompt *prompt,
+                                                 DialogRunner runner, QWidget *parent)
+    : ReferenceEditForm(&catalog, constructionColumns(catalog), prompt, parent),
+      m_store(store),
+      m_catalog(catalog),
+      m_layers(layers),
+      m_prompt(prompt),
+      m_runner(std::move(runner))
 {
     setObjectName(walls ? QStringLiteral("WallCatalogDialog") : QStringLiteral("RoofCatalogDialog"));
     setWindowTitle(walls ? QStringLiteral("Непрозрачные ограждения. Стены")
@@ -138,10 +142,8 @@ void ConstructionCatalogForm::deleteEntry()
 {
     if (!m_delete->isEnabled())
         return;
-    if (m_prompt
-        && m_prompt->ask({deleteQuestion(), QStringLiteral("Удаление ограждения"), PromptIcon::Question,
-                          PromptButtons::YesNo, PromptAnswer::Yes})
-               != PromptAnswer::Yes)
+    if (m_prompt && m_prompt->ask({deleteQuestion(), QStringLiteral("Удаление ограждения"), PromptIcon::Question,
+                                   PromptButtons::YesNo, PromptAnswer::Yes}) != PromptAnswer::Yes)
         return;
     try {
         m_catalog.remove();
@@ -151,4 +153,4 @@ void ConstructionCatalogForm::deleteEntry()
     }
 }
 
-} // namespace kelvara
+}   // namespace kelvara

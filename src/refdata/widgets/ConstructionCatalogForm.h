@@ -44,4 +44,4 @@ private:
     QPushButton *m_delete = nullptr;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

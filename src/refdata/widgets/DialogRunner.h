@@ -15,4 +15,4 @@ inline DialogRunner execRunner()
     return [](QDialog &d) { return d.exec(); };
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -9,19 +9,25 @@
 namespace kelvara {
 
 EnvelopeKindPicker::EnvelopeKindPicker(Table &glazing, Table &walls, Table &roofs, Table &room, UserPrompt *prompt,
-                         QWidget *parent)
+                                       QWidget *parent)
     : CatalogPickerDialog(QStringLiteral("EnvelopeKindPicker"), QStringLiteral("Выбор типа ограждения"),
                           QStringLiteral("ОК"), 480, parent),
-      m_glazing(glazing), m_walls(walls), m_roofs(roofs), m_room(room), m_prompt(prompt)
-{
-}
+      m_glazing(glazing),
+      m_walls(walls),
+      m_roofs(roofs),
+      m_room(room),
+      m_prompt(prompt)
+{}
 
 QString EnvelopeKindPicker::rootCaption(EnvelopeKind kind)
 {
     switch (kind) {
-    case EnvelopeKind::Glazing: return QStringLiteral("Окна");
-    case EnvelopeKind::Walls: return QStringLiteral("Стены");
-    case EnvelopeKind::Roof: return QStringLiteral("Кровля");
+    case EnvelopeKind::Glazing:
+        return QStringLiteral("Окна");
+    case EnvelopeKind::Walls:
+        return QStringLiteral("Стены");
+    case EnvelopeKind::Roof:
+        return QStringLiteral("Кровля");
     }
     return QString();
 }
@@ -29,9 +35,12 @@ QString EnvelopeKindPicker::rootCaption(EnvelopeKind kind)
 Table &EnvelopeKindPicker::catalog() const
 {
     switch (m_kind) {
-    case EnvelopeKind::Glazing: return m_glazing;
-    case EnvelopeKind::Walls: return m_walls;
-    case EnvelopeKind::Roof: break;
+    case EnvelopeKind::Glazing:
+        return m_glazing;
+    case EnvelopeKind::Walls:
+        return m_walls;
+    case EnvelopeKind::Roof:
+        break;
     }
     return m_roofs;
 }
@@ -41,7 +50,8 @@ std::vector<CatalogColumn> EnvelopeKindPicker::columns(EnvelopeKind kind)
     const QString k = QStringLiteral("K, Вт/(м²·°C)");
     switch (kind) {
     case EnvelopeKind::Glazing:
-        return {{QStringLiteral("Teploperedacha"), k, QStringLiteral("Коэффициент теплопередачи для остекления, Вт/(м²·°C)")},
+        return {{QStringLiteral("Teploperedacha"), k,
+                 QStringLiteral("Коэффициент теплопередачи для остекления, Вт/(м²·°C)")},
                 {QStringLiteral("Teplopropuskanie"), QStringLiteral("Kα"),
                  QStringLiteral("Коэффициент теплопропускания заполнения светового проема Kα относительно "
                                 "одинарного прозрачного остекления (из g стеклопакета: g ⁄ 0,87)")},
@@ -84,4 +94,4 @@ void EnvelopeKindPicker::confirm()
     accept();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

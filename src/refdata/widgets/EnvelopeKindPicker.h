@@ -11,7 +11,6 @@
 #include "refdata/widgets/CatalogPickerDialog.h"
 #include "refdata/widgets/CatalogTree.h"
 
-
 namespace kelvara {
 
 class Table;
@@ -21,7 +20,7 @@ class EnvelopeKindPicker : public CatalogPickerDialog {
     Q_OBJECT
 public:
     EnvelopeKindPicker(Table &glazing, Table &walls, Table &roofs, Table &room, UserPrompt *prompt,
-                QWidget *parent = nullptr);
+                       QWidget *parent = nullptr);
 
     // Sets kind and target and rebuilds the tree from that catalog with its root caption
     // ("Окна", "Стены", "Кровля").
@@ -36,7 +35,6 @@ public:
     // The value columns of the tree for a catalog kind.
     static std::vector<CatalogColumn> columns(EnvelopeKind kind);
 
-
 private:
     Table &m_glazing;
     Table &m_walls;
@@ -47,4 +45,4 @@ private:
     int m_target = 1;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

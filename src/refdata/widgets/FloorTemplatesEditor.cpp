@@ -15,7 +15,7 @@ std::vector<TableColumn> templateColumns(const ReferenceTable &t)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 FloorTemplatesEditor::FloorTemplatesEditor(ReferenceStore &store, UserPrompt *prompt, QWidget *parent)
     : ReferenceEditForm(&store.floorTemplates(), templateColumns(store.floorTemplates()), prompt, parent),
@@ -40,4 +40,4 @@ void FloorTemplatesEditor::prepare()
     }
 }
 
-} // namespace kelvara
+}   // namespace kelvara

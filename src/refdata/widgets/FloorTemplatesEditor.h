@@ -21,4 +21,4 @@ private:
     ReferenceStore &m_store;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

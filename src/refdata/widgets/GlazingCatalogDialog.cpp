@@ -14,7 +14,7 @@ std::vector<TableColumn> glazingColumns(const ReferenceTable &t)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 GlazingCatalogDialog::GlazingCatalogDialog(ReferenceStore &store, UserPrompt *prompt, QWidget *parent)
     : ReferenceEditForm(&store.glazing(), glazingColumns(store.glazing()), prompt, parent), m_store(store)
@@ -36,4 +36,4 @@ void GlazingCatalogDialog::prepare()
     setStatusText(m_store.glazingStatus());
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -24,7 +24,7 @@ std::vector<TableColumn> sourceColumns(const ReferenceTable &t)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 HeatSourcesEditor::HeatSourcesEditor(ReferenceStore &store, UserPrompt *prompt, QWidget *parent)
     : ReferenceEditForm(&store.heatSources(), sourceColumns(store.heatSources()), prompt, parent), m_store(store)
@@ -53,4 +53,4 @@ void HeatSourcesEditor::prepare()
     }
 }
 
-} // namespace kelvara
+}   // namespace kelvara

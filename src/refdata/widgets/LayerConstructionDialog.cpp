@@ -32,9 +32,10 @@ void setHint(QWidget *w, const QString &hint)
     w->setStatusTip(hint);
 }
 
-} // namespace
+}   // namespace
 
-LayerConstructionDialog::LayerConstructionDialog(ReferenceStore &store, UserPrompt *prompt, DialogRunner runner, QWidget *parent)
+LayerConstructionDialog::LayerConstructionDialog(ReferenceStore &store, UserPrompt *prompt, DialogRunner runner,
+                                                 QWidget *parent)
     : QDialog(parent), m_store(store), m_prompt(prompt), m_runner(std::move(runner))
 {
     setObjectName(QStringLiteral("LayerConstructionDialog"));
@@ -169,10 +170,7 @@ LayerConstructionDialog::LayerConstructionDialog(ReferenceStore &store, UserProm
     resize(960, 460);
 }
 
-double LayerConstructionDialog::windSpeed() const
-{
-    return m_store.windSpeed();
-}
+double LayerConstructionDialog::windSpeed() const { return m_store.windSpeed(); }
 
 QString LayerConstructionDialog::sourceText()
 {
@@ -245,10 +243,7 @@ void LayerConstructionDialog::showCoefficient()
     }
 }
 
-void LayerConstructionDialog::nameChanged(const QString &text)
-{
-    m_ok->setEnabled(!text.trimmed().isEmpty());
-}
+void LayerConstructionDialog::nameChanged(const QString &text) { m_ok->setEnabled(!text.trimmed().isEmpty()); }
 
 void LayerConstructionDialog::addLayer()
 {
@@ -272,8 +267,8 @@ void LayerConstructionDialog::removeLayer()
 void LayerConstructionDialog::showSource()
 {
     if (m_prompt)
-        m_prompt->ask({sourceText(), QStringLiteral("Источник"), PromptIcon::Question, PromptButtons::Ok,
-                       PromptAnswer::Ok});
+        m_prompt->ask(
+            {sourceText(), QStringLiteral("Источник"), PromptIcon::Question, PromptButtons::Ok, PromptAnswer::Ok});
 }
 
 void LayerConstructionDialog::confirm()
@@ -296,8 +291,9 @@ void LayerConstructionDialog::confirm()
     const QString name = m_name->text();
     if (name.size() > kNameSize) {
         if (m_prompt)
-            m_prompt->notify(QStringLiteral("Название ограждения не может быть длиннее %1 символов.\r\n").arg(kNameSize),
-                             QStringLiteral("Ошибка ввода"), PromptIcon::Error);
+            m_prompt->notify(
+                QStringLiteral("Название ограждения не может быть длиннее %1 символов.\r\n").arg(kNameSize),
+                QStringLiteral("Ошибка ввода"), PromptIcon::Error);
         return;
     }
     if (name.trimmed().isEmpty()) {
@@ -319,4 +315,4 @@ void LayerConstructionDialog::confirm()
     accept();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -32,7 +32,7 @@ public:
     enum class Mode { Add, Edit };
 
     LayerConstructionDialog(ReferenceStore &store, UserPrompt *prompt, DialogRunner runner = execRunner(),
-                  QWidget *parent = nullptr);
+                            QWidget *parent = nullptr);
 
     // Add: the layer table emptied, mode add for the catalog.
     void requestAdd(ReferenceTable &catalog);
@@ -44,10 +44,10 @@ public:
     void prepare();
 
     // The buttons' actions.
-    void addLayer();       // "+": the material picker
-    void removeLayer();    // "-": the current layer, without asking
-    void confirm();        // "OK"
-    void showSource();     // the source message
+    void addLayer();      // "+": the material picker
+    void removeLayer();   // "-": the current layer, without asking
+    void confirm();       // "OK"
+    void showSource();    // the source message
 
     Mode mode() const { return m_mode; }
     ReferenceTable *targetCatalog() const { return m_target; }
@@ -93,4 +93,4 @@ private:
     QToolButton *m_source = nullptr;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

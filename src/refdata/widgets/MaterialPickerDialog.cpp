@@ -17,7 +17,8 @@
 
 namespace kelvara {
 
-MaterialPickerDialog::MaterialPickerDialog(ReferenceStore &store, LayerTable &layers, UserPrompt *prompt, QWidget *parent)
+MaterialPickerDialog::MaterialPickerDialog(ReferenceStore &store, LayerTable &layers, UserPrompt *prompt,
+                                           QWidget *parent)
     : QDialog(parent), m_store(store), m_layers(layers), m_prompt(prompt)
 {
     setObjectName(QStringLiteral("MaterialPickerDialog"));
@@ -28,7 +29,8 @@ MaterialPickerDialog::MaterialPickerDialog(ReferenceStore &store, LayerTable &la
     m_tree->setUniformRowHeights(true);
     // the name, then what a material is chosen by: its conductivity and its density
     m_tree->setColumnCount(3);
-    m_tree->setHeaderLabels({QStringLiteral("Материал"), QStringLiteral("λ А, Вт/(м·К)"), QStringLiteral("Плотность, кг/м³")});
+    m_tree->setHeaderLabels(
+        {QStringLiteral("Материал"), QStringLiteral("λ А, Вт/(м·К)"), QStringLiteral("Плотность, кг/м³")});
     m_tree->headerItem()->setToolTip(1, QStringLiteral("Теплопроводность в условиях эксплуатации А, Вт/(м·К)"));
     for (int c = 1; c < 3; ++c)
         m_tree->headerItem()->setTextAlignment(c, Qt::AlignCenter);
@@ -153,4 +155,4 @@ void MaterialPickerDialog::confirm()
     accept();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -52,4 +52,4 @@ private:
     QPushButton *m_cancel = nullptr;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -119,4 +119,4 @@ void MaterialsBaseDialog::showError(const QString &message)
         m_prompt->notify(message, programName(), PromptIcon::Error);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

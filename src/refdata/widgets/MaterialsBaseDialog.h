@@ -44,4 +44,4 @@ private:
     QPushButton *m_close = nullptr;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -17,7 +17,7 @@ bool shown(const QTreeWidgetItem *item)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 PickerSearch::PickerSearch(QTreeWidget *tree, QLineEdit *box, bool openByDefault)
     : QObject(tree), m_tree(tree), m_box(box), m_openByDefault(openByDefault)
@@ -28,10 +28,7 @@ PickerSearch::PickerSearch(QTreeWidget *tree, QLineEdit *box, bool openByDefault
     m_box->installEventFilter(this);
 }
 
-bool PickerSearch::rememberedOpen(const QString &caption) const
-{
-    return m_open.value(caption, m_openByDefault);
-}
+bool PickerSearch::rememberedOpen(const QString &caption) const { return m_open.value(caption, m_openByDefault); }
 
 void PickerSearch::noteExpansion(QTreeWidgetItem *item, bool open)
 {
@@ -116,4 +113,4 @@ bool PickerSearch::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

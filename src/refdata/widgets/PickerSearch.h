@@ -53,4 +53,4 @@ private:
     bool m_applying = false;       // our own opening and closing is not the user's
 };
 
-} // namespace kelvara
+}   // namespace kelvara

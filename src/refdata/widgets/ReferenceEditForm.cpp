@@ -15,8 +15,8 @@ ReferenceEditForm::ReferenceEditForm(ReferenceTable *table, UserPrompt *prompt, 
     build(table, columnsOf(*table));
 }
 
-ReferenceEditForm::ReferenceEditForm(Table *table, std::vector<TableColumn> columns,
-                                     UserPrompt *prompt, QWidget *parent)
+ReferenceEditForm::ReferenceEditForm(Table *table, std::vector<TableColumn> columns, UserPrompt *prompt,
+                                     QWidget *parent)
     : QDialog(parent), m_prompt(prompt)
 {
     build(table, std::move(columns));
@@ -37,8 +37,7 @@ bool ReferenceEditForm::confirmDelete(UserPrompt *prompt)
         return true;
     return prompt->ask({QStringLiteral("Вы действительно хотите удалить данную запись?\r\n"),
                         QStringLiteral("Удаление записи"), PromptIcon::Warning, PromptButtons::YesNo,
-                        PromptAnswer::Yes})
-           == PromptAnswer::Yes;
+                        PromptAnswer::Yes}) == PromptAnswer::Yes;
 }
 
 void ReferenceEditForm::build(Table *table, std::vector<TableColumn> columns)
@@ -117,10 +116,7 @@ void ReferenceEditForm::showLoadFailure(const ReferenceTable &table)
                       .arg(table.loadError()));
 }
 
-QString ReferenceEditForm::statusText() const
-{
-    return m_status ? m_status->currentMessage() : QString();
-}
+QString ReferenceEditForm::statusText() const { return m_status ? m_status->currentMessage() : QString(); }
 
 void ReferenceEditForm::showError(const QString &message)
 {
@@ -128,4 +124,4 @@ void ReferenceEditForm::showError(const QString &message)
         m_prompt->notify(message, programName(), PromptIcon::Error);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

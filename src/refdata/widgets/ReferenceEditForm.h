@@ -24,8 +24,7 @@ class ReferenceEditForm : public QDialog {
 public:
     // Columns: the titled fields of the table's layout that the table holds, in table order.
     ReferenceEditForm(ReferenceTable *table, UserPrompt *prompt, QWidget *parent = nullptr);
-    ReferenceEditForm(Table *table, std::vector<TableColumn> columns, UserPrompt *prompt,
-                      QWidget *parent = nullptr);
+    ReferenceEditForm(Table *table, std::vector<TableColumn> columns, UserPrompt *prompt, QWidget *parent = nullptr);
 
     static std::vector<TableColumn> columnsOf(const ReferenceTable &table);
     // The common confirmation; true = delete.
@@ -61,4 +60,4 @@ private:
     QHBoxLayout *m_buttons = nullptr;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -116,4 +116,4 @@ void ReferenceTabsForm::showError(const QString &message)
         m_prompt->notify(message, programName(), PromptIcon::Error);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

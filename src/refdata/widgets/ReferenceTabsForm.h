@@ -63,4 +63,4 @@ private:
     Table *m_shown = nullptr;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

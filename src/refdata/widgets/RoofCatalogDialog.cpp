@@ -4,9 +4,9 @@
 
 namespace kelvara {
 
-RoofCatalogDialog::RoofCatalogDialog(ReferenceStore &store, LayerConstructionDialog *layers, UserPrompt *prompt, DialogRunner runner, QWidget *parent)
+RoofCatalogDialog::RoofCatalogDialog(ReferenceStore &store, LayerConstructionDialog *layers, UserPrompt *prompt,
+                                     DialogRunner runner, QWidget *parent)
     : ConstructionCatalogForm(store, store.roofs(), false, layers, prompt, std::move(runner), parent)
-{
-}
+{}
 
-} // namespace kelvara
+}   // namespace kelvara

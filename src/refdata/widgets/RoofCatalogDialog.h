@@ -8,8 +8,8 @@ namespace kelvara {
 class RoofCatalogDialog : public ConstructionCatalogForm {
     Q_OBJECT
 public:
-    RoofCatalogDialog(ReferenceStore &store, LayerConstructionDialog *layers, UserPrompt *prompt, DialogRunner runner = execRunner(),
-         QWidget *parent = nullptr);
+    RoofCatalogDialog(ReferenceStore &store, LayerConstructionDialog *layers, UserPrompt *prompt,
+                      DialogRunner runner = execRunner(), QWidget *parent = nullptr);
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -20,9 +20,10 @@ std::vector<TableColumn> roofColumns(const ReferenceTable &t)
     return out;
 }
 
-} // namespace
+}   // namespace
 
-RoofEquivalentTempEditor::RoofEquivalentTempEditor(ReferenceStore &store, UserPrompt *prompt, QWidget *parent) : ReferenceTabsForm(prompt, parent)
+RoofEquivalentTempEditor::RoofEquivalentTempEditor(ReferenceStore &store, UserPrompt *prompt, QWidget *parent)
+    : ReferenceTabsForm(prompt, parent)
 {
     setObjectName(QStringLiteral("RoofEquivalentTempEditor"));
     setWindowTitle(QStringLiteral("Исходные эквивалентные расчетные разности температур "));
@@ -58,4 +59,4 @@ void RoofEquivalentTempEditor::setReadOnly(bool on)
     navigator()->updateButtons();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

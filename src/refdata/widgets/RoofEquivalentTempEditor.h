@@ -25,4 +25,4 @@ private:
     QCheckBox *m_readOnly = nullptr;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

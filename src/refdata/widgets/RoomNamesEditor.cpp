@@ -15,7 +15,7 @@ std::vector<TableColumn> roomColumns(const ReferenceTable &t)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 RoomNamesEditor::RoomNamesEditor(ReferenceStore &store, UserPrompt *prompt, QWidget *parent)
     : ReferenceEditForm(&store.roomNames(), roomColumns(store.roomNames()), prompt, parent), m_store(store)
@@ -41,4 +41,4 @@ void RoomNamesEditor::prepare()
     setWindowTitle(m_store.roomNameEditorCaption());
 }
 
-} // namespace kelvara
+}   // namespace kelvara

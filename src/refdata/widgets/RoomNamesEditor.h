@@ -22,4 +22,4 @@ private:
     ReferenceStore &m_store;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

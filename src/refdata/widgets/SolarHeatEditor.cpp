@@ -17,8 +17,8 @@ std::vector<TableColumn> SolarHeatEditor::solarColumns()
                        QString::fromUtf8(o[1]), false, 46});
     out.push_back({QStringLiteral("IntG"), QStringLiteral("Горизонтальные поверхности"), {}, false, 110});
     for (const auto &o : orient)
-        out.push_back({QStringLiteral("Ten") + QLatin1String(o[0]), QStringLiteral("Тень"), QString::fromUtf8(o[1]),
-                       false, 40});
+        out.push_back(
+            {QStringLiteral("Ten") + QLatin1String(o[0]), QStringLiteral("Тень"), QString::fromUtf8(o[1]), false, 40});
     return out;
 }
 
@@ -40,4 +40,4 @@ SolarHeatEditor::SolarHeatEditor(ReferenceStore &store, UserPrompt *prompt, QWid
     resize(940, 500);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

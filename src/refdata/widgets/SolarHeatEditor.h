@@ -19,4 +19,4 @@ public:
     static std::vector<TableColumn> solarColumns();
 };
 
-} // namespace kelvara
+}   // namespace kelvara

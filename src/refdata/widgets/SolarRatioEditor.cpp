@@ -14,7 +14,7 @@ std::vector<TableColumn> ratioColumns(const ReferenceTable &t)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 SolarRatioEditor::SolarRatioEditor(ReferenceStore &store, UserPrompt *prompt, QWidget *parent)
     : ReferenceEditForm(&store.solarRatios(), ratioColumns(store.solarRatios()), prompt, parent), m_store(store)
@@ -35,4 +35,4 @@ void SolarRatioEditor::prepare()
     }
 }
 
-} // namespace kelvara
+}   // namespace kelvara

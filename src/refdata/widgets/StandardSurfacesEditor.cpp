@@ -22,11 +22,12 @@ std::vector<TableColumn> standardColumns(const ReferenceTable &t)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 StandardSurfacesEditor::StandardSurfacesEditor(ReferenceStore &store, UserPrompt *prompt, QWidget *parent)
     : ReferenceEditForm(&store.standardSurfaces(), standardColumns(store.standardSurfaces()), prompt, parent),
-      m_store(store), m_prompt(prompt)
+      m_store(store),
+      m_prompt(prompt)
 {
     setObjectName(QStringLiteral("StandardSurfacesEditor"));
     setWindowTitle(QStringLiteral("Редактирование стандартных поверхностей"));
@@ -76,10 +77,7 @@ bool StandardSurfacesEditor::eventFilter(QObject *watched, QEvent *event)
     return ReferenceEditForm::eventFilter(watched, event);
 }
 
-void StandardSurfacesEditor::selectAllCells()
-{
-    grid()->selectAll();
-}
+void StandardSurfacesEditor::selectAllCells() { grid()->selectAll(); }
 
 void StandardSurfacesEditor::copyCells()
 {
@@ -157,8 +155,9 @@ void StandardSurfacesEditor::deleteCells()
     QModelIndexList list = grid()->selectionModel()->selectedIndexes();
     if (list.isEmpty() && grid()->currentIndex().isValid())
         list << grid()->currentIndex();
-    std::sort(list.begin(), list.end(),
-              [](const QModelIndex &a, const QModelIndex &b) { return a.row() != b.row() ? a.row() < b.row() : a.column() < b.column(); });
+    std::sort(list.begin(), list.end(), [](const QModelIndex &a, const QModelIndex &b) {
+        return a.row() != b.row() ? a.row() < b.row() : a.column() < b.column();
+    });
     std::vector<std::tuple<Bookmark, int, QString>> cells;
     Table &t = m_store.standardSurfaces();
     for (const QModelIndex &i : list) {
@@ -197,4 +196,4 @@ void StandardSurfacesEditor::pasteCells()
     writeCells(cells);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -35,4 +35,4 @@ private:
     UserPrompt *m_prompt;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -14,7 +14,7 @@ std::vector<TableColumn> sunColumns(const ReferenceTable &t)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 SunProtectionCatalogDialog::SunProtectionCatalogDialog(ReferenceStore &store, UserPrompt *prompt, QWidget *parent)
     : ReferenceEditForm(&store.sunProtection(), sunColumns(store.sunProtection()), prompt, parent), m_store(store)
@@ -36,4 +36,4 @@ void SunProtectionCatalogDialog::prepare()
     showLoadFailure(t);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

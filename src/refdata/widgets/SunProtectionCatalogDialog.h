@@ -19,4 +19,4 @@ private:
     ReferenceStore &m_store;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

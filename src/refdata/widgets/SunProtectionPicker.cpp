@@ -12,7 +12,8 @@ namespace kelvara {
 SunProtectionPicker::SunProtectionPicker(Table &catalog, UserPrompt *prompt, QWidget *parent)
     : CatalogPickerDialog(QStringLiteral("SunProtectionPicker"), QStringLiteral(" Солнцезащитные устройства "),
                           QStringLiteral("OK"), 460, parent),
-      m_catalog(catalog), m_prompt(prompt)
+      m_catalog(catalog),
+      m_prompt(prompt)
 {
     const QString title = QStringLiteral("Коэффициент уменьшения поступления тепла ");
     tree()->setColumns(QStringLiteral("Наименование солнцезащитной конструкции"),
@@ -20,10 +21,7 @@ SunProtectionPicker::SunProtectionPicker(Table &catalog, UserPrompt *prompt, QWi
                         {QStringLiteral("Kten"), QStringLiteral("В тени"), title + QStringLiteral("в тени")}});
 }
 
-void SunProtectionPicker::prepare()
-{
-    rebuildTree(m_catalog, QStringLiteral("Солнцезащита"));
-}
+void SunProtectionPicker::prepare() { rebuildTree(m_catalog, QStringLiteral("Солнцезащита")); }
 
 void SunProtectionPicker::confirm()
 {
@@ -49,4 +47,4 @@ void SunProtectionPicker::confirm()
     accept();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -9,7 +9,6 @@
 
 #include "refdata/widgets/CatalogPickerDialog.h"
 
-
 namespace kelvara {
 
 class Table;
@@ -28,4 +27,4 @@ private:
     UserPrompt *m_prompt;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

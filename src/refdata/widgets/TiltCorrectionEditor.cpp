@@ -20,7 +20,7 @@ std::vector<TableColumn> tiltColumns(const ReferenceTable &t)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 QString TiltCorrectionEditor::sourceText()
 {
@@ -49,4 +49,4 @@ TiltCorrectionEditor::TiltCorrectionEditor(ReferenceStore &store, UserPrompt *pr
     resize(420, 420);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

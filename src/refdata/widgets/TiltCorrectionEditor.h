@@ -25,4 +25,4 @@ private:
     QPushButton *m_source = nullptr;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -4,9 +4,9 @@
 
 namespace kelvara {
 
-WallCatalogDialog::WallCatalogDialog(ReferenceStore &store, LayerConstructionDialog *layers, UserPrompt *prompt, DialogRunner runner, QWidget *parent)
+WallCatalogDialog::WallCatalogDialog(ReferenceStore &store, LayerConstructionDialog *layers, UserPrompt *prompt,
+                                     DialogRunner runner, QWidget *parent)
     : ConstructionCatalogForm(store, store.walls(), true, layers, prompt, std::move(runner), parent)
-{
-}
+{}
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -8,8 +8,8 @@ namespace kelvara {
 class WallCatalogDialog : public ConstructionCatalogForm {
     Q_OBJECT
 public:
-    WallCatalogDialog(ReferenceStore &store, LayerConstructionDialog *layers, UserPrompt *prompt, DialogRunner runner = execRunner(),
-         QWidget *parent = nullptr);
+    WallCatalogDialog(ReferenceStore &store, LayerConstructionDialog *layers, UserPrompt *prompt,
+                      DialogRunner runner = execRunner(), QWidget *parent = nullptr);
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -24,4 +24,4 @@ WallEquivalentTempEditor::WallEquivalentTempEditor(ReferenceStore &store, UserPr
     resize(880, 440);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -17,4 +17,4 @@ public:
     WallEquivalentTempEditor(ReferenceStore &store, UserPrompt *prompt, QWidget *parent = nullptr);
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -96,7 +96,7 @@ namespace {
 
 const double kZooms[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
 
-} // namespace
+}   // namespace
 
 ReportPreview::ReportPreview(const Report &report, UserPrompt *prompt, const QString &title, QWidget *parent)
     : QDialog(parent), m_report(report), m_prompt(prompt), m_title(title)
@@ -139,20 +139,24 @@ ReportPreview::ReportPreview(const Report &report, UserPrompt *prompt, const QSt
         a->setToolTip(tip);
         return a;
     };
-    nav(QStyle::SP_MediaSkipBackward, QStringLiteral("Первая страница (Home)"), [this] { goToPage(0); })
-        ->setShortcut(Qt::Key_Home);
-    nav(QStyle::SP_MediaSeekBackward, QStringLiteral("Предыдущая страница (Ctrl+PgUp)"), [this] { goToPage(currentPage() - 1); })
-        ->setShortcut(Qt::CTRL | Qt::Key_PageUp);
+    nav(QStyle::SP_MediaSkipBackward, QStringLiteral("Первая страница (Home)"), [this] {
+        goToPage(0);
+    })->setShortcut(Qt::Key_Home);
+    nav(QStyle::SP_MediaSeekBackward, QStringLiteral("Предыдущая страница (Ctrl+PgUp)"), [this] {
+        goToPage(currentPage() - 1);
+    })->setShortcut(Qt::CTRL | Qt::Key_PageUp);
     m_pageBox = new QSpinBox(bar);
     m_pageBox->setRange(1, std::max(1, pageCount()));
     m_pageBox->setToolTip(QStringLiteral("Номер страницы"));
     bar->addWidget(m_pageBox);
     m_pageCount = new QLabel(QStringLiteral(" из %1 ").arg(pageCount()), bar);
     bar->addWidget(m_pageCount);
-    nav(QStyle::SP_MediaSeekForward, QStringLiteral("Следующая страница (Ctrl+PgDn)"), [this] { goToPage(currentPage() + 1); })
-        ->setShortcut(Qt::CTRL | Qt::Key_PageDown);
-    nav(QStyle::SP_MediaSkipForward, QStringLiteral("Последняя страница (End)"), [this] { goToPage(pageCount() - 1); })
-        ->setShortcut(Qt::Key_End);
+    nav(QStyle::SP_MediaSeekForward, QStringLiteral("Следующая страница (Ctrl+PgDn)"), [this] {
+        goToPage(currentPage() + 1);
+    })->setShortcut(Qt::CTRL | Qt::Key_PageDown);
+    nav(QStyle::SP_MediaSkipForward, QStringLiteral("Последняя страница (End)"), [this] {
+        goToPage(pageCount() - 1);
+    })->setShortcut(Qt::Key_End);
     bar->addSeparator();
     QAction *closeAct = bar->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Закрыть"),
                                        this, &QDialog::reject);
@@ -224,10 +228,7 @@ bool ReportPreview::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-double ReportPreview::zoom() const
-{
-    return m_view->zoom;
-}
+double ReportPreview::zoom() const { return m_view->zoom; }
 
 void ReportPreview::setZoom(double zoom)
 {
@@ -260,15 +261,9 @@ void ReportPreview::zoomBy(int steps)
         setZoom(z);
 }
 
-int ReportPreview::pageCount() const
-{
-    return int(m_report.pages().size());
-}
+int ReportPreview::pageCount() const { return int(m_report.pages().size()); }
 
-int ReportPreview::currentPage() const
-{
-    return pageCount() == 0 ? 0 : std::clamp(m_current, 0, pageCount() - 1);
-}
+int ReportPreview::currentPage() const { return pageCount() == 0 ? 0 : std::clamp(m_current, 0, pageCount() - 1); }
 
 void ReportPreview::goToPage(int page)
 {
@@ -367,4 +362,4 @@ void ReportPreview::print()
     p.end();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

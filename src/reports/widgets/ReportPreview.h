@@ -24,9 +24,9 @@ class ReportPreview : public QDialog {
 public:
     ReportPreview(const Report &report, UserPrompt *prompt, const QString &title, QWidget *parent = nullptr);
 
-    double zoom() const;            // 1.0 = 100 %
+    double zoom() const;   // 1.0 = 100 %
     void setZoom(double zoom);
-    int currentPage() const;        // from 0
+    int currentPage() const;   // from 0
     void goToPage(int page);
     int pageCount() const;
 
@@ -57,4 +57,4 @@ private:
     bool m_scrolling = false;   // a scroll of goToPage, not of the user
 };
 
-} // namespace kelvara
+}   // namespace kelvara

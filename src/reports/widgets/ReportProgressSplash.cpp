@@ -41,4 +41,4 @@ void ReportProgressSplash::showCentred()
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

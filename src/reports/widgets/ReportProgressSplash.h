@@ -15,4 +15,4 @@ public:
     void showCentred();
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -20,10 +20,7 @@ namespace {
 
 const QString kToolBarName = QStringLiteral("Панель инструментов");
 
-QString plain(QString text)
-{
-    return text.remove(QLatin1Char('&'));
-}
+QString plain(QString text) { return text.remove(QLatin1Char('&')); }
 
 QString longHintOf(const QAction *a)
 {
@@ -32,9 +29,10 @@ QString longHintOf(const QAction *a)
     return (bar < 0 ? hint : hint.mid(bar + 1)).trimmed();
 }
 
-} // namespace
+}   // namespace
 
-CustomizeCommandsDialog::CustomizeCommandsDialog(QList<QAction *> commands, QWidget *parent) : QDialog(parent), m_actions(std::move(commands))
+CustomizeCommandsDialog::CustomizeCommandsDialog(QList<QAction *> commands, QWidget *parent)
+    : QDialog(parent), m_actions(std::move(commands))
 {
     setObjectName(QStringLiteral("CustomizeCommandsDialog"));
     setWindowTitle(QStringLiteral("Настройка панелей инструментов"));
@@ -334,7 +332,7 @@ int insertPosition(const QListWidget *items, const QStringList &list)
     return it ? it->data(Qt::UserRole).toInt() : int(list.size());
 }
 
-} // namespace
+}   // namespace
 
 void CustomizeCommandsDialog::addSelectedCommand()
 {
@@ -443,4 +441,4 @@ void CustomizeCommandsDialog::resetToDesigned()
     currentLayout = current;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

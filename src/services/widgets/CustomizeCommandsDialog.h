@@ -86,4 +86,4 @@ private:
     QComboBox *m_animation = nullptr;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

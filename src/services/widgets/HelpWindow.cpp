@@ -27,8 +27,8 @@ public:
         if (type == QTextDocument::HtmlResource && isPicture(name)) {
             const QSize size = QImageReader(name.toLocalFile()).size();
             const int room = std::max(200, viewport()->width() - 40);
-            const QString width = size.isValid() && size.width() > room ? QStringLiteral(" width=\"%1\"").arg(room)
-                                                                        : QString();
+            const QString width =
+                size.isValid() && size.width() > room ? QStringLiteral(" width=\"%1\"").arg(room) : QString();
             return QStringLiteral("<html><head><title>%1</title></head><body><p><img src=\"%2\"%3></p></body></html>")
                 .arg(name.fileName().toHtmlEscaped(), name.toString(QUrl::FullyEncoded).toHtmlEscaped(), width);
         }
@@ -45,7 +45,7 @@ private:
     }
 };
 
-} // namespace
+}   // namespace
 
 HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
@@ -112,4 +112,4 @@ bool HelpWindow::showPage(const QString &page)
     return true;
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -26,4 +26,4 @@ private:
     QString m_contents;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -31,7 +31,7 @@ namespace {
 constexpr int kLogoWidth = 192;
 constexpr int kLogoHeight = 68;
 
-} // namespace
+}   // namespace
 
 SettingsDialog::SettingsDialog(AppSettings &settings, UserPrompt &prompt, FileAssociation *association, QWidget *parent)
     : QDialog(parent), m_settings(settings), m_prompt(prompt), m_association(association)
@@ -92,7 +92,8 @@ SettingsDialog::SettingsDialog(AppSettings &settings, UserPrompt &prompt, FileAs
     m_scale->addItems(AppSettings::scaleNames());
     m_textHeight = new QLineEdit(drawing);
     m_textHeight->setObjectName(QStringLiteral("TextHeight"));
-    m_textHeight->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_textHeight));
+    m_textHeight->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_textHeight));
     auto *drawingLayout = new QFormLayout(drawing);
     drawingLayout->addRow(QStringLiteral("Масштаб:"), m_scale);
     m_textHeight->setMaximumWidth(90);
@@ -156,8 +157,8 @@ SettingsDialog::SettingsDialog(AppSettings &settings, UserPrompt &prompt, FileAs
     m_roomHumidity = numberBox("RoomHumidityBox", BalanceSettings::roomHumidityRange());
     m_supplyDt = numberBox("SupplyDtBox", BalanceSettings::supplyDtRange());
     m_pressure = numberBox("PressureBox", BalanceSettings::pressureRange());
-    m_altitude = numberBox("AltitudeBox", BalanceSettings::altitudeRange()
-                                              + QStringLiteral("; пусто: давление задается числом"));
+    m_altitude = numberBox("AltitudeBox",
+                           BalanceSettings::altitudeRange() + QStringLiteral("; пусто: давление задается числом"));
     m_bypass = numberBox("BypassBox", BalanceSettings::bypassRange());
     m_pressureSource = new QLabel(balance);
     m_pressureSource->setObjectName(QStringLiteral("PressureSourceLabel"));
@@ -188,7 +189,8 @@ SettingsDialog::SettingsDialog(AppSettings &settings, UserPrompt &prompt, FileAs
             m_pressure->setText(loc.toString(b.pressure, 'f', 3));
         }
         m_pressureSource->setText(text.isEmpty() ? b.pressureSource(loc)
-                                                 : ok ? b.pressureSource(loc) : QStringLiteral("по высоте города"));
+                                  : ok           ? b.pressureSource(loc)
+                                                 : QStringLiteral("по высоте города"));
     });
 
     m_close = new QPushButton(QStringLiteral("Закрыть"), this);
@@ -209,22 +211,21 @@ SettingsDialog::SettingsDialog(AppSettings &settings, UserPrompt &prompt, FileAs
         reject();
         emit customizeRequested();
     });
-    connect(m_reset, &QPushButton::clicked, this, [this] {
-        emit resetLayoutRequested();
-    });
+    connect(m_reset, &QPushButton::clicked, this, [this] { emit resetLayoutRequested(); });
     connect(m_register, &QPushButton::clicked, this, [this] {
         const QStringList failed = m_association ? m_association->registerType() : QStringList();
         GetRegisteredState();
         if (!failed.isEmpty())
-            m_prompt.notify(QStringLiteral("Не удалось зарегистрировать тип файлов проекта:\r\n") + failed.join(QStringLiteral("\r\n")),
+            m_prompt.notify(QStringLiteral("Не удалось зарегистрировать тип файлов проекта:\r\n") +
+                                failed.join(QStringLiteral("\r\n")),
                             programTitle(), PromptIcon::Warning);
     });
     connect(m_unregister, &QPushButton::clicked, this, [this] {
         const QStringList failed = m_association ? m_association->unregisterType() : QStringList();
         GetRegisteredState();
         if (!failed.isEmpty())
-            m_prompt.notify(QStringLiteral("Не удалось отменить регистрацию типа файлов проекта, остались файлы:\r\n")
-                                + failed.join(QStringLiteral("\r\n")),
+            m_prompt.notify(QStringLiteral("Не удалось отменить регистрацию типа файлов проекта, остались файлы:\r\n") +
+                                failed.join(QStringLiteral("\r\n")),
                             programTitle(), PromptIcon::Warning);
     });
 
@@ -248,8 +249,9 @@ void SettingsDialog::prepare()
     const std::optional<BalanceSettings> project = projectBalance ? projectBalance() : std::nullopt;
     m_editsProject = project.has_value();
     const BalanceSettings b = project.value_or(m_settings.balanceSettings());
-    m_balanceGroup->setTitle(m_editsProject ? QStringLiteral(" Тепловлажностный баланс проекта и I-d диаграмма ")
-                                            : QStringLiteral(" Тепловлажностный баланс новых проектов и I-d диаграмма "));
+    m_balanceGroup->setTitle(m_editsProject
+                                 ? QStringLiteral(" Тепловлажностный баланс проекта и I-d диаграмма ")
+                                 : QStringLiteral(" Тепловлажностный баланс новых проектов и I-d диаграмма "));
     m_forNewProjects->setVisible(m_editsProject);
     m_forNewProjects->setChecked(false);
     const QLocale loc;
@@ -277,8 +279,8 @@ void SettingsDialog::showLogo(const QString &path)
         m_logo->clear();
         return;
     }
-    m_logo->setPixmap(QPixmap::fromImage(image.scaled(kLogoWidth, kLogoHeight, Qt::KeepAspectRatio,
-                                                      Qt::SmoothTransformation)));
+    m_logo->setPixmap(
+        QPixmap::fromImage(image.scaled(kLogoWidth, kLogoHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void SettingsDialog::chooseLogo()
@@ -341,4 +343,4 @@ void SettingsDialog::closePressed()
     accept();
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -67,7 +67,6 @@ public:
     void chooseLogo();
     void closePressed();
 
-
 signals:
     // "Цветная диаграмма" and "Мягкие цвета" after "Закрыть".
     void chartLookChosen(bool colour, bool soft);
@@ -111,4 +110,4 @@ private:
     bool m_editsProject = false;   // the tab shows the open project's settings
 };
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -35,7 +35,7 @@ QPixmap bulbPicture()
     return pm;
 }
 
-} // namespace
+}   // namespace
 
 TipOfTheDayDialog::TipOfTheDayDialog(AppSettings &settings, QWidget *parent)
     : QDialog(parent), m_settings(settings), m_tips(tipsOfTheDay())
@@ -120,4 +120,4 @@ void TipOfTheDayDialog::done(int r)
     QDialog::done(r);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -41,4 +41,4 @@ private:
     QPushButton *m_close = nullptr;
 };
 
-} // namespace kelvara
+}   // namespace kelvara

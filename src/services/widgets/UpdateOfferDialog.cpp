@@ -15,7 +15,8 @@
 
 namespace kelvara {
 
-UpdateOfferDialog::UpdateOfferDialog(UserPrompt &prompt, Shell &shell, QWidget *parent) : QDialog(parent), m_prompt(prompt), m_shell(shell)
+UpdateOfferDialog::UpdateOfferDialog(UserPrompt &prompt, Shell &shell, QWidget *parent)
+    : QDialog(parent), m_prompt(prompt), m_shell(shell)
 {
     setObjectName(QStringLiteral("UpdateOfferDialog"));
     setWindowTitle(QStringLiteral("Обновление"));
@@ -90,4 +91,4 @@ void UpdateOfferDialog::openSource()
                     QStringLiteral("Обновление"), PromptIcon::Warning);
 }
 
-} // namespace kelvara
+}   // namespace kelvara

@@ -42,4 +42,4 @@ private:
     QPushButton *m_cancel = nullptr;
 };
 
-} // namespace kelvara
+}   // namespace kelvara
