@@ -54,9 +54,9 @@ HourlyLoad hourlyLoadOf(const HeatGainState &st, const Table &room)
 
 HourlyLoad roomHourlyLoad(HeatGainCalculator &calc, const Table &room)
 {
-    calc.TP_SolveOkno(room);
-    calc.TP_SolveStena(room);
-    calc.TP_SolveKrovlja(room);
+    calc.windowGains(room);
+    calc.wallGains(room);
+    calc.roofGains(room);
     return hourlyLoadOf(calc.state(), room);
 }
 

@@ -127,7 +127,7 @@ std::vector<int> HeatGainCalculator::solarTablesOfBand(int sh)
     return it->table >= 0 ? std::vector<int>{it->table} : std::vector<int>{1, 2};
 }
 
-void HeatGainCalculator::TP_DoLoadSumArray(int sh)
+void HeatGainCalculator::loadSolarBand(int sh)
 {
     const auto it = std::find_if(kBands.begin(), kBands.end(), [sh](const BandSource &b) { return b.band == sh; });
     if (it == kBands.end())
@@ -309,7 +309,7 @@ void HeatGainCalculator::fillWallProfiles(Table *light, Table *medium, Table *he
 
 // ---- Envelope ------------------------------------------------------------------------------------
 
-double HeatGainCalculator::GetPopravka(int ves, double tOut, double tIn, double ampl)
+double HeatGainCalculator::profileCorrection(int ves, double tOut, double tIn, double ampl)
 {
     const long double d = static_cast<long double>(tOut) - tIn;
     double delta = 0;
@@ -335,7 +335,7 @@ double HeatGainCalculator::GetPopravka(int ves, double tOut, double tIn, double 
     return delta;
 }
 
-double HeatGainCalculator::TP_SolveOkno(const Table &room, double &q1, double &q2, double &q3)
+double HeatGainCalculator::windowGains(const Table &room, double &q1, double &q2, double &q3)
 {
     auto &st = m_state;
     st.WindowHourlyGains.fill(0.0);
@@ -387,13 +387,13 @@ double HeatGainCalculator::TP_SolveOkno(const Table &room, double &q1, double &q
     return sumOfElements(st.EachWindowHourlyGains, st.WindowHourlyGains);
 }
 
-double HeatGainCalculator::TP_SolveOkno(const Table &room)
+double HeatGainCalculator::windowGains(const Table &room)
 {
     double a, b, c;
-    return TP_SolveOkno(room, a, b, c);
+    return windowGains(room, a, b, c);
 }
 
-double HeatGainCalculator::TP_SolveStena(const Table &room, double &q1, double &q2, double &q3)
+double HeatGainCalculator::wallGains(const Table &room, double &q1, double &q2, double &q3)
 {
     auto &st = m_state;
     if (!wallsComputable(room))
@@ -408,7 +408,7 @@ double HeatGainCalculator::TP_SolveStena(const Table &room, double &q1, double &
     for (int w = 0; w < kElements; ++w) {
         const int g = w + 1;
         const int ves = whole(room, group("R_STENA%1_VES", g));
-        const long double delta = GetPopravka(ves, tout, tin, m_project.Ampl);
+        const long double delta = profileCorrection(ves, tout, tin, m_project.Ampl);
         HourlyProfile &p = st.EachWallHourlyGains[size_t(w)];
         const int o = whole(room, group("R_STENA%1_ORIND", g));
         if (o < 0 || o >= kWallOrientations) {
@@ -434,13 +434,13 @@ double HeatGainCalculator::TP_SolveStena(const Table &room, double &q1, double &
     return sumOfElements(st.EachWallHourlyGains, st.WallHourlyGains);
 }
 
-double HeatGainCalculator::TP_SolveStena(const Table &room)
+double HeatGainCalculator::wallGains(const Table &room)
 {
     double a, b, c;
-    return TP_SolveStena(room, a, b, c);
+    return wallGains(room, a, b, c);
 }
 
-void HeatGainCalculator::TP_GetT3Array(double kokras, int ves)
+void HeatGainCalculator::fillRoofProfile(double kokras, int ves)
 {
     const size_t c = size_t(massClassOf(ves));
     const long double factor = static_cast<long double>(kokras) * m_state.NaprArray[kHorizontal];
@@ -451,14 +451,14 @@ void HeatGainCalculator::TP_GetT3Array(double kokras, int ves)
     }
 }
 
-double HeatGainCalculator::TP_SolveKrovlja(const Table &room)
+double HeatGainCalculator::roofGains(const Table &room)
 {
     if (!m_roofFilled)
         throw TableError(QStringLiteral("Не загружена таблица эквивалентных температур кровли %1")
                              .arg(m_missingRoofTables.join(u", ")));
     const int ves = whole(room, QStringLiteral("R_KROV_VES"));
-    const long double delta = GetPopravka(ves, tOut(), whole(room, QStringLiteral("R_TEMP")), m_project.Ampl);
-    TP_GetT3Array(num(room, QStringLiteral("R_KROV_INDX")), ves);
+    const long double delta = profileCorrection(ves, tOut(), whole(room, QStringLiteral("R_TEMP")), m_project.Ampl);
+    fillRoofProfile(num(room, QStringLiteral("R_KROV_INDX")), ves);
     const long double k = num(room, QStringLiteral("R_KROV_K"));
     const long double area = num(room, QStringLiteral("R_KROV_AREA"));
     const long double gamma = num(room, QStringLiteral("R_KROV_INDY"));
@@ -474,7 +474,7 @@ double HeatGainCalculator::TP_SolveKrovlja(const Table &room)
 
 // ---- Internal and air gains ----------------------------------------------------------------------
 
-PeopleHeat HeatGainCalculator::CountQ_people(const QString &tempText, Table *people, int men, int women, int children)
+PeopleHeat HeatGainCalculator::peopleHeat(const QString &tempText, Table *people, int men, int women, int children)
 {
     if (!people)
         throw TableError(QStringLiteral("Таблица тепловыделений людей не загружена"));
@@ -498,7 +498,7 @@ PeopleHeat HeatGainCalculator::CountQ_people(const QString &tempText, Table *peo
     return h;
 }
 
-double HeatGainCalculator::CountQ_lamp(int lampType, int lampPlace, double e, double area)
+double HeatGainCalculator::lightingGain(int lampType, int lampPlace, double e, double area)
 {
     static constexpr std::array<long double, 2> kType{0.94L, 0.55L};
     static constexpr std::array<long double, 4> kPlace{1.0L, 0.65L, 0.5L, 0.4L};
@@ -510,7 +510,7 @@ double HeatGainCalculator::CountQ_lamp(int lampType, int lampPlace, double e, do
     return double(q);
 }
 
-double HeatGainCalculator::CountQ_vozdux(double tSupply, double tIn, double flow)
+double HeatGainCalculator::outdoorAirGain(double tSupply, double tIn, double flow)
 {
     long double q = static_cast<long double>(tSupply) - tIn;
     q = q * 0.336L;
@@ -522,8 +522,8 @@ std::optional<PeopleHeat> HeatGainCalculator::peopleOf(const Table &room) const
 {
     if (!m_tables.peopleLoaded || !m_tables.people)
         return std::nullopt;
-    return CountQ_people(room.asString(QStringLiteral("R_TEMP")), m_tables.people, whole(room, QStringLiteral("R_MAN")),
-                         whole(room, QStringLiteral("R_WOMAN")), whole(room, QStringLiteral("R_CHILD")));
+    return peopleHeat(room.asString(QStringLiteral("R_TEMP")), m_tables.people, whole(room, QStringLiteral("R_MAN")),
+                      whole(room, QStringLiteral("R_WOMAN")), whole(room, QStringLiteral("R_CHILD")));
 }
 
 namespace {
@@ -538,26 +538,26 @@ int lampPlaceIndex(const Table &room)
 
 double HeatGainCalculator::lampOf(const Table &room)
 {
-    return CountQ_lamp(int(choices::lampType().indexOf(room.asString(QStringLiteral("R_TIPLAMP")))),
-                       lampPlaceIndex(room), num(room, QStringLiteral("R_LAMPINT")),
-                       num(room, QStringLiteral("R_AREA")));
+    return lightingGain(int(choices::lampType().indexOf(room.asString(QStringLiteral("R_TIPLAMP")))),
+                        lampPlaceIndex(room), num(room, QStringLiteral("R_LAMPINT")),
+                        num(room, QStringLiteral("R_AREA")));
 }
 
 double HeatGainCalculator::lampSpecificOf(const Table &room)
 {
-    return CountQ_lamp(int(choices::lampType().indexOf(room.asString(QStringLiteral("R_TIPLAMP")))),
-                       lampPlaceIndex(room), num(room, QStringLiteral("R_LAMPINT")), 1.0);
+    return lightingGain(int(choices::lampType().indexOf(room.asString(QStringLiteral("R_TIPLAMP")))),
+                        lampPlaceIndex(room), num(room, QStringLiteral("R_LAMPINT")), 1.0);
 }
 
 double HeatGainCalculator::airOf(const Table &room)
 {
-    return CountQ_vozdux(num(room, QStringLiteral("R_FLOWTEMP")), whole(room, QStringLiteral("R_TEMP")),
-                         num(room, QStringLiteral("R_FLOW")));
+    return outdoorAirGain(num(room, QStringLiteral("R_FLOWTEMP")), whole(room, QStringLiteral("R_TEMP")),
+                          num(room, QStringLiteral("R_FLOW")));
 }
 
 // ---- Room recalculation --------------------------------------------------------------------------
 
-void HeatGainCalculator::RoomQueryBeforePost(Table &room)
+void HeatGainCalculator::recalcRoomOnPost(Table &room)
 {
     m_postFailure.clear();
     try {
@@ -579,16 +579,16 @@ void HeatGainCalculator::RoomQueryBeforePost(Table &room)
         // 4. Roof; a gain whose equivalent-temperature table did not load keeps its stored value
         // (the user was told at start-up) and the steps after it still run.
         if (m_roofFilled)
-            room.setValue(QStringLiteral("RES_KROVLJA"), TP_SolveKrovlja(room));
+            room.setValue(QStringLiteral("RES_KROVLJA"), roofGains(room));
         // 5. Walls.
         auto &b = m_boxes;
         if (wallsComputable(room))
-            room.setValue(QStringLiteral("RES_STENA"), TP_SolveStena(room, b.walls[0], b.walls[1], b.walls[2]));
+            room.setValue(QStringLiteral("RES_STENA"), wallGains(room, b.walls[0], b.walls[1], b.walls[2]));
         // 6. Windows.
-        room.setValue(QStringLiteral("RES_OKNO"), TP_SolveOkno(room, b.windows[0], b.windows[1], b.windows[2]));
+        room.setValue(QStringLiteral("RES_OKNO"), windowGains(room, b.windows[0], b.windows[1], b.windows[2]));
         // 7. The roof once more for its result box.
         if (m_roofFilled)
-            b.roof = TP_SolveKrovlja(room);
+            b.roof = roofGains(room);
     } catch (const TableError &e) {
         // A failing step ends the recalculation; the fields written so far keep their values, and
         // the cause is kept for the document to tell.
@@ -601,7 +601,7 @@ void HeatGainCalculator::RoomQueryBeforePost(Table &room)
 
 void HeatGainCalculator::installPostingHook(Table &roomQuery)
 {
-    roomQuery.beforePost = [this](Table &t) { RoomQueryBeforePost(t); };
+    roomQuery.beforePost = [this](Table &t) { recalcRoomOnPost(t); };
 }
 
 void HeatGainCalculator::roomSelected(Table &room)
@@ -611,8 +611,8 @@ void HeatGainCalculator::roomSelected(Table &room)
             m_boxes.people = *people;
         auto &b = m_boxes;
         if (wallsComputable(room))
-            TP_SolveStena(room, b.walls[0], b.walls[1], b.walls[2]);
-        TP_SolveOkno(room, b.windows[0], b.windows[1], b.windows[2]);
+            wallGains(room, b.walls[0], b.walls[1], b.walls[2]);
+        windowGains(room, b.windows[0], b.windows[1], b.windows[2]);
     } catch (const std::exception &) {
         // selecting writes nothing: the boxes keep what the last run computed
     }
@@ -624,7 +624,7 @@ void HeatGainCalculator::roomChanged(Table &room)
     try {
         if (!isRoom(room))
             return;
-        m_boxes.roof = TP_SolveKrovlja(room);
+        m_boxes.roof = roofGains(room);
     } catch (const std::exception &) {
         return;
     }
@@ -657,9 +657,9 @@ bool HeatGainCalculator::chooseOrientation(Table &room, bool window, int element
         room.setValue(group(orind, element), index);
         auto &b = m_boxes;
         if (window)
-            room.setValue(QStringLiteral("RES_OKNO"), TP_SolveOkno(room, b.windows[0], b.windows[1], b.windows[2]));
+            room.setValue(QStringLiteral("RES_OKNO"), windowGains(room, b.windows[0], b.windows[1], b.windows[2]));
         else
-            room.setValue(QStringLiteral("RES_STENA"), TP_SolveStena(room, b.walls[0], b.walls[1], b.walls[2]));
+            room.setValue(QStringLiteral("RES_STENA"), wallGains(room, b.walls[0], b.walls[1], b.walls[2]));
     } catch (const std::exception &) {
         return false;
     }
@@ -679,7 +679,7 @@ bool HeatGainCalculator::chooseWallType(Table &room, int wall, int typeIndex)
         setChoice(room, group("R_STENA%1_TIP", wall), items.at(typeIndex));
         room.setValue(group("R_STENA%1_KOMEGA", wall), *choices::wallOmega(items.at(typeIndex)));
         auto &b = m_boxes;
-        room.setValue(QStringLiteral("RES_STENA"), TP_SolveStena(room, b.walls[0], b.walls[1], b.walls[2]));
+        room.setValue(QStringLiteral("RES_STENA"), wallGains(room, b.walls[0], b.walls[1], b.walls[2]));
     } catch (const std::exception &) {
         return false;
     }

@@ -90,7 +90,7 @@ public:
     // Copies the solar heat of band `sh` into SumArray (k-th row in Chas order -> slot k, at most 13
     // rows) and the band's ratio row (by position) into NaprArray. 36 interpolates the 32 and 40
     // tables (ratio row 3); 68 uses the 64 table and ratio row. Any other band changes nothing.
-    void TP_DoLoadSumArray(int sh);
+    void loadSolarBand(int sh);
     // The solar tables (indices into the bands 24, 32, ... 64) that band `sh` reads; none for a
     // band that has no table.
     static std::vector<int> solarTablesOfBand(int sh);
@@ -111,21 +111,21 @@ public:
     void takeReferencesOf(const HeatGainCalculator &other);
 
     // ---- Envelope -------------------------------------------------------------------------------
-    static double GetPopravka(int ves, double tOut, double tIn, double ampl);
-    double TP_SolveOkno(const Table &room, double &q1, double &q2, double &q3);
-    double TP_SolveOkno(const Table &room);
-    double TP_SolveStena(const Table &room, double &q1, double &q2, double &q3);
-    double TP_SolveStena(const Table &room);
-    void TP_GetT3Array(double kokras, int ves);
-    double TP_SolveKrovlja(const Table &room);
+    static double profileCorrection(int ves, double tOut, double tIn, double ampl);
+    double windowGains(const Table &room, double &q1, double &q2, double &q3);
+    double windowGains(const Table &room);
+    double wallGains(const Table &room, double &q1, double &q2, double &q3);
+    double wallGains(const Table &room);
+    void fillRoofProfile(double kokras, int ves);
+    double roofGains(const Table &room);
 
     // ---- Internal and air gains -----------------------------------------------------------------
     // Locates the row of `Temp` = tempText (when not empty) and sums over the persons; throws
     // TableError when the people table is missing.
-    static PeopleHeat CountQ_people(const QString &tempText, Table *people, int men, int women, int children);
+    static PeopleHeat peopleHeat(const QString &tempText, Table *people, int men, int women, int children);
     // Lamp type 0/1 and placement 0..3; any other index (no item chosen) gives a factor 0.
-    static double CountQ_lamp(int lampType, int lampPlace, double e, double area);
-    static double CountQ_vozdux(double tSupply, double tIn, double flow);
+    static double lightingGain(int lampType, int lampPlace, double e, double area);
+    static double outdoorAirGain(double tSupply, double tIn, double flow);
 
     // People of the current row with the people table of the calculator (none if not loaded).
     std::optional<PeopleHeat> peopleOf(const Table &room) const;
@@ -138,7 +138,7 @@ public:
     // ---- Room recalculation ---------------------------------------------------------------------
     // Posting hook: people, other sources, lighting, roof, walls, windows written into the row in
     // that order inside one guard; a failing step ends it silently and the post goes on.
-    void RoomQueryBeforePost(Table &room);
+    void recalcRoomOnPost(Table &room);
     // Why the last run of the posting hook stopped before every result was written; empty when it
     // wrote them all (or skipped only what a missing table excuses).
     const QString &lastPostFailure() const { return m_postFailure; }

@@ -66,10 +66,10 @@ public:
         if (!m_loaded[i])
             return std::nullopt;
         try {
-            return HeatGainCalculator::CountQ_people(room.asString(QStringLiteral("R_TEMP")), m_tables[i].get(),
-                                                     qRound(orZero(room.value(QStringLiteral("R_MAN")))),
-                                                     qRound(orZero(room.value(QStringLiteral("R_WOMAN")))),
-                                                     qRound(orZero(room.value(QStringLiteral("R_CHILD")))));
+            return HeatGainCalculator::peopleHeat(room.asString(QStringLiteral("R_TEMP")), m_tables[i].get(),
+                                                  qRound(orZero(room.value(QStringLiteral("R_MAN")))),
+                                                  qRound(orZero(room.value(QStringLiteral("R_WOMAN")))),
+                                                  qRound(orZero(room.value(QStringLiteral("R_CHILD")))));
         } catch (const std::exception &) {
             return std::nullopt;
         }

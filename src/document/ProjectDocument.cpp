@@ -738,7 +738,7 @@ void ProjectDocument::loadSolarTables()
 {
     if (prepareCalcTables)
         prepareCalcTables(ProjectData.CShirota);
-    m_calc->TP_DoLoadSumArray(ProjectData.CShirota);
+    m_calc->loadSolarBand(ProjectData.CShirota);
     // told once for each set of tables the project cannot do without
     const QStringList missing = m_calc->missingSolarTables();
     if (missing.isEmpty() || missing == m_reportedMissingSolar)

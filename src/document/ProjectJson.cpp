@@ -336,13 +336,13 @@ EquipmentList equipmentFromJson(const QJsonValue &value, const QString &where)
     return list;
 }
 
-// RES_DRUGOE of a list as "Дополнительные теплопритоки" computes it (CountQ_dop).
+// RES_DRUGOE of a list as "Дополнительные теплопритоки" computes it (sourcesGain).
 double equipmentGain(const EquipmentList &list)
 {
     std::vector<HeatGainRow> rows;
     for (const EquipmentItem &item : list.items)
         rows.push_back({std::llround(item.count * item.perUnit), localisationCoefficient(item.localisation), item.kt});
-    return CountQ_dop(rows, list.nonSimultaneity);
+    return sourcesGain(rows, list.nonSimultaneity);
 }
 
 QString rowLabel(int index, const std::map<int, QVariant> &given, const Table &t)

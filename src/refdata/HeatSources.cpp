@@ -23,7 +23,7 @@ double localisationCoefficient(const QString &text)
     return 1.0;
 }
 
-double CountQ_dop(const std::vector<HeatGainRow> &rows, double nonSimultaneity)
+double sourcesGain(const std::vector<HeatGainRow> &rows, double nonSimultaneity)
 {
     long double s = 0;
     for (const HeatGainRow &r : rows)

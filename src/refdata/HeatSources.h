@@ -2,7 +2,7 @@
 // HeatSources: the additional heat gain of a room from its equipment. Each kind of equipment in
 // the room gives count × heat per unit; that heat is weighted by the localisation coefficient of
 // the row and by the kind's Kτ, summed over the kinds and multiplied by the non-simultaneity
-// coefficient of the room (CountQ_dop). The result goes into the room's RES_DRUGOE.
+// coefficient of the room (sourcesGain). The result goes into the room's RES_DRUGOE.
 
 #include <QString>
 
@@ -29,7 +29,7 @@ struct HeatGainRow {
     double kt = 1;
 };
 
-// CountQ_dop: nonSimultaneity × Σ heat × localisation × Kτ, rounded to 0.01 W (halves to even).
-double CountQ_dop(const std::vector<HeatGainRow> &rows, double nonSimultaneity);
+// sourcesGain: nonSimultaneity × Σ heat × localisation × Kτ, rounded to 0.01 W (halves to even).
+double sourcesGain(const std::vector<HeatGainRow> &rows, double nonSimultaneity);
 
 }   // namespace kelvara

@@ -88,7 +88,7 @@ TEST(FullRoom, EveryResultAndHourlyArray)
     calc.tables().peopleLoaded = true;
     calc.fillRoofProfiles(sun.get(), shade.get());
     calc.fillWallProfiles(light.get(), medium.get(), heavy.get());
-    calc.TP_DoLoadSumArray(p.data.CShirota);
+    calc.loadSolarBand(p.data.CShirota);
     calc.installPostingHook(p.rooms);
 
     p.appendRoom(101, 22);

@@ -47,7 +47,7 @@ struct Env {
         t.peopleLoaded = true;
         p.data.CShirota = 40;
         p.data.Ampl = 10;
-        p.calc.TP_DoLoadSumArray(40);
+        p.calc.loadSolarBand(40);
         p.appendRoom(101, 22);
     }
 
@@ -96,7 +96,7 @@ TEST(Popravka, MassClassesAndLimits)
         {300, 27, 22, 4, 0.25},                              // heavy 5 − 2 − 2.75
     };
     for (const Case &c : cases)
-        EXPECT_DOUBLE_EQ(HeatGainCalculator::GetPopravka(c.ves, c.tOut, c.tIn, c.ampl), c.delta)
+        EXPECT_DOUBLE_EQ(HeatGainCalculator::profileCorrection(c.ves, c.tOut, c.tIn, c.ampl), c.delta)
             << "Ves " << c.ves << " d " << c.tOut - c.tIn << " Ampl " << c.ampl;
 }
 
@@ -106,19 +106,19 @@ TEST(InternalGains, PeopleCountWomenAndChildrenAsFractions)
 {
     auto people = peopleTable({{20, 80, 140, 90}, {22, 70, 145, 100}, {24, 60, 150, 110}});
     // 10 + 0.85·10 + 0.75·10 = 26 persons; 26 · 145 = 3770 W, 26 · 70 = 1820 W, 26 · 100 = 2600 g/h
-    PeopleHeat h = HeatGainCalculator::CountQ_people("22", people.get(), 10, 10, 10);
+    PeopleHeat h = HeatGainCalculator::peopleHeat("22", people.get(), 10, 10, 10);
     EXPECT_DOUBLE_EQ(h.full, 3770);
     EXPECT_DOUBLE_EQ(h.sensible, 1820);
     EXPECT_DOUBLE_EQ(h.moisture, 2600);
-    EXPECT_DOUBLE_EQ(HeatGainCalculator::CountQ_people("24", people.get(), 0, 0, 0).full, 0);
+    EXPECT_DOUBLE_EQ(HeatGainCalculator::peopleHeat("24", people.get(), 0, 0, 0).full, 0);
     // A temperature missing from the table keeps the row found last (22), an empty text too.
-    EXPECT_DOUBLE_EQ(HeatGainCalculator::CountQ_people("22", people.get(), 1, 0, 0).full, 145);
-    EXPECT_DOUBLE_EQ(HeatGainCalculator::CountQ_people("35", people.get(), 2, 0, 0).full, 290);
-    EXPECT_DOUBLE_EQ(HeatGainCalculator::CountQ_people("", people.get(), 2, 0, 0).full, 290);
+    EXPECT_DOUBLE_EQ(HeatGainCalculator::peopleHeat("22", people.get(), 1, 0, 0).full, 145);
+    EXPECT_DOUBLE_EQ(HeatGainCalculator::peopleHeat("35", people.get(), 2, 0, 0).full, 290);
+    EXPECT_DOUBLE_EQ(HeatGainCalculator::peopleHeat("", people.get(), 2, 0, 0).full, 290);
     // A fresh table without the temperature reads its first row.
     auto fresh = peopleTable({{20, 80, 140, 90}, {22, 70, 145, 100}});
-    EXPECT_DOUBLE_EQ(HeatGainCalculator::CountQ_people("30", fresh.get(), 1, 0, 0).full, 140);
-    EXPECT_THROW(HeatGainCalculator::CountQ_people("22", nullptr, 1, 0, 0), TableError);
+    EXPECT_DOUBLE_EQ(HeatGainCalculator::peopleHeat("30", fresh.get(), 1, 0, 0).full, 140);
+    EXPECT_THROW(HeatGainCalculator::peopleHeat("22", nullptr, 1, 0, 0), TableError);
 }
 
 TEST(InternalGains, LightingFactorsAndNoItemChosen)
@@ -134,9 +134,9 @@ TEST(InternalGains, LightingFactorsAndNoItemChosen)
         {-1, 1, 40, 20, 0},    {1, -1, 40, 20, 0}, {2, 0, 40, 20, 0}, {0, 4, 40, 20, 0},
     };
     for (const Case &c : cases)
-        EXPECT_NEAR(HeatGainCalculator::CountQ_lamp(c.type, c.place, c.e, c.area), c.q, 1e-12)
+        EXPECT_NEAR(HeatGainCalculator::lightingGain(c.type, c.place, c.e, c.area), c.q, 1e-12)
             << c.type << "/" << c.place;
-    EXPECT_EQ(HeatGainCalculator::CountQ_lamp(1, 1, 40, 20), 286.0);
+    EXPECT_EQ(HeatGainCalculator::lightingGain(1, 1, 40, 20), 286.0);
 }
 
 TEST(InternalGains, AirRoundedToTenthOfWatt)
@@ -152,7 +152,7 @@ TEST(InternalGains, AirRoundedToTenthOfWatt)
         {22, 22, 900, 0},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(HeatGainCalculator::CountQ_vozdux(c.supply, c.room, c.flow), c.q)
+        EXPECT_EQ(HeatGainCalculator::outdoorAirGain(c.supply, c.room, c.flow), c.q)
             << c.supply << " " << c.room << " " << c.flow;
 }
 
@@ -173,7 +173,7 @@ TEST(SolarBand, RowsFeedSlotsAndRatioRowByPosition)
 
     auto solar64 = solarTable([](int o, int k) { return 6400 + 10 * o + k; });
     env.p.calc.tables().setSolarTable(64, solar64.get());
-    env.p.calc.TP_DoLoadSumArray(64);
+    env.p.calc.loadSolarBand(64);
     EXPECT_EQ(st.SumArray[6][12], 6400 + 60 + 12);
     for (int o = 0; o < 9; ++o)
         EXPECT_DOUBLE_EQ(st.NaprArray[size_t(o)], ratioCode(64, o));   // 10th row
@@ -192,12 +192,12 @@ TEST(SolarBand, HoursAndRowCountsDoNotDecideSlots)
     auto &t = env.p.calc.tables();
 
     t.setSolarTable(44, late.get());
-    env.p.calc.TP_DoLoadSumArray(44);
+    env.p.calc.loadSolarBand(44);
     EXPECT_EQ(st.SumArray[0][0], 1000);
     EXPECT_EQ(st.SumArray[8][12], 1092);
 
     t.setSolarTable(48, longer.get());
-    env.p.calc.TP_DoLoadSumArray(48);
+    env.p.calc.loadSolarBand(48);
     for (int o = 0; o < 9; ++o)
         EXPECT_EQ(st.SumArray[size_t(o)][12], 2000 + 10 * o + 12);
     EXPECT_DOUBLE_EQ(st.NaprArray[0], ratioCode(48, 0));
@@ -206,10 +206,10 @@ TEST(SolarBand, HoursAndRowCountsDoNotDecideSlots)
     EXPECT_TRUE(env.p.calc.missingSolarTables().isEmpty());
 
     t.setSolarTable(52, shorter.get());
-    env.p.calc.TP_DoLoadSumArray(52);
+    env.p.calc.loadSolarBand(52);
     EXPECT_EQ(env.p.calc.missingSolarTables(), QStringList{"db_sumrad52.xml"});
     EXPECT_EQ(st.SumArray[2][10], 0) << "nothing of the 48 table is left";
-    EXPECT_THROW(env.p.calc.TP_SolveOkno(env.p.rooms), TableError);
+    EXPECT_THROW(env.p.calc.windowGains(env.p.rooms), TableError);
 }
 
 TEST(SolarBand, BandsWithoutTables)
@@ -226,21 +226,21 @@ TEST(SolarBand, BandsWithoutTables)
     t.setSolarTable(40, solar40.get());
     t.setSolarTable(64, solar64.get());
 
-    env.p.calc.TP_DoLoadSumArray(36);
+    env.p.calc.loadSolarBand(36);
     for (int o = 0; o < 9; ++o) {
         for (int k = 0; k < 13; ++k)
             EXPECT_EQ(st.SumArray[size_t(o)][size_t(k)], 100 * o + 2 * k + (k % 2 ? 2 : 0)) << o << "/" << k;
         EXPECT_DOUBLE_EQ(st.NaprArray[size_t(o)], ratioCode(36, o));   // the 36 row exists
     }
 
-    env.p.calc.TP_DoLoadSumArray(68);   // the 64 table and its ratio row
+    env.p.calc.loadSolarBand(68);   // the 64 table and its ratio row
     EXPECT_EQ(st.SumArray[3][4], 6407);
     EXPECT_DOUBLE_EQ(st.NaprArray[8], ratioCode(64, 8));
 
     const auto sum = st.SumArray;
     const auto napr = st.NaprArray;
     for (int band : {0, 23, 50, 72, -40}) {
-        env.p.calc.TP_DoLoadSumArray(band);
+        env.p.calc.loadSolarBand(band);
         EXPECT_EQ(st.SumArray, sum) << band;
         EXPECT_EQ(st.NaprArray, napr) << band;
     }
@@ -252,20 +252,20 @@ TEST(SolarBand, MissingTablesAndShortRatioTable)
     const HeatGainState &st = env.p.state;
     // No table for 44: no window gain is computed from the band loaded before, nor from zeros;
     // the ratio row is still read for the walls.
-    env.p.calc.TP_DoLoadSumArray(44);
+    env.p.calc.loadSolarBand(44);
     EXPECT_EQ(env.p.calc.missingSolarTables(), QStringList{"db_sumrad44.xml"});
     EXPECT_EQ(st.SumArray[1][1], 0);
-    EXPECT_THROW(env.p.calc.TP_SolveOkno(env.p.rooms), TableError);
+    EXPECT_THROW(env.p.calc.windowGains(env.p.rooms), TableError);
     EXPECT_DOUBLE_EQ(st.NaprArray[1], ratioCode(44, 1));
     // band 36 needs both of its neighbours
     env.p.calc.tables().setSolarTable(32, env.solar40.get());
-    env.p.calc.TP_DoLoadSumArray(36);
+    env.p.calc.loadSolarBand(36);
     EXPECT_TRUE(env.p.calc.missingSolarTables().isEmpty());
     // A ratio table without the band's row gives no ratios, never those of another latitude.
     auto shortRatio = ratioTable({24, 32, 36, 40, 44}, ratioCode);
     env.p.calc.tables().ratio = shortRatio.get();
     env.p.calc.tables().setSolarTable(64, env.solar40.get());
-    env.p.calc.TP_DoLoadSumArray(64);
+    env.p.calc.loadSolarBand(64);
     for (double mu : st.NaprArray)
         EXPECT_EQ(mu, 0.0);
 }
@@ -303,7 +303,7 @@ TEST(Windows, MaximaRoundHalvesToEven)
         env.p.projectRow.setValue(QStringLiteral("Тр"), 23.0);
         env.p.projectRow.post();
         env.window(1, 4, 0.0, 1.0, c.k, 1, 1, 1);
-        EXPECT_EQ(env.p.calc.TP_SolveOkno(env.p.rooms), c.design) << c.k;
+        EXPECT_EQ(env.p.calc.windowGains(env.p.rooms), c.design) << c.k;
         EXPECT_EQ(env.p.state.WindowDesignGains[0], c.design);
         EXPECT_EQ(env.p.state.EachWindowHourlyGains[0][5], c.k);
     }
@@ -323,12 +323,12 @@ TEST(Windows, EastWestPairPeaksBelowSumOfMaxima)
         return 0;
     });
     env.p.calc.tables().setSolarTable(48, solar.get());
-    env.p.calc.TP_DoLoadSumArray(48);
+    env.p.calc.loadSolarBand(48);
     // Each window: [1 · 1 · (I · 1 + 0 · 0) · 0.5 + (30 − 22) · 2] · 2 m² · 1 = I + 32
     env.window(1, 2, 1.0, 0.5, 2.0, 1, 2, 1);
     env.window(2, 6, 1.0, 0.5, 2.0, 2, 1, 1);
     double q1 = -1, q2 = -1, q3 = -1;
-    const double res = env.p.calc.TP_SolveOkno(env.p.rooms, q1, q2, q3);
+    const double res = env.p.calc.windowGains(env.p.rooms, q1, q2, q3);
     EXPECT_EQ(q1, 632);
     EXPECT_EQ(q2, 632);
     EXPECT_EQ(q3, 0);   // window 3 has no area
@@ -346,28 +346,28 @@ TEST(Windows, CountTiltAtmosphereAndOrientation)
     // Horizontal window: [KS · N · I_G · Kα + d · K] · A · n, whatever the tilt.
     // I_G(k) = 800 + k, KS 0.5, Kα 0.5, K 1, A 1, n 3: (0.25 · (800 + k) + 8) · 3 = 624 + 0.75k
     env.window(1, 8, 0.5, 0.5, 1.0, 1, 1, 3, 0);
-    c.TP_SolveOkno(env.p.rooms);
+    c.windowGains(env.p.rooms);
     const HourlyProfile flat = st.EachWindowHourlyGains[0];
     EXPECT_EQ(flat[0], 624);
     EXPECT_EQ(flat[12], 633);
     for (int ugol : {15, 45, 90}) {
         env.p.set("R_OKNO1_UGOL", ugol);
-        c.TP_SolveOkno(env.p.rooms);
+        c.windowGains(env.p.rooms);
         EXPECT_EQ(st.EachWindowHourlyGains[0], flat) << ugol;
     }
     // Tilted south window at 30°: k3 0.7, k4 1/3; I_U(k) = 400 + k, I_G(k) = 800 + k.
     // q = [1 · 1 · (I_U · 0.7 + I_G · 1/3) · 1 + 8 · 1] · 1 · 1; at k = 0: 280 + 266.67 + 8
     env.window(1, 4, 1.0, 1.0, 1.0, 1, 1, 1, 30);
-    c.TP_SolveOkno(env.p.rooms);
+    c.windowGains(env.p.rooms);
     EXPECT_NEAR(st.EachWindowHourlyGains[0][0], 400 * 0.7 + 800 / 3.0 + 8, 1e-9);
     // Industrial area: only the radiation term grows by 15 %.
     env.p.data.IsClear = false;
-    c.TP_SolveOkno(env.p.rooms);
+    c.windowGains(env.p.rooms);
     EXPECT_NEAR(st.EachWindowHourlyGains[0][0], (400 * 0.7 + 800 / 3.0) * 1.15 + 8, 1e-9);
     env.p.data.IsClear = true;
     // No windows of this kind: zeros.
     env.p.set("R_OKNO1_NUM", 0);
-    EXPECT_EQ(c.TP_SolveOkno(env.p.rooms), 0);
+    EXPECT_EQ(c.windowGains(env.p.rooms), 0);
     EXPECT_EQ(st.EachWindowHourlyGains[0], HourlyProfile{});
 }
 
@@ -376,11 +376,11 @@ TEST(Windows, DamagedOrientationGivesZerosNotThePreviousRoom)
     Env env;
     auto &st = env.p.state;
     env.window(1, 2, 1.0, 1.0, 1.0, 1, 1, 1);
-    env.p.calc.TP_SolveOkno(env.p.rooms);
+    env.p.calc.windowGains(env.p.rooms);
     ASSERT_GT(st.EachWindowHourlyGains[0][0], 0);
     for (int bad : {9, -1, 1000}) {
         env.p.set("R_OKNO1_ORIND", bad);
-        EXPECT_EQ(env.p.calc.TP_SolveOkno(env.p.rooms), 0) << bad;
+        EXPECT_EQ(env.p.calc.windowGains(env.p.rooms), 0) << bad;
         EXPECT_EQ(st.EachWindowHourlyGains[0], HourlyProfile{});
         EXPECT_EQ(st.WindowHourlyGains, HourlyProfile{});
     }
@@ -394,7 +394,7 @@ TEST(Windows, NoSunAndColdOutsideGivesNegativeResult)
     env.p.projectRow.post();
     // KS 0: [0 + (18 − 22) · 2.5] · 2 m² · 1 = −20 in every hour
     env.window(1, 0, 0.0, 0.8, 2.5, 1, 2, 1);
-    EXPECT_EQ(env.p.calc.TP_SolveOkno(env.p.rooms), -20);
+    EXPECT_EQ(env.p.calc.windowGains(env.p.rooms), -20);
 }
 
 // ---- Walls and roof --------------------------------------------------------------------------------
@@ -449,7 +449,7 @@ TEST(Profiles, FilledByRowPositionInSortOrder)
     env.p.calc.fillRoofProfiles(sun.get(), shade.get());
     EXPECT_FALSE(env.p.calc.roofProfilesFilled());
     EXPECT_EQ(st.RoofShadeProfiles[0], HourlyProfile{});   // no third row: nothing filled
-    EXPECT_THROW(env.p.calc.TP_SolveKrovlja(env.p.rooms), TableError);
+    EXPECT_THROW(env.p.calc.roofGains(env.p.rooms), TableError);
 }
 
 TEST(Walls, EachMassClassUsesItsOwnTable)
@@ -473,7 +473,7 @@ TEST(Walls, EachMassClassUsesItsOwnTable)
     env.wall(2, 4, 1.0, 2, 1, 1.0, 36);
     env.wall(3, 4, 1.0, 2, 1, 1.0, 271);
     double q1, q2, q3;
-    const double res = env.p.calc.TP_SolveStena(env.p.rooms, q1, q2, q3);
+    const double res = env.p.calc.wallGains(env.p.rooms, q1, q2, q3);
     EXPECT_DOUBLE_EQ(st.EachWallHourlyGains[0][7], 2 * (0.404 * 10 + 0.404));
     EXPECT_DOUBLE_EQ(st.EachWallHourlyGains[1][7], 2 * (0.404 * 20 + 0.404));
     EXPECT_DOUBLE_EQ(st.EachWallHourlyGains[2][7], 2 * (0.404 * 30 + 0.404 + 0.25));
@@ -488,7 +488,7 @@ TEST(Walls, EachMassClassUsesItsOwnTable)
     fresh.NaprArray = st.NaprArray;
     st.WallProfiles = fresh.WallProfiles;
     env.p.set("R_STENA2_ORIND", 8);
-    env.p.calc.TP_SolveStena(env.p.rooms, q1, q2, q3);
+    env.p.calc.wallGains(env.p.rooms, q1, q2, q3);
     EXPECT_DOUBLE_EQ(st.EachWallHourlyGains[0][0], 2 * 0.404);
     EXPECT_EQ(st.EachWallHourlyGains[1], HourlyProfile{});
     EXPECT_EQ(q2, 0);
@@ -502,11 +502,11 @@ TEST(Roof, EquivalentTemperatureOfTheMassClass)
     st.RoofShadeProfiles = {constant(1), constant(2), constant(3)};
     st.NaprArray[8] = 0.5;
     // χ · µ_G = 1: the sunlit profile; χ = 0: the shaded one; medium mass reads class 2.
-    env.p.calc.TP_GetT3Array(2.0, 100);
+    env.p.calc.fillRoofProfile(2.0, 100);
     EXPECT_EQ(st.T3Array, st.RoofSunProfiles[1]);
-    env.p.calc.TP_GetT3Array(0.0, 271);
+    env.p.calc.fillRoofProfile(0.0, 271);
     EXPECT_EQ(st.T3Array, constant(3));
-    env.p.calc.TP_GetT3Array(1.0, 35);   // 1 + 0.5 · (10 − 1) = 5.5
+    env.p.calc.fillRoofProfile(1.0, 35);   // 1 + 0.5 · (10 − 1) = 5.5
     EXPECT_EQ(st.T3Array, constant(5.5));
 
     // Roof gain K · A · γ · (Δ + T3): 0.5 · 10 · 0.75 · (0 + 5.5) = 20.625 -> 20.62
@@ -515,13 +515,13 @@ TEST(Roof, EquivalentTemperatureOfTheMassClass)
     env.p.set("R_KROV_INDY", 0.75);
     env.p.set("R_KROV_INDX", 1.0);
     env.p.set("R_KROV_VES", 20);
-    EXPECT_EQ(env.p.calc.TP_SolveKrovlja(env.p.rooms), 20.62);
+    EXPECT_EQ(env.p.calc.roofGains(env.p.rooms), 20.62);
     EXPECT_EQ(st.RoofHourlyGains, constant(20.625));
     // Unfilled profiles: K · A · γ · Δ (heavy, Δ 0.25): 3.75 · 0.25 = 0.9375 -> 0.94
     st.RoofSunProfiles = {};
     st.RoofShadeProfiles = {};
     env.p.set("R_KROV_VES", 300);
-    EXPECT_EQ(env.p.calc.TP_SolveKrovlja(env.p.rooms), 0.94);
+    EXPECT_EQ(env.p.calc.roofGains(env.p.rooms), 0.94);
 }
 
 // ---- Hooks -----------------------------------------------------------------------------------------
@@ -755,7 +755,7 @@ TEST(Hooks, ProfilesNotFilledLeaveTheirGainsAsTheyWereAndTheRestIsComputed)
     env.p.rooms.post();
     EXPECT_EQ(env.p.get("RES_STENA"), 0.81);   // kept
     EXPECT_EQ(env.p.get("RES_OKNO"), 420);
-    EXPECT_THROW(env.p.calc.TP_SolveStena(env.p.rooms), TableError);
+    EXPECT_THROW(env.p.calc.wallGains(env.p.rooms), TableError);
 }
 
 // ---- Kα of the glazing catalog -------------------------------------------------------------------
@@ -799,7 +799,7 @@ TEST(Glazing, CatalogCoefficientsAreRelativeToOneClearPane)
     auto solarOf = [](double kAlpha) {
         Env env;
         env.window(1, 4, 1.0, kAlpha, 0.0, 1.5, 1.4, 1);
-        env.p.calc.TP_SolveOkno(env.p.rooms);
+        env.p.calc.windowGains(env.p.rooms);
         return env.p.state.EachWindowHourlyGains[0];
     };
     const HourlyProfile before = solarOf(0.78), after = solarOf(0.90);

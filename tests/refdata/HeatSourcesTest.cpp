@@ -1,4 +1,4 @@
-// CountQ_dop: the sum of heat × localisation × Kτ over the rows times the non-simultaneity
+// sourcesGain: the sum of heat × localisation × Kτ over the rows times the non-simultaneity
 // coefficient, rounded to 0.01 W with halves to even; the localisation choices and coefficients.
 
 #include "refdata/HeatSources.h"
@@ -7,7 +7,7 @@
 
 using namespace kelvara;
 
-TEST(HeatSources, CountQ_dopWeighsSumsAndRoundsHalvesToEven)
+TEST(HeatSources, SourcesGainWeighsSumsAndRoundsHalvesToEven)
 {
     struct Case {
         std::vector<HeatGainRow> rows;
@@ -23,7 +23,7 @@ TEST(HeatSources, CountQ_dopWeighsSumsAndRoundsHalvesToEven)
         {{{1000000, 0.5, 1.0}}, 0.3, 150000.0},
     };
     for (const Case &c : cases)
-        EXPECT_DOUBLE_EQ(CountQ_dop(c.rows, c.coefficient), c.expected) << c.expected;
+        EXPECT_DOUBLE_EQ(sourcesGain(c.rows, c.coefficient), c.expected) << c.expected;
 }
 
 TEST(HeatSources, LocalisationChoicesAndTheirCoefficients)

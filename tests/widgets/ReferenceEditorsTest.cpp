@@ -1,7 +1,7 @@
 // The climate and solar editors, the equipment gains and the project lists driven through the main
 // window: the commands open their dialogs with captions, columns and buttons; an edited solar
 // table reaches the window gains at the next load and is gone after a restart; the gain dialog
-// writes CountQ_dop into RES_DRUGOE and the room total follows; the equipment list refuses empty
+// writes sourcesGain into RES_DRUGOE and the room total follows; the equipment list refuses empty
 // cells; the address book exchanges its rows with the project and stores photographs; the
 // room-name and template lists refuse duplicates, and a new template is offered at once.
 

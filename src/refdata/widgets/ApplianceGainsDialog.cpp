@@ -183,7 +183,7 @@ ApplianceGainsDialog::ApplianceGainsDialog(Table &sources, Table &room, UserProm
     roomLayout->addWidget(new QLabel(QStringLiteral("Коэффициент неодновременности работы:"), roomGroup));
     roomLayout->addWidget(m_coefficient);
     roomLayout->addStretch(1);
-    connect(m_coefficient, &QDoubleSpinBox::valueChanged, this, [this] { CountQ_dop(); });
+    connect(m_coefficient, &QDoubleSpinBox::valueChanged, this, [this] { recomputeGain(); });
 
     m_ok = new QPushButton(QStringLiteral("ОК"), this);
     m_ok->setObjectName(QStringLiteral("OkButton"));
@@ -292,7 +292,7 @@ void ApplianceGainsDialog::prepare()
             recomputeRow(r);
     if (m_grid->rowCount() > 0)
         m_grid->setCurrentCell(0, Count);
-    CountQ_dop();
+    recomputeGain();
 }
 
 void ApplianceGainsDialog::setCount(int row, int count)
@@ -329,10 +329,10 @@ void ApplianceGainsDialog::recomputeRow(int row)
     m_filling = true;
     setCell(row, RowHeat, formatGeneral((ok ? count : 0) * perUnit, locale));
     m_filling = false;
-    CountQ_dop();
+    recomputeGain();
 }
 
-void ApplianceGainsDialog::CountQ_dop()
+void ApplianceGainsDialog::recomputeGain()
 {
     const QLocale locale;
     std::vector<HeatGainRow> rows;
@@ -346,14 +346,14 @@ void ApplianceGainsDialog::CountQ_dop()
         g.localisation = parseNumber(cell(r, LocalisationK), &ok, locale);
         g.kt = parseNumber(cell(r, Kt), &ok, locale);
         rows.push_back(g);
-        // the row's share of the sum, as CountQ_dop weighs it
+        // the row's share of the sum, as sourcesGain weighs it
         const long double design = (long double)g.heat * g.localisation * g.kt;
         sum += design;
         setCell(r, DesignHeat, formatGeneral(double(roundHalfEven(design, 2)), locale));
     }
     m_filling = filling;
     const double k = m_coefficient->value();
-    m_result = kelvara::CountQ_dop(rows, k);
+    m_result = kelvara::sourcesGain(rows, k);
     m_resultBox->setText(formatGeneral(m_result, locale));
     m_sumLabel->setText(QStringLiteral("= %1 Вт (сумма расчетных) × %2 (коэффициент неодновременности)")
                             .arg(formatGeneral(double(roundHalfEven(sum, 2)), locale), formatGeneral(k, locale)));
@@ -362,7 +362,7 @@ void ApplianceGainsDialog::CountQ_dop()
 void ApplianceGainsDialog::confirm()
 {
     // the editors commit every change at once, so the result is up to date
-    CountQ_dop();
+    recomputeGain();
     if (!m_room.hasCurrent())
         return reject();
     const int key = roomKey();

@@ -10,7 +10,7 @@
 // current room's counts, localisations and coefficient; a kind the room holds that is no longer in
 // the equipment table is shown as a row of its own, with the heat and Kτ the room keeps. Rows the
 // room does not hold start at 0 and "Без локализации". The result
-// (CountQ_dop) follows every change, and beside it the line that forms it — the sum of the rows'
+// (sourcesGain) follows every change, and beside it the line that forms it — the sum of the rows'
 // design heat times the non-simultaneity coefficient — so the figures shown add up to it.
 //
 // "ОК" stores the room's list (the rows with a count), puts the current room row into editing,
@@ -61,7 +61,7 @@ public:
 private:
     void cellChanged(int row, int column);
     void recomputeRow(int row);
-    void CountQ_dop();
+    void recomputeGain();
     void confirm();
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString &text);
