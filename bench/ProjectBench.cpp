@@ -221,7 +221,8 @@ void BM_ReadModelBytes(benchmark::State &state)
 }
 
 // What kelvara-cli import does with a model: read, map, build the project, recalculate every room.
-void BM_ImportGbXml(benchmark::State &state)
+template <class Read>
+void importModel(benchmark::State &state, Read read)
 {
     SilentPrompt prompt;
     CalcReferences refs(QStringLiteral(KELVARA_SOURCE_DIR "/data/Xml_db"));
@@ -229,11 +230,16 @@ void BM_ImportGbXml(benchmark::State &state)
     for (auto _ : state) {
         ProjectDocument doc(&prompt);
         refs.attach(doc);
-        const MappedBuilding building = mapBuilding(readGbXmlFile(benchModelPath()));
+        const MappedBuilding building = mapBuilding(read());
         importBuilding(building, doc, refs.cities(), findCity(refs.cities(), QStringLiteral("Москва")));
         rooms = building.roomCount();
     }
     state.counters["rooms"] = rooms;
+}
+
+void BM_ImportGbXml(benchmark::State &state)
+{
+    importModel(state, [] { return readGbXmlFile(benchModelPath()); });
 }
 
 // A crafted gbXML model of 64 MB: a space whose name is one value of 64 MB, the reading cut to
@@ -430,20 +436,9 @@ void BM_ReadIfc(benchmark::State &state)
     state.counters["rooms"] = rooms;
 }
 
-// What kelvara-cli import does with the IFC model: read, map, build the project, recalculate.
 void BM_ImportIfc(benchmark::State &state)
 {
-    SilentPrompt prompt;
-    CalcReferences refs(QStringLiteral(KELVARA_SOURCE_DIR "/data/Xml_db"));
-    int rooms = 0;
-    for (auto _ : state) {
-        ProjectDocument doc(&prompt);
-        refs.attach(doc);
-        const MappedBuilding building = mapBuilding(readIfcFile(benchIfcPath()));
-        importBuilding(building, doc, refs.cities(), findCity(refs.cities(), QStringLiteral("Москва")));
-        rooms = building.roomCount();
-    }
-    state.counters["rooms"] = rooms;
+    importModel(state, [] { return readIfcFile(benchIfcPath()); });
 }
 
 void BM_ReadFileBytes(benchmark::State &state)
