@@ -9,6 +9,7 @@
 #include "document/ProjectDocument.h"
 #include "document/ProjectJson.h"
 #include "platform/NumberText.h"
+#include "support/CornerOffice.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
 
@@ -27,36 +28,6 @@ using namespace kelvara;
 
 namespace {
 
-QJsonObject cornerOffice()
-{
-    const QJsonObject room{{"R_INC", 2},
-                           {"R_PARENT", 1},
-                           {"R_NUM", 101},
-                           {"R_NAME", "Офис"},
-                           {"R_TEMP", 23},
-                           {"R_AREA", 20},
-                           {"R_STENA1_SHIRINA", 5.1},
-                           {"R_STENA1_VYSOTA", 3},
-                           {"R_STENA1_K", 1.0 / 3.0},
-                           {"R_STENA1_ORIENT", "С"},
-                           {"R_STENA2_SHIRINA", 4},
-                           {"R_STENA2_VYSOTA", 3},
-                           {"R_STENA2_K", 1.0 / 3.0},
-                           {"R_STENA2_ORIENT", "В"},
-                           {"R_OKNO1_SHIRINA", 1.5},
-                           {"R_OKNO1_VYSOTA", 1.8},
-                           {"R_OKNO1_NUM", 1},
-                           {"R_OKNO1_K", 1.85},
-                           {"R_OKNO1_KALPHA", 0.8},
-                           {"R_OKNO1_ORIENT", "С"},
-                           {"W_AIR", 80}};
-    return QJsonObject{
-        {"format", "kelvara-project"},
-        {"version", 1},
-        {"project", QJsonObject{{"Город", "Москва"}}},
-        {"rooms", QJsonArray{QJsonObject{{"R_INC", 1}, {"R_PARENT", 0}, {"R_NUMNAME", "Этаж 1"}}, room}}};
-}
-
 struct PageFixture {
     test::ScriptedPrompt prompt;
     ProjectDocument doc{&prompt};
@@ -67,7 +38,7 @@ struct PageFixture {
     PageFixture()
     {
         refs.attach(doc);
-        importProject(cornerOffice(), doc, &refs.cities());
+        importProject(test::cornerOffice(), doc, &refs.cities());
         editor = std::make_unique<RoomEditor>(doc, &prompt);
         editor->resize(1090, 640);
         editor->show();
